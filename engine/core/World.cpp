@@ -1,0 +1,325 @@
+#include "engine/core/World.hpp"
+
+#include <algorithm>
+
+#include "engine/core/Log.hpp"
+#include "engine/tween/Tween.hpp"
+
+namespace eng {
+namespace {
+World* gCurrent = nullptr;
+}
+
+World::World() : routines_(std::make_unique<RoutineScheduler>(*this)), tweens_(std::make_unique<TweenManager>()) {
+  gCurrent = this;
+}
+
+World::~World() {
+  // Tear down everything with its hooks, children after parents' hooks, so references stay valid meanwhile.
+  for (GameObject* root : Roots()) DestroyNow(root);
+  routines_.reset();
+  tweens_.reset();
+  objects_.clear();
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+World* World::Current() { return gCurrent; }
+
+void World::AddSystem(WorldSystem* system) { systems_.push_back(system); }
+void World::RemoveSystem(WorldSystem* system) { std::erase(systems_, system); }
+
+GameObject* World::CreateObject(std::string name, GameObject* parent) {
+  auto go = std::make_unique<GameObject>(*this, std::move(name));
+  GameObject* raw = go.get();
+  objects_.push_back(std::move(go));
+  if (parent) raw->transform().SetParent(&parent->transform(), false);
+  if (buildDepth_ > 0) {
+    raw->building_ = true;
+    building_.push_back(raw);
+  }
+  return raw;
+}
+
+void World::OnAttached(Component* c) {
+  components_.push_back(c);
+  GameObject& go = c->gameObject();
+  if (!go.building_ && go.activeInHierarchy()) WakeComponent(*c);
+}
+
+void World::WakeComponent(Component& c) {
+  if (c.destroyPending_) return;
+  if (!c.awoken_) {
+    c.awoken_ = true;
+    c.Awake();
+  }
+  if (c.enabled_ && !c.enableNotified_ && c.gameObject().activeInHierarchy()) {
+    c.enableNotified_ = true;
+    c.OnEnable();
+  }
+}
+
+void World::Wake(GameObject& go) {
+  // Components may add components while waking; index so the list can grow.
+  for (size_t i = 0; i < go.components_.size(); ++i) {
+    Component& c = *go.components_[i];
+    WakeComponent(c);
+    if (!go.activeInHierarchy()) return;  // a hook switched the object off
+  }
+}
+
+void World::DisableComponent(Component& c) {
+  if (c.enableNotified_) {
+    c.enableNotified_ = false;
+    c.OnDisable();
+  }
+  routines_->StopAll(&c);
+}
+
+void World::ActivationChanged(GameObject& go, bool nowActive) {
+  if (go.building_) return;
+  if (nowActive) {
+    Wake(go);
+    for (size_t i = 0; i < go.transform().children().size(); ++i) {
+      GameObject& child = go.transform().children()[i]->gameObject();
+      if (child.activeSelf()) ActivationChanged(child, true);
+    }
+  } else {
+    for (auto& c : go.components_) DisableComponent(*c);
+    for (size_t i = 0; i < go.transform().children().size(); ++i) {
+      GameObject& child = go.transform().children()[i]->gameObject();
+      if (child.activeSelf()) ActivationChanged(child, false);
+    }
+  }
+}
+
+void World::Destroy(GameObject* go) {
+  if (!go || go->destroyPending_) return;
+  go->destroyPending_ = true;
+  pendingDestroy_.push_back(go);
+}
+
+void World::Destroy(Component* c) {
+  if (!c || c->destroyPending_) return;
+  c->destroyPending_ = true;
+  pendingComponentDestroy_.push_back(c);
+}
+
+void World::DontDestroyOnLoad(GameObject* go) {
+  if (!go) return;
+  Transform* t = &go->transform();
+  while (t->parent()) t = t->parent();
+  t->gameObject().persistent_ = true;
+}
+
+void World::DestroyComponentNow(Component* c) {
+  DisableComponent(*c);
+  if (c->awoken_) c->OnDestroy();
+  routines_->StopAll(c);
+  GameObject& go = c->gameObject();
+  auto it = std::find_if(go.components_.begin(), go.components_.end(), [c](auto& p) { return p.get() == c; });
+  std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+  compactNeeded_ = true;
+  if (it != go.components_.end()) go.components_.erase(it);
+}
+
+void World::DestroyNow(GameObject* go) {
+  if (!go) return;
+  go->destroyPending_ = true;
+  // Disable the whole tree first, then tell every component it is going, parents before children.
+  if (go->activeInHierarchy()) {
+    go->active_ = false;
+    bool saved = go->building_;
+    go->building_ = false;
+    ActivationChanged(*go, false);
+    go->building_ = saved;
+  }
+  std::vector<GameObject*> tree;
+  std::function<void(GameObject*)> collect = [&](GameObject* g) {
+    tree.push_back(g);
+    for (Transform* child : g->transform().children()) collect(&child->gameObject());
+  };
+  collect(go);
+  for (GameObject* g : tree) {
+    g->destroyPending_ = true;
+    for (size_t i = 0; i < g->components_.size(); ++i) {
+      Component* c = g->components_[i].get();
+      c->destroyPending_ = true;
+      if (c->awoken_) c->OnDestroy();
+      routines_->StopAll(c);
+    }
+  }
+  go->transform().SetParent(nullptr, false);
+  for (GameObject* g : tree) {
+    for (auto& c : g->components_)
+      std::replace(components_.begin(), components_.end(), c.get(), static_cast<Component*>(nullptr));
+    g->components_.clear();
+    g->transform_.children_.clear();
+    g->transform_.parent_ = nullptr;
+  }
+  for (auto& owned : objects_)
+    if (owned && owned->destroyPending_ && std::find(tree.begin(), tree.end(), owned.get()) != tree.end())
+      owned.reset();
+  compactNeeded_ = true;
+}
+
+void World::FlushDestroys() {
+  while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()) {
+    auto comps = std::move(pendingComponentDestroy_);
+    pendingComponentDestroy_.clear();
+    for (auto& r : comps)
+      if (Component* c = r.Get()) DestroyComponentNow(c);
+    auto objs = std::move(pendingDestroy_);
+    pendingDestroy_.clear();
+    for (auto& r : objs)
+      if (GameObject* g = r.Get()) DestroyNow(g);
+  }
+  if (compactNeeded_) {
+    std::erase(components_, nullptr);
+    std::erase_if(objects_, [](auto& p) { return p == nullptr; });
+    compactNeeded_ = false;
+  }
+}
+
+GameObject* World::Instantiate(const Template& tmpl, GameObject* parent) {
+  if (!tmpl) return nullptr;
+  BeginBuild();
+  GameObject* root = tmpl(*this, parent);
+  EndBuild();
+  return root;
+}
+
+void World::RegisterTemplate(const std::string& name, Template tmpl) { templates_[name] = std::move(tmpl); }
+
+GameObject* World::Instantiate(const std::string& templateName, GameObject* parent) {
+  auto it = templates_.find(templateName);
+  if (it == templates_.end()) {
+    Log::Error(Str("No template named \"", templateName, "\""));
+    return nullptr;
+  }
+  Template t = it->second;  // the builder may register templates itself
+  return Instantiate(t, parent);
+}
+
+void World::BeginBuild() { ++buildDepth_; }
+
+void World::EndBuild() {
+  if (--buildDepth_ > 0) return;
+  auto built = std::move(building_);
+  building_.clear();
+  for (auto& r : built)
+    if (GameObject* g = r.Get()) g->building_ = false;
+  for (auto& r : built)
+    if (GameObject* g = r.Get(); g && !g->destroyPending_ && g->activeInHierarchy()) Wake(*g);
+}
+
+bool World::Usable(const Component* c, bool includeInactive) const {
+  if (!c || c->destroyPending_) return false;
+  return includeInactive || c->gameObject().activeInHierarchy();
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(const std::string& tag) const {
+  std::vector<GameObject*> out;
+  for (auto& g : objects_)
+    if (g && !g->destroyPending_ && g->tag == tag && g->activeInHierarchy()) out.push_back(g.get());
+  return out;
+}
+
+GameObject* World::FindWithTag(const std::string& tag) const {
+  auto all = FindGameObjectsWithTag(tag);
+  return all.empty() ? nullptr : all.front();
+}
+
+GameObject* World::Find(const std::string& name) const {
+  for (auto& g : objects_)
+    if (g && !g->destroyPending_ && g->name == name && g->activeInHierarchy()) return g.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> World::Roots() const {
+  std::vector<GameObject*> out;
+  for (auto& g : objects_)
+    if (g && !g->transform().parent() && !g->destroyPending_) out.push_back(g.get());
+  return out;
+}
+
+size_t World::ObjectCount() const {
+  size_t n = 0;
+  for (auto& g : objects_)
+    if (g && !g->destroyPending_) ++n;
+  return n;
+}
+
+void World::RegisterScene(const std::string& name, SceneBuilder builder) { scenes_[name] = std::move(builder); }
+
+bool World::LoadScene(const std::string& name) {
+  if (!scenes_.count(name)) {
+    Log::Error(Str("No scene named \"", name, "\""));
+    return false;
+  }
+  pendingScene_ = name;
+  return true;
+}
+
+bool World::LoadSceneNow(const std::string& name) {
+  if (!LoadScene(name)) return false;
+  ApplySceneLoad();
+  return true;
+}
+
+void World::ApplySceneLoad() {
+  if (pendingScene_.empty()) return;
+  std::string name = std::exchange(pendingScene_, {});
+  for (GameObject* root : Roots())
+    if (!root->persistent_) DestroyNow(root);
+  FlushDestroys();
+  activeScene_ = name;
+  SceneBuilder builder = scenes_[name];
+  BeginBuild();
+  builder(*this);
+  EndBuild();
+  sceneLoaded.Raise(name);
+}
+
+template <class F>
+void World::ForEachComponent(F&& f) {
+  size_t n = components_.size();  // components added during the pass wait for the next frame
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c || c->destroyPending_ || !c->enabled_ || !c->awoken_) continue;
+    if (c->gameObject().building_ || !c->gameObject().activeInHierarchy()) continue;
+    f(*c);
+  }
+}
+
+void World::Step(float realSeconds) {
+  time_.Advance(realSeconds);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeginFrame(*this);
+  ForEachComponent([](Component& c) {
+    if (!c.started_) {
+      c.started_ = true;
+      c.Start();
+    }
+  });
+  ForEachComponent([](Component& c) {
+    if (c.started_) c.Update();
+  });
+  routines_->Tick(false);
+  tweens_->Advance(time_.deltaTime, time_.unscaledDeltaTime);
+  ForEachComponent([](Component& c) {
+    if (c.started_) c.LateUpdate();
+  });
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Draw(*this);
+  routines_->Tick(true);
+  FlushDestroys();
+  ApplySceneLoad();
+}
+
+void World::SendApplicationPause(bool paused) {
+  ForEachComponent([paused](Component& c) { c.OnApplicationPause(paused); });
+}
+
+void World::SendApplicationFocus(bool focused) {
+  ForEachComponent([focused](Component& c) { c.OnApplicationFocus(focused); });
+}
+
+}  // namespace eng

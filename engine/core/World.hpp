@@ -1,0 +1,141 @@
+#pragma once
+// The world: every scene object, the frame loop, scenes, templates, time, randomness, routines and tweens.
+//
+// One frame (Step):
+//   1. systems' BeginFrame (input is polled and settled here)
+//   2. pending Starts, then Update on active, enabled components in creation order
+//   3. routines resume
+//   4. tweens advance (scaled ones by the scaled step, real-time ones by the unscaled step)
+//   5. LateUpdate; systems' Draw; end-of-frame routines; deferred destroys; a pending scene load
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Event.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/core/Routine.hpp"
+#include "engine/core/Time.hpp"
+
+namespace eng {
+
+class TweenManager;
+
+// Engine services that hook into the frame (input, drawing, audio). Owned elsewhere.
+class WorldSystem {
+ public:
+  virtual ~WorldSystem() = default;
+  virtual void BeginFrame(World&) {}
+  virtual void Draw(World&) {}
+};
+
+// Builds an object tree under `parent` (may be null) and returns its root.
+using Template = std::function<GameObject*(World&, GameObject* parent)>;
+// Fills a freshly loaded scene.
+using SceneBuilder = std::function<void(World&)>;
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The world being run; set by the constructor, cleared by the destructor.
+  static World* Current();
+
+  Time& time() { return time_; }
+  Random& random() { return random_; }
+  RoutineScheduler& routines() { return *routines_; }
+  TweenManager& tweens() { return *tweens_; }
+
+  void AddSystem(WorldSystem* system);
+  void RemoveSystem(WorldSystem* system);
+
+  // ---- objects
+  GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+  // Deferred to the end of the frame. Destroying an object destroys its children.
+  void Destroy(GameObject* go);
+  void Destroy(Component* c);
+  // Objects marked persistent survive scene loads (roots only, as a whole tree).
+  void DontDestroyOnLoad(GameObject* go);
+  GameObject* Instantiate(const Template& tmpl, GameObject* parent = nullptr);
+  void RegisterTemplate(const std::string& name, Template tmpl);
+  bool HasTemplate(const std::string& name) const { return templates_.count(name) != 0; }
+  // Null (and an error line) when no template of that name exists.
+  GameObject* Instantiate(const std::string& templateName, GameObject* parent = nullptr);
+
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (Component* c : components_)
+      if (auto* t = dynamic_cast<T*>(c); t && Usable(c, includeInactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (Component* c : components_)
+      if (auto* t = dynamic_cast<T*>(c); t && Usable(c, includeInactive)) out.push_back(t);
+    return out;
+  }
+  std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+  GameObject* FindWithTag(const std::string& tag) const;
+  // The first active object with this name.
+  GameObject* Find(const std::string& name) const;
+  std::vector<GameObject*> Roots() const;
+  size_t ObjectCount() const;
+
+  // ---- scenes
+  void RegisterScene(const std::string& name, SceneBuilder builder);
+  bool HasScene(const std::string& name) const { return scenes_.count(name) != 0; }
+  // Takes effect at the end of the frame; false (and an error line) for an unknown name.
+  bool LoadScene(const std::string& name);
+  // Loads at once; used to start the first scene.
+  bool LoadSceneNow(const std::string& name);
+  const std::string& ActiveSceneName() const { return activeScene_; }
+  Event<const std::string&> sceneLoaded;
+
+  // ---- frame
+  void Step(float realSeconds);
+  void SendApplicationPause(bool paused);
+  void SendApplicationFocus(bool focused);
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  bool Usable(const Component* c, bool includeInactive) const;
+  void OnAttached(Component* c);
+  void Wake(GameObject& go);
+  void WakeComponent(Component& c);
+  void ActivationChanged(GameObject& go, bool nowActive);
+  void DisableComponent(Component& c);
+  void DestroyNow(GameObject* go);
+  void DestroyComponentNow(Component* c);
+  void FlushDestroys();
+  void ApplySceneLoad();
+  void BeginBuild();
+  void EndBuild();
+  template <class F>
+  void ForEachComponent(F&& f);
+
+  Time time_;
+  Random random_;
+  std::unique_ptr<RoutineScheduler> routines_;
+  std::unique_ptr<TweenManager> tweens_;
+  std::vector<WorldSystem*> systems_;
+  std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; nulls compacted at frame end
+  std::vector<Component*> components_;                // creation order; nulls compacted at frame end
+  std::vector<Ref<GameObject>> pendingDestroy_;
+  std::vector<Ref<Component>> pendingComponentDestroy_;
+  std::vector<Ref<GameObject>> building_;
+  int buildDepth_ = 0;
+  std::map<std::string, Template> templates_;
+  std::map<std::string, SceneBuilder> scenes_;
+  std::string activeScene_;
+  std::string pendingScene_;
+  bool compactNeeded_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,77 @@
+#pragma once
+// What one frame draws, already placed in screen pixels (origin bottom-left), in drawing order.
+// The world's sprites and texts and every canvas add items; a backend paints them (or records them).
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.hpp"
+
+namespace eng {
+
+// A picture: an SVG (or PNG) file under content/, with its natural size in world units.
+struct SpriteAsset {
+  std::string path;        // relative to the content folder, e.g. "art/people/ana_head.svg"
+  Vec2 size{1, 1};         // world units at scale 1 (UI images use it only for their native size)
+  Vec2 pivot{0.5f, 0.5f};  // 0..1 from the bottom-left corner
+  // Nine-slice borders (left, bottom, right, top) in the picture's own fraction 0..0.5; all 0 = not sliced.
+  float border[4] = {0, 0, 0, 0};
+};
+using Sprite = std::shared_ptr<const SpriteAsset>;
+
+enum class TextAlign { Left, Center, Right };
+
+struct Cutout {
+  Vec2 center;   // pixels
+  float radius;  // pixels
+};
+
+struct DrawItem {
+  enum class Kind { Sprite, Text, Fill };
+  Kind kind = Kind::Sprite;
+  // Items sort by (layer, order, sequence). World items use layer 0; a canvas uses 1000 + its sorting order.
+  int layer = 0;
+  int order = 0;
+  uint64_t sequence = 0;
+  // Placement: the centre of the drawn rectangle, its size and its rotation (degrees, counter-clockwise).
+  Vec2 center;
+  Vec2 size;
+  float rotation = 0;
+  Color color = Color::White();  // tint times alpha
+  Sprite sprite;                 // Sprite items
+  bool sliced = false;           // nine-slice the sprite to `size`, borders scaled by `sliceScale`
+  float sliceScale = 1;          // pixels per sprite border unit
+  bool outline = false;          // draw the sprite's outline (the outline keyword is on)
+  Color outlineColor = Color::Hex(0xffffff);
+  std::optional<Cutout> cutout;  // Fill items: a transparent hole (the tutorial's dim)
+  // Text items
+  std::string text;  // UTF-8
+  float fontPx = 24;
+  bool bold = false;
+  TextAlign align = TextAlign::Center;
+  float wrapWidth = 0;  // pixels; 0 = one line
+  std::optional<Rect> clip;  // pixels; items are cut to it (scroll views)
+};
+
+class DrawList {
+ public:
+  void Clear() {
+    items_.clear();
+    next_ = 0;
+  }
+  void Add(DrawItem item) {
+    item.sequence = next_++;
+    items_.push_back(std::move(item));
+  }
+  // Stable order: layer, then order, then insertion.
+  void Sort();
+  const std::vector<DrawItem>& items() const { return items_; }
+
+ private:
+  std::vector<DrawItem> items_;
+  uint64_t next_ = 0;
+};
+
+}  // namespace eng

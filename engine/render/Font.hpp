@@ -1,0 +1,25 @@
+#pragma once
+// Text measurement shared by every text component and the painter (DejaVu Sans through SDL_ttf).
+// Works without a window, so headless runs lay text out exactly as the desktop build does.
+#include <string>
+
+#include "engine/core/Math.hpp"
+
+namespace eng {
+
+struct TextMetrics {
+  float width = 0;   // pixels of the widest line
+  float height = 0;  // pixels of all lines
+  int lines = 0;
+};
+
+class Fonts {
+ public:
+  // Opens the fonts (idempotent); false, with an error line, when no font file is found.
+  static bool Initialize();
+  static void Shutdown();
+  // Lays `utf8` out at `fontPx`, wrapped at `wrapWidth` pixels when it is above 0.
+  static TextMetrics Measure(const std::string& utf8, float fontPx, float wrapWidth = 0, bool bold = false);
+};
+
+}  // namespace eng

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the game needs, only those that are missing.
+# Usage: scripts/deps.sh [build|test|play]
+set -euo pipefail
+
+mode=${1:-build}
+pkgs=(build-essential cmake ninja-build pkg-config
+      libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
+      libsqlite3-dev nlohmann-json3-dev libcli11-dev
+      libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
+case "$mode" in
+  test) pkgs+=(xvfb xdotool x11-apps clang-format) ;;
+  play) ;;
+esac
+
+missing=()
+for p in "${pkgs[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing missing packages: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then SUDO=sudo; else
+    echo "error: these packages are missing and this user cannot install them: ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
