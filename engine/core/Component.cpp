@@ -29,7 +29,9 @@ void Component::SetEnabled(bool on) {
   }
 }
 
-RoutineHandle Component::StartRoutine(Routine routine) { return world().routines().Start(this, std::move(routine)); }
+RoutineHandle Component::StartRoutine(Routine routine) {
+  return world().routines().Start(this, std::move(routine));
+}
 void Component::StopRoutine(RoutineHandle handle) { world().routines().Stop(handle); }
 void Component::StopAllRoutines() { world().routines().StopAll(this); }
 

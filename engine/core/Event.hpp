@@ -3,10 +3,10 @@
 // and unsubscribing from any thread is safe while the event is raised. Raising walks the snapshot in
 // subscription order and skips subscribers whose owning object is gone.
 #include <cstdint>
-#include <utility>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Object.hpp"

@@ -80,7 +80,8 @@ class GameObject : public Object {
     if (!includeInactive && !go.activeInHierarchy()) return;
     for (auto& c : go.components_)
       if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) out.push_back(t);
-    for (Transform* child : go.transform_.children()) CollectInChildren<T>(child->gameObject(), includeInactive, out);
+    for (Transform* child : go.transform_.children())
+      CollectInChildren<T>(child->gameObject(), includeInactive, out);
   }
   void Attach(std::unique_ptr<Component> c);
 

@@ -13,9 +13,12 @@ bool gPrinting = true;
 constexpr size_t kMaxCaptured = 20000;
 const char* LevelName(LogLevel l) {
   switch (l) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
   }
   return "?";
 }

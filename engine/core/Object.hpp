@@ -1,8 +1,8 @@
 #pragma once
 // Identity of scene objects: a slot and a generation in one registry, so references read empty after destroy.
 #include <cstdint>
-#include <utility>
 #include <functional>
+#include <utility>
 
 namespace eng {
 
@@ -37,8 +37,7 @@ class Ref {
   Ref(std::nullptr_t) {}                        // NOLINT: empty reference
   Ref(T* p) : id_(p ? p->Id() : ObjectId{}) {}  // NOLINT: references are made from pointers freely
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& o) : id_(o.Id()) {}  // NOLINT
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : id_(o.Id()) {}  // NOLINT
 
   T* Get() const { return static_cast<T*>(Object::Lookup(id_)); }
   T* operator->() const { return Get(); }

@@ -15,7 +15,7 @@ struct RoutineState {
   Routine::Handle root;
   std::coroutine_handle<Routine::promise_type> current;  // innermost running frame
   WaitKind wait = WaitKind::None;
-  double until = 0;  // target game or real time
+  double until = 0;    // target game or real time
   uint64_t frame = 0;  // frame in which the wait began
   std::function<bool()> predicate;
   bool done = false;
@@ -176,12 +176,21 @@ void RoutineScheduler::Tick(bool endOfFrame) {
       ready = s.wait == WaitKind::EndOfFrame && t.frameCount >= s.frame;
     } else if (t.frameCount > s.frame) {
       switch (s.wait) {
-        case WaitKind::Seconds: ready = t.time + 1e-6 >= s.until; break;
-        case WaitKind::RealSeconds: ready = t.unscaledTime + 1e-6 >= s.until; break;
-        case WaitKind::Until: ready = !s.predicate || s.predicate(); break;
-        case WaitKind::NextFrame: ready = true; break;
+        case WaitKind::Seconds:
+          ready = t.time + 1e-6 >= s.until;
+          break;
+        case WaitKind::RealSeconds:
+          ready = t.unscaledTime + 1e-6 >= s.until;
+          break;
+        case WaitKind::Until:
+          ready = !s.predicate || s.predicate();
+          break;
+        case WaitKind::NextFrame:
+          ready = true;
+          break;
         case WaitKind::None:
-        case WaitKind::EndOfFrame: break;
+        case WaitKind::EndOfFrame:
+          break;
       }
     }
     if (ready) Resume(s);

@@ -5,9 +5,9 @@
 // deactivated. It runs synchronously from StartRoutine up to its first wait.
 #include <coroutine>
 #include <cstdint>
-#include <utility>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Object.hpp"
@@ -19,8 +19,8 @@ struct RoutineState;
 class Routine {
  public:
   struct promise_type {
-    RoutineState* state = nullptr;       // the top-level routine this frame belongs to
-    std::coroutine_handle<> parent;      // the routine awaiting this one, if nested
+    RoutineState* state = nullptr;   // the top-level routine this frame belongs to
+    std::coroutine_handle<> parent;  // the routine awaiting this one, if nested
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {

@@ -36,11 +36,15 @@ void Transform::SetAsLastSibling() {
   parent_->children_.push_back(this);
 }
 
-void Transform::SetPosition(Vec3 world) { localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world; }
+void Transform::SetPosition(Vec3 world) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
 
 float Transform::rotation() const { return localRotation_ + (parent_ ? parent_->rotation() : 0.f); }
 
-void Transform::SetRotation(float degrees) { localRotation_ = degrees - (parent_ ? parent_->rotation() : 0.f); }
+void Transform::SetRotation(float degrees) {
+  localRotation_ = degrees - (parent_ ? parent_->rotation() : 0.f);
+}
 
 Vec3 Transform::lossyScale() const {
   Vec3 p = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
@@ -61,7 +65,8 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
   float r = localRotation_ * kDegToRad;
   float c = std::cos(r), s = std::sin(r);
   Vec3 sc{local.x * localScale_.x, local.y * localScale_.y, local.z * localScale_.z};
-  Vec3 p{sc.x * c - sc.y * s + localPosition_.x, sc.x * s + sc.y * c + localPosition_.y, sc.z + localPosition_.z};
+  Vec3 p{sc.x * c - sc.y * s + localPosition_.x, sc.x * s + sc.y * c + localPosition_.y,
+         sc.z + localPosition_.z};
   return parent_ ? parent_->TransformPoint(p) : p;
 }
 

@@ -10,13 +10,19 @@ namespace {
 World* gCurrent = nullptr;
 }
 
-World::World() : routines_(std::make_unique<RoutineScheduler>(*this)), tweens_(std::make_unique<TweenManager>()) {
+World::World()
+    : routines_(std::make_unique<RoutineScheduler>(*this)), tweens_(std::make_unique<TweenManager>(&time_)) {
   gCurrent = this;
 }
 
 World::~World() {
   // Tear down everything with its hooks, children after parents' hooks, so references stay valid meanwhile.
-  for (GameObject* root : Roots()) DestroyNow(root);
+  // Roots waiting for a deferred destroy go too (Roots() leaves them out).
+  std::vector<Ref<GameObject>> roots;
+  for (auto& g : objects_)
+    if (g && !g->transform().parent()) roots.emplace_back(g.get());
+  for (auto& r : roots)
+    if (GameObject* g = r.Get()) DestroyNow(g);
   routines_.reset();
   tweens_.reset();
   objects_.clear();
@@ -213,7 +219,7 @@ void World::EndBuild() {
 }
 
 bool World::Usable(const Component* c, bool includeInactive) const {
-  if (!c || c->destroyPending_) return false;
+  if (!c || c->destroyPending_ || c->gameObject().destroyPending_) return false;
   return includeInactive || c->gameObject().activeInHierarchy();
 }
 
@@ -249,7 +255,9 @@ size_t World::ObjectCount() const {
   return n;
 }
 
-void World::RegisterScene(const std::string& name, SceneBuilder builder) { scenes_[name] = std::move(builder); }
+void World::RegisterScene(const std::string& name, SceneBuilder builder) {
+  scenes_[name] = std::move(builder);
+}
 
 bool World::LoadScene(const std::string& name) {
   if (!scenes_.count(name)) {

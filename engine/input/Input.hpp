@@ -2,6 +2,14 @@
 // Pointer and touch input. Backends (and the headless runner) queue raw events at any time during a
 // frame; the input system settles them at the start of the next frame, so a frame sees one consistent
 // state. The primary pointer is the mouse's left button or the first finger.
+//
+// Settling rules:
+// - Each finger (the mouse counts as one) makes at most one transition (down or up) per frame. When a
+//   second transition of the same finger is queued, it and every event after it wait for the next frame,
+//   so a press and release queued together are seen as a down in one frame and an up in the next.
+// - The primary pointer is the mouse or the first finger that goes down while no primary is held; it
+//   stays primary until it lifts (a second finger never takes over a running press).
+// - pointerPosition() is the primary's last known position; while nothing is held, mouse moves update it.
 #include <vector>
 
 #include "engine/core/Math.hpp"
@@ -25,17 +33,23 @@ struct Touch {
 
 class Input {
  public:
+  // Any thread.
   static void Queue(const PointerEvent& e);
   // Primary pointer: went down this frame / is down / went up this frame.
   static bool GetPointerDown();
   static bool GetPointer();
   static bool GetPointerUp();
   static Vec2 pointerPosition();
-  // Fingers on the screen this frame (a held mouse button counts as one).
+  // Fingers on the screen this frame (a held mouse button counts as one); fingers that lifted this
+  // frame are no longer counted.
   static int touchCount();
+  // The index-th finger down, in the order they went down (Began, Moved or Stationary this frame).
   static Touch GetTouch(int index);
+  // Position of the finger with this id while it is down (or lifted this frame); false when unknown.
+  static bool FingerPosition(int fingerId, Vec2& out);
+  // Forgets all state and queued events (tests, scene resets).
   static void Reset();
-  // Applies the queued events; called by InputSystem at the start of a frame.
+  // Applies the queued events; called by InputSystem at the start of a frame. Main thread.
   static void Settle();
 };
 

@@ -29,7 +29,10 @@ struct Cutout {
 };
 
 struct DrawItem {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"  // g++ 12 takes the scoped enumerator for the alias `Sprite`
   enum class Kind { Sprite, Text, Fill };
+#pragma GCC diagnostic pop
   Kind kind = Kind::Sprite;
   // Items sort by (layer, order, sequence). World items use layer 0; a canvas uses 1000 + its sorting order.
   int layer = 0;
@@ -41,9 +44,13 @@ struct DrawItem {
   float rotation = 0;
   Color color = Color::White();  // tint times alpha
   Sprite sprite;                 // Sprite items
-  bool sliced = false;           // nine-slice the sprite to `size`, borders scaled by `sliceScale`
-  float sliceScale = 1;          // pixels per sprite border unit
-  bool outline = false;          // draw the sprite's outline (the outline keyword is on)
+  bool flipX = false;            // mirror the picture left to right (and top to bottom with flipY)
+  bool flipY = false;
+  bool sliced = false;  // nine-slice the sprite to `size`, borders scaled by `sliceScale`
+  // Pixels per world unit of the sprite's natural size: a border drawn on screen is
+  // border fraction x sprite size x sliceScale pixels wide.
+  float sliceScale = 1;
+  bool outline = false;  // draw the sprite's outline (the outline keyword is on)
   Color outlineColor = Color::Hex(0xffffff);
   std::optional<Cutout> cutout;  // Fill items: a transparent hole (the tutorial's dim)
   // Text items
@@ -51,7 +58,7 @@ struct DrawItem {
   float fontPx = 24;
   bool bold = false;
   TextAlign align = TextAlign::Center;
-  float wrapWidth = 0;  // pixels; 0 = one line
+  float wrapWidth = 0;       // pixels; 0 = one line
   std::optional<Rect> clip;  // pixels; items are cut to it (scroll views)
 };
 
@@ -60,6 +67,7 @@ class DrawList {
   void Clear() {
     items_.clear();
     next_ = 0;
+    background_ = Color::Black();
   }
   void Add(DrawItem item) {
     item.sequence = next_++;
@@ -68,8 +76,12 @@ class DrawList {
   // Stable order: layer, then order, then insertion.
   void Sort();
   const std::vector<DrawItem>& items() const { return items_; }
+  // The colour the screen is cleared to before the items (the main camera's background).
+  Color background() const { return background_; }
+  void SetBackground(Color c) { background_ = c; }
 
  private:
+  Color background_ = Color::Black();
   std::vector<DrawItem> items_;
   uint64_t next_ = 0;
 };

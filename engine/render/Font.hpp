@@ -2,6 +2,7 @@
 // Text measurement shared by every text component and the painter (DejaVu Sans through SDL_ttf).
 // Works without a window, so headless runs lay text out exactly as the desktop build does.
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.hpp"
 
@@ -20,6 +21,11 @@ class Fonts {
   static void Shutdown();
   // Lays `utf8` out at `fontPx`, wrapped at `wrapWidth` pixels when it is above 0.
   static TextMetrics Measure(const std::string& utf8, float fontPx, float wrapWidth = 0, bool bold = false);
+  // The lines `Measure` lays out (explicit '\n' breaks, then word wrapping at `wrapWidth` when above 0).
+  static std::vector<std::string> Layout(const std::string& utf8, float fontPx, float wrapWidth = 0,
+                                         bool bold = false);
+  // Pixels from one line's top to the next line's top.
+  static float LineHeight(float fontPx, bool bold = false);
 };
 
 }  // namespace eng

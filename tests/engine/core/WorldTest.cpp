@@ -1,15 +1,281 @@
-#include <gtest/gtest.h>
-
 #include "engine/core/World.hpp"
 
-using namespace eng;
+#include "engine/core/Log.hpp"
 
-TEST(World, Smoke) {
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Probe.hpp"
+
+using namespace eng;
+using probe::HookLog;
+using probe::Probe;
+using probe::Take;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+constexpr float kStep = 1.f / 60;
+
+// ---- hooks
+
+TEST(WorldHooks, FollowTheFrameInCreationOrder) {
+  HookLog log;  // declared first: the world's teardown still writes to it
   World w;
-  auto* go = w.CreateObject("a");
-  w.Step(1.f / 60);
-  EXPECT_EQ(w.ObjectCount(), 1u);
-  w.Destroy(go);
-  w.Step(1.f / 60);
-  EXPECT_EQ(w.ObjectCount(), 0u);
+  GameObject* a = w.CreateObject("a");
+  a->AddComponent<Probe>("a", &log);
+  w.CreateObject("b")->AddComponent<Probe>("b", &log);
+  EXPECT_THAT(Take(log), ElementsAre("a:Awake", "a:OnEnable", "b:Awake", "b:OnEnable"));
+
+  w.Step(kStep);
+  EXPECT_THAT(Take(log),
+              ElementsAre("a:Start", "b:Start", "a:Update", "b:Update", "a:LateUpdate", "b:LateUpdate"));
+  w.Step(kStep);
+  EXPECT_THAT(Take(log), ElementsAre("a:Update", "b:Update", "a:LateUpdate", "b:LateUpdate"));
+
+  w.Destroy(a);
+  EXPECT_THAT(log, IsEmpty());  // deferred to the end of the frame
+  w.Step(kStep);
+  EXPECT_THAT(Take(log), ElementsAre("a:Update", "b:Update", "a:LateUpdate", "b:LateUpdate", "a:OnDisable",
+                                     "a:OnDestroy"));
+  w.Step(kStep);
+  EXPECT_THAT(Take(log), ElementsAre("b:Update", "b:LateUpdate"));
 }
+
+TEST(WorldHooks, ComponentAddedDuringUpdateStartsNextFrameAndStartSeesEveryoneAwake) {
+  HookLog log;
+  World w;
+  Probe* a = w.CreateObject("a")->AddComponent<Probe>("a", &log);
+  a->on = [&](Probe& p, const std::string& hook) {
+    if (hook == "Update" && p.world().time().frameCount == 1)
+      p.gameObject().AddComponent<Probe>("late", &log);
+  };
+  w.Step(kStep);
+  EXPECT_THAT(Take(log), ElementsAre("a:Awake", "a:OnEnable", "a:Start", "a:Update", "late:Awake",
+                                     "late:OnEnable", "a:LateUpdate"));
+  w.Step(kStep);
+  EXPECT_THAT(Take(log),
+              ElementsAre("late:Start", "a:Update", "late:Update", "a:LateUpdate", "late:LateUpdate"));
+}
+
+TEST(WorldHooks, ObjectCreatedInactiveWakesWhenFirstActivated) {
+  HookLog log;
+  World w;
+  GameObject* go = w.CreateObject("sleeper");
+  go->SetActive(false);
+  go->AddComponent<Probe>("p", &log);
+  GameObject* child = w.CreateObject("child", go);
+  child->AddComponent<Probe>("c", &log);
+  w.Step(kStep);
+  EXPECT_THAT(log, IsEmpty());
+
+  go->SetActive(true);
+  EXPECT_THAT(Take(log), ElementsAre("p:Awake", "p:OnEnable", "c:Awake", "c:OnEnable"));
+  w.Step(kStep);
+  EXPECT_THAT(Take(log),
+              ElementsAre("p:Start", "c:Start", "p:Update", "c:Update", "p:LateUpdate", "c:LateUpdate"));
+
+  go->SetActive(false);
+  EXPECT_THAT(Take(log), ElementsAre("p:OnDisable", "c:OnDisable"));
+  w.Step(kStep);
+  EXPECT_THAT(log, IsEmpty());
+  go->SetActive(true);  // wakes only once
+  EXPECT_THAT(Take(log), ElementsAre("p:OnEnable", "c:OnEnable"));
+}
+
+TEST(WorldHooks, InstantiateWakesTheWholeTreeAfterItIsBuilt) {
+  HookLog log;
+  World w;
+  GameObject* holder = w.CreateObject("holder");
+  w.RegisterTemplate("popup", [&](World& world, GameObject* parent) {
+    GameObject* root = world.CreateObject("popup", parent);
+    root->AddComponent<Probe>("root", &log);
+    GameObject* panel = world.CreateObject("panel", root);
+    panel->AddComponent<Probe>("panel", &log);
+    GameObject* hidden = world.CreateObject("hidden", root);
+    hidden->SetActive(false);
+    hidden->AddComponent<Probe>("hidden", &log);
+    log.push_back("built");
+    return root;
+  });
+  Probe* seen = nullptr;
+  GameObject* root = w.Instantiate("popup", holder);
+  ASSERT_NE(root, nullptr);
+  EXPECT_THAT(Take(log),
+              ElementsAre("built", "root:Awake", "root:OnEnable", "panel:Awake", "panel:OnEnable"));
+  EXPECT_EQ(&root->transform().parent()->gameObject(), holder);
+  seen = root->FindChild("panel")->GetComponent<Probe>();
+  EXPECT_EQ(seen->name, "panel");
+  EXPECT_EQ(root->GetComponentsInChildren<Probe>().size(), 2u);
+  EXPECT_EQ(root->GetComponentsInChildren<Probe>(true).size(), 3u);
+
+  LogCapture capture;
+  EXPECT_EQ(w.Instantiate("no such thing"), nullptr);
+  EXPECT_TRUE(capture.Contains("no such thing", LogLevel::Error));
+}
+
+// ---- destroy
+
+TEST(WorldDestroy, ObjectLivesUntilFrameEndAndItsRefIsEmptyAfter) {
+  HookLog log;
+  World w;
+  GameObject* victim = w.CreateObject("victim");
+  Ref<GameObject> ref(victim);
+  Ref<Probe> probeRef(victim->AddComponent<Probe>("v", &log));
+  Probe* killer = w.CreateObject("killer")->AddComponent<Probe>("k", &log);
+  bool aliveInLateUpdate = false;
+  killer->on = [&](Probe& p, const std::string& hook) {
+    if (hook == "Update") p.world().Destroy(ref.Get());
+    if (hook == "LateUpdate") aliveInLateUpdate = static_cast<bool>(ref) && probeRef->name == "v";
+  };
+  w.Step(kStep);
+  EXPECT_TRUE(aliveInLateUpdate);
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(probeRef);
+  EXPECT_EQ(w.ObjectCount(), 1u);
+  EXPECT_EQ(w.FindObjectsOfType<Probe>().size(), 1u);
+}
+
+TEST(WorldDestroy, DestroyingAParentDestroysItsChildren) {
+  HookLog log;
+  World w;
+  GameObject* parent = w.CreateObject("parent");
+  parent->AddComponent<Probe>("p", &log);
+  GameObject* child = w.CreateObject("child", parent);
+  child->AddComponent<Probe>("c", &log);
+  GameObject* grandchild = w.CreateObject("grandchild", child);
+  grandchild->AddComponent<Probe>("g", &log);
+  Ref<GameObject> childRef(child), grandRef(grandchild);
+  GameObject* other = w.CreateObject("other");
+  w.Step(kStep);
+  Take(log);
+
+  w.Destroy(parent);
+  w.Step(0);
+  EXPECT_THAT(Take(log), ElementsAre("p:Update", "c:Update", "g:Update", "p:LateUpdate", "c:LateUpdate",
+                                     "g:LateUpdate", "p:OnDisable", "c:OnDisable", "g:OnDisable",
+                                     "p:OnDestroy", "c:OnDestroy", "g:OnDestroy"));
+  EXPECT_FALSE(childRef);
+  EXPECT_FALSE(grandRef);
+  EXPECT_EQ(w.ObjectCount(), 1u);
+  EXPECT_EQ(w.Roots(), std::vector<GameObject*>{other});
+}
+
+TEST(WorldDestroy, DestroyingOneComponentKeepsItsObject) {
+  HookLog log;
+  World w;
+  GameObject* go = w.CreateObject("go");
+  Probe* first = go->AddComponent<Probe>("first", &log);
+  go->AddComponent<Probe>("second", &log);
+  w.Step(kStep);
+  Take(log);
+  w.Destroy(first);
+  EXPECT_EQ(go->GetComponent<Probe>()->name, "second");  // a destroyed component is no longer found
+  w.Step(kStep);
+  // A component waiting for its destroy gets no more frame hooks.
+  EXPECT_THAT(Take(log),
+              ElementsAre("second:Update", "second:LateUpdate", "first:OnDisable", "first:OnDestroy"));
+  EXPECT_EQ(go->components().size(), 1u);
+}
+
+TEST(WorldDestroy, TearingDownTheWorldSendsOnDestroyToEveryAwakeComponentOnce) {
+  HookLog log;
+  {
+    World w;
+    GameObject* pending = w.CreateObject("pending");
+    pending->AddComponent<Probe>("pending", &log);
+    w.CreateObject("kept")->AddComponent<Probe>("kept", &log);
+    GameObject* asleep = w.CreateObject("asleep");
+    asleep->SetActive(false);
+    asleep->AddComponent<Probe>("asleep", &log);
+    w.Step(kStep);
+    w.Destroy(pending);  // pending when the world goes
+    Take(log);
+  }
+  EXPECT_THAT(log, ElementsAre("pending:OnDisable", "pending:OnDestroy", "kept:OnDisable", "kept:OnDestroy"));
+  EXPECT_EQ(World::Current(), nullptr);
+}
+
+// ---- scenes
+
+TEST(WorldScenes, LoadDestroysEverythingNotPersistentAtFrameEnd) {
+  HookLog log;
+  World w;
+  std::vector<std::string> loaded;
+  w.RegisterScene("Game",
+                  [&](World& world) { world.CreateObject("board")->AddComponent<Probe>("board", &log); });
+  w.RegisterScene("Menu", [&](World& world) {
+    log.push_back("build Menu");
+    world.CreateObject("menu")->AddComponent<Probe>("menu", &log);
+    EXPECT_EQ(world.Find("board"), nullptr);  // the old scene is gone before the new one is built
+  });
+  auto sub = w.sceneLoaded.Subscribe([&](const std::string& name) { loaded.push_back(name); });
+  ASSERT_TRUE(w.LoadSceneNow("Game"));
+  GameObject* service = w.CreateObject("service");
+  service->AddComponent<Probe>("service", &log);
+  GameObject* serviceChild = w.CreateObject("child", service);
+  w.DontDestroyOnLoad(serviceChild);  // marks the whole tree through its root
+  Ref<GameObject> board(w.Find("board"));
+  w.Step(kStep);
+  Take(log);
+
+  EXPECT_TRUE(w.LoadScene("Menu"));
+  EXPECT_EQ(w.ActiveSceneName(), "Game");
+  w.Step(kStep);
+  EXPECT_THAT(Take(log),
+              ElementsAre("board:Update", "service:Update", "board:LateUpdate", "service:LateUpdate",
+                          "board:OnDisable", "board:OnDestroy", "build Menu", "menu:Awake", "menu:OnEnable"));
+  EXPECT_FALSE(board);
+  EXPECT_EQ(w.ActiveSceneName(), "Menu");
+  EXPECT_EQ(w.Find("service"), service);
+  EXPECT_EQ(service->FindChild("child"), serviceChild);
+  EXPECT_NE(w.Find("menu"), nullptr);
+  EXPECT_THAT(loaded, ElementsAre("Game", "Menu"));
+
+  LogCapture capture;
+  EXPECT_FALSE(w.LoadScene("Nowhere"));
+  EXPECT_TRUE(capture.Contains("Nowhere", LogLevel::Error));
+  w.Step(kStep);
+  EXPECT_EQ(w.ActiveSceneName(), "Menu");
+}
+
+// ---- lookups
+
+struct Other : Component {};
+
+TEST(WorldLookup, FindObjectOfTypeAndTagsSkipInactiveAndDestroyedObjects) {
+  HookLog log;
+  World w;
+  GameObject* hidden = w.CreateObject("hidden");
+  hidden->SetActive(false);
+  Probe* hiddenProbe = hidden->AddComponent<Probe>("hidden", &log);
+  hidden->tag = "Seat";
+  GameObject* first = w.CreateObject("first");
+  Probe* firstProbe = first->AddComponent<Probe>("first", &log);
+  first->tag = "Seat";
+  GameObject* second = w.CreateObject("second");
+  Probe* secondProbe = second->AddComponent<Probe>("second", &log);
+  second->tag = "Seat";
+  w.CreateObject("untagged");
+
+  EXPECT_EQ(w.FindObjectOfType<Probe>(), firstProbe);
+  EXPECT_EQ(w.FindObjectOfType<Probe>(true), hiddenProbe);
+  EXPECT_EQ(w.FindObjectOfType<Other>(), nullptr);
+  EXPECT_EQ(w.FindObjectsOfType<Probe>(), (std::vector<Probe*>{firstProbe, secondProbe}));
+  EXPECT_EQ(w.FindGameObjectsWithTag("Seat"), (std::vector<GameObject*>{first, second}));
+  EXPECT_EQ(w.FindWithTag("Seat"), first);
+  EXPECT_TRUE(second->CompareTag("Seat"));
+  EXPECT_EQ(w.FindWithTag("Nothing"), nullptr);
+  EXPECT_EQ(w.Find("hidden"), nullptr);
+
+  // An object waiting for its destroy at frame end is no longer found.
+  w.Destroy(first);
+  EXPECT_EQ(w.FindObjectOfType<Probe>(), secondProbe);
+  EXPECT_EQ(w.FindWithTag("Seat"), second);
+  EXPECT_EQ(w.Find("first"), nullptr);
+  w.Step(kStep);
+  EXPECT_EQ(w.FindObjectsOfType<Probe>(true), (std::vector<Probe*>{hiddenProbe, secondProbe}));
+}
+
+}  // namespace

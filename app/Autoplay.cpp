@@ -1,0 +1,151 @@
+#include "app/Autoplay.hpp"
+
+#include <cmath>
+
+#include "engine/core/Content.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+#include "engine/render/Camera.hpp"
+#include "game/data/LevelFile.hpp"
+#include "game/data/People.hpp"
+#include "game/flow/GameManager.hpp"
+#include "game/flow/Loading.hpp"
+#include "game/puzzle/CharacterController.hpp"
+#include "game/puzzle/CharacterDragHandler.hpp"
+#include "game/puzzle/LevelBuilder.hpp"
+#include "game/puzzle/LevelContainer.hpp"
+#include "game/puzzle/SeatController.hpp"
+
+namespace app {
+namespace {
+
+constexpr float kGrabHeight = 0.75f;     // the head's centre above the feet
+constexpr float kSeatPointLift = 0.25f;  // the seat point above the feet
+constexpr int kHoldFrames = 9;           // longer than the 0.1 s that turns a press into a pick-up
+constexpr int kSettleFrames = 40;        // the dragged character eases 30 % of the way each frame
+constexpr float kGlideStepPx = 18;
+
+eng::Vec2 ToScreen(eng::Vec3 world) {
+  eng::Camera* cam = eng::Camera::main();
+  return cam ? cam->WorldToScreenPoint(world).xy() : world.xy();
+}
+
+GestureFrame Event(eng::PointerEvent::Type type, eng::Vec2 at) {
+  GestureFrame f;
+  f.hasEvent = true;
+  f.event = {type, 0, at, false};
+  return f;
+}
+
+}  // namespace
+
+eng::Vec2 GrabPoint(const game::CharacterController& character) {
+  const eng::Transform& t = character.transform();
+  return ToScreen(t.position() + t.up() * kGrabHeight);
+}
+
+std::vector<GestureFrame> PlanTap(const game::CharacterController& character) {
+  eng::Vec2 at = GrabPoint(character);
+  return {Event(eng::PointerEvent::Type::Down, at), Event(eng::PointerEvent::Type::Up, at)};
+}
+
+std::vector<GestureFrame> PlanDrop(const game::CharacterController& character, eng::Vec2 seatPoint) {
+  const eng::Transform& t = character.transform();
+  eng::Vec3 grabWorld = t.position() + t.up() * kGrabHeight;
+  eng::Vec3 offset = t.position() - grabWorld;  // what the drag keeps between finger and character
+  eng::Vec3 up = t.up();
+  // The drag lifts the character 0.4 above finger + offset; aim the finger so that the feet end
+  // 0.25 below the wanted seat point.
+  eng::Vec3 feet = eng::Vec3(seatPoint.x, seatPoint.y, 0) - up * kSeatPointLift;
+  eng::Vec3 fingerWorld{feet.x - offset.x, feet.y - offset.y - game::CharacterDragHandler::kLift, 0};
+
+  eng::Vec2 from = ToScreen(grabWorld);
+  eng::Vec2 to = ToScreen(fingerWorld);
+  std::vector<GestureFrame> plan;
+  plan.push_back(Event(eng::PointerEvent::Type::Down, from));
+  for (int i = 0; i < kHoldFrames; ++i) plan.push_back({});
+  int steps = std::max(1, static_cast<int>(std::ceil(eng::Distance(from, to) / kGlideStepPx)));
+  for (int i = 1; i <= steps; ++i)
+    plan.push_back(Event(eng::PointerEvent::Type::Move, from + (to - from) * (float(i) / steps)));
+  for (int i = 0; i < kSettleFrames; ++i) plan.push_back({});
+  plan.push_back(Event(eng::PointerEvent::Type::Up, to));
+  return plan;
+}
+
+std::map<std::string, std::vector<std::pair<std::string, std::string>>> LoadSolutions(
+    const std::string& levelsDir) {
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> out;
+  std::vector<game::LevelProblem> problems;
+  game::PeopleTable people = game::LoadPeople(eng::Content::Path("people.json"), problems);
+  std::vector<std::string> files;
+  game::LoadLevelOrder(levelsDir.empty() ? eng::Content::Path("levels") : levelsDir, files, problems);
+  for (const auto& f : files) {
+    game::LevelFile level;
+    if (game::LoadLevelFile(f, people, level, problems)) out[level.levelId] = level.solution;
+  }
+  return out;
+}
+
+void AutoPlayer::PlanNext() {
+  auto* gm = game::GameManager::Instance.Get();
+  game::LevelContainer* level = gm ? gm->CurrentLevelContainer.Get() : nullptr;
+  if (!level) return;
+  auto* ids = level->gameObject().GetComponent<game::LevelIds>();
+  if (!ids) return;
+  if (ids->levelId != levelInPlay_) {
+    levelInPlay_ = ids->levelId;
+    nextDrop_ = 0;
+    counted_ = false;
+    stuck = !solutions.count(levelInPlay_);
+    if (stuck) eng::Log::Warning("Autoplay: level " + levelInPlay_ + " has no stored solution");
+  }
+  if (gm->IsLevelComplete) {
+    if (!counted_ && nextDrop_ > 0) {
+      counted_ = true;
+      ++levelsCleared;
+      lastCleared = levelInPlay_;
+    }
+    return;
+  }
+  if (stuck) return;
+  const auto& steps = solutions[levelInPlay_];
+  if (nextDrop_ >= steps.size()) return;
+  auto [characterId, seatId] = steps[nextDrop_++];
+  game::CharacterController* c = ids->index.Character(characterId);
+  game::SeatController* s = ids->index.Seat(seatId);
+  if (!c || !s || !c->gameObject().activeInHierarchy()) {
+    eng::Log::Warning("Autoplay: cannot drop " + characterId + " on " + seatId + " in " + levelInPlay_);
+    return;
+  }
+  auto plan = PlanDrop(*c, s->transform().position().xy());
+  gesture_.assign(plan.begin(), plan.end());
+}
+
+void AutoPlayer::Update() {
+  if (gesture_.empty()) {
+    // Give the level a moment between drops, so a watcher can follow.
+    if (settleFrames_ > 0) {
+      --settleFrames_;
+      return;
+    }
+    auto* gm = game::GameManager::Instance.Get();
+    if (!gm || !gm->CurrentLevelContainer || (gm->loading && gm->loading->IsShown())) return;
+    PlanNext();
+    settleFrames_ = 12;
+    return;
+  }
+  GestureFrame f = gesture_.front();
+  gesture_.pop_front();
+  if (f.hasEvent) eng::Input::Queue(f.event);
+}
+
+AutoPlayer* StartAutoplay(eng::World& world, const std::string& levelsDir) {
+  eng::GameObject* go = world.CreateObject("AutoPlayer");
+  world.DontDestroyOnLoad(go);
+  auto* player = go->AddComponent<AutoPlayer>();
+  player->solutions = LoadSolutions(levelsDir);
+  return player;
+}
+
+}  // namespace app

@@ -1,0 +1,275 @@
+// The runner's game commands (tap, drop, nav) and the game's part of the state.
+#include <cmath>
+#include <memory>
+
+#include "app/Autoplay.hpp"
+#include "app/Runner.hpp"
+#include "engine/audio/Audio.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+#include "engine/render/TextMesh.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "game/audio/AudioService.hpp"
+#include "game/flow/GameManager.hpp"
+#include "game/flow/LevelNavigationController.hpp"
+#include "game/flow/Loading.hpp"
+#include "game/player/UserManager.hpp"
+#include "game/puzzle/AreaController.hpp"
+#include "game/puzzle/CharacterController.hpp"
+#include "game/puzzle/CharacterDragHandler.hpp"
+#include "game/puzzle/CharacterMessage.hpp"
+#include "game/puzzle/CharacterTapHandler.hpp"
+#include "game/puzzle/LevelBuilder.hpp"
+#include "game/puzzle/LevelContainer.hpp"
+#include "game/puzzle/SeatController.hpp"
+#include "game/puzzle/SpriteOutlineToggle.hpp"
+
+namespace app {
+namespace {
+
+using game::CharacterController;
+
+// The level in play and its ids; null when no level is loaded.
+game::LevelIds* CurrentIds() {
+  auto* gm = game::GameManager::Instance.Get();
+  game::LevelContainer* level = gm ? gm->CurrentLevelContainer.Get() : nullptr;
+  return level ? level->gameObject().GetComponent<game::LevelIds>() : nullptr;
+}
+
+nlohmann::json Position(eng::Vec3 p) {
+  return {std::round(double(p.x) * 1000) / 1000, std::round(double(p.y) * 1000) / 1000};
+}
+
+const char* StateName(CharacterController::ActionState s) {
+  switch (s) {
+    case CharacterController::ActionState::Idle:
+      return "Idle";
+    case CharacterController::ActionState::Drag:
+      return "Drag";
+    case CharacterController::ActionState::Seat:
+      return "Seat";
+    case CharacterController::ActionState::Celebrate:
+      return "Celebrate";
+  }
+  return "?";
+}
+
+bool Highlighted(const std::vector<eng::Ref<game::SpriteOutlineToggle>>& toggles) {
+  for (auto& t : toggles)
+    if (t && t->spriteRenderer && t->spriteRenderer->material().IsKeywordEnabled("_OUTLINE_ON")) return true;
+  return false;
+}
+
+// Shared events raised since the last state, with their argument's level id.
+struct EventLog {
+  nlohmann::json entries = nlohmann::json::array();
+  std::vector<eng::Subscription> subscriptions;
+
+  void Add(const std::string& name, const eng::Object* arg) {
+    nlohmann::json a = nullptr;
+    if (arg)
+      if (auto* ids = CurrentIds()) a = ids->index.IdOf(arg);
+    entries.push_back({{"event", name}, {"arg", a}});
+  }
+  void Listen() {
+    subscriptions.push_back(game::CharacterTapHandler::OnCharacterTapped.Subscribe(
+        [this](CharacterController* c) { Add("CharacterTapHandler.OnCharacterTapped", c); }));
+    subscriptions.push_back(game::CharacterDragHandler::OnDragStart.Subscribe(
+        [this](CharacterController* c) { Add("CharacterDragHandler.OnDragStart", c); }));
+    subscriptions.push_back(game::CharacterDragHandler::OnDragEnd.Subscribe(
+        [this](CharacterController* c) { Add("CharacterDragHandler.OnDragEnd", c); }));
+    subscriptions.push_back(game::LevelContainer::OnAreaCompleted.Subscribe(
+        [this](game::AreaController* a) { Add("LevelContainer.OnAreaCompleted", a); }));
+    subscriptions.push_back(
+        game::LevelContainer::OnGameClear.Subscribe([this] { Add("LevelContainer.OnGameClear", nullptr); }));
+    subscriptions.push_back(game::GameManager::OnLevelStarted.Subscribe([this](int level) {
+      entries.push_back({{"event", "GameManager.OnLevelStarted"}, {"arg", level}});
+    }));
+    subscriptions.push_back(game::GameManager::OnLevelCompleted.Subscribe([this](int level) {
+      entries.push_back({{"event", "GameManager.OnLevelCompleted"}, {"arg", level}});
+    }));
+  }
+};
+
+bool IsSoundKey(const std::string& clip) {
+  for (const char* key : game::AudioService::SFXKeys::All)
+    if (clip == key) return true;
+  return false;
+}
+
+void GameState(eng::World& /*world*/, nlohmann::json& s, EventLog& events) {
+  auto* gm = game::GameManager::Instance.Get();
+  auto* user = game::UserManager::Instance.Get();
+  s["level"] = user ? nlohmann::json(user->CurrentLevel()) : nlohmann::json(nullptr);
+  s["layout"] = gm ? nlohmann::json(gm->lastLevelToLoad) : nlohmann::json(nullptr);
+  game::LevelIds* ids = CurrentIds();
+  s["levelId"] = ids ? nlohmann::json(ids->levelId) : nlohmann::json(nullptr);
+  s["timeLeft"] = gm && std::isfinite(gm->timeLeft) ? nlohmann::json(gm->timeLeft) : nlohmann::json(nullptr);
+  s["isLevelStart"] = gm && gm->isLevelStart;
+  s["isLevelComplete"] = gm && gm->IsLevelComplete;
+  s["timeFrozen"] = gm && gm->isTimeFrozen;
+  s["timerPaused"] = gm && gm->isTimerPaused;
+  s["coins"] = user ? user->Coin() : 0;
+  s["boosters"] = {{"time", user ? user->BoosterTimeCount() : 0},
+                   {"hint", user ? user->BoosterHintCount() : 0}};
+  auto* audio = game::AudioService::Instance.Get();
+  eng::AudioSource* bgm = audio ? audio->bgmSource.Get() : nullptr;
+  s["music"] =
+      bgm && bgm->clip && bgm->isPlaying() ? nlohmann::json(bgm->clip->name()) : nlohmann::json(nullptr);
+  s["loading"] = gm && gm->loading && gm->loading->IsShown();
+  s["hud"] = gm && gm->hud && gm->hud->activeInHierarchy();
+  s["timerText"] = gm && gm->textTime && gm->textTime->gameObject().activeInHierarchy()
+                       ? nlohmann::json(gm->textTime->text)
+                       : nlohmann::json(nullptr);
+
+  nlohmann::json characters = nlohmann::json::array(), seats = nlohmann::json::array(),
+                 areas = nlohmann::json::array();
+  if (ids) {
+    const game::LevelIndex& index = ids->index;
+    for (const auto& [id, ref] : index.characters) {
+      CharacterController* c = ref.Get();
+      if (!c) continue;
+      game::SeatController* seat = c->SeatController().Get();
+      nlohmann::json bubble = nullptr;
+      if (game::CharacterMessage* m = c->characterMessage.Get();
+          m && m->isShown && !m->texts.empty() && m->texts[0])
+        bubble = m->texts[0]->text;
+      characters.push_back(
+          {{"id", id},
+           {"name", c->CharacterData() ? c->CharacterData()->characterName : c->gameObject().name},
+           {"seat", seat ? nlohmann::json(index.IdOf(seat)) : nlohmann::json(nullptr)},
+           {"emotion", game::EmotionStateName(c->CurrentEmotion())},
+           {"state", StateName(c->State())},
+           {"bubble", bubble},
+           {"highlighted", Highlighted(c->outlineToggles)},
+           {"active", c->gameObject().activeInHierarchy()},
+           {"position", Position(c->transform().position())}});
+    }
+    for (const auto& [id, ref] : index.seats) {
+      game::SeatController* seat = ref.Get();
+      if (!seat) continue;
+      CharacterController* who = seat->currentCharacter.Get();
+      seats.push_back({{"id", id},
+                       {"area", seat->areaController ? nlohmann::json(index.IdOf(seat->areaController.Get()))
+                                                     : nlohmann::json(nullptr)},
+                       {"occupant", who ? nlohmann::json(index.IdOf(who)) : nlohmann::json(nullptr)},
+                       {"highlighted", seat->isHighlighted}});
+    }
+    for (const auto& [id, ref] : index.areas)
+      if (game::AreaController* a = ref.Get()) areas.push_back({{"id", id}, {"completed", a->isCompleted}});
+  }
+  s["characters"] = characters;
+  s["seats"] = seats;
+  s["areas"] = areas;
+
+  nlohmann::json sounds = nlohmann::json::array();
+  for (const auto& e : eng::AudioEngine::TakeEvents())
+    if ((e.kind == eng::AudioEventKind::OneShot || e.kind == eng::AudioEventKind::Play) && IsSoundKey(e.clip))
+      sounds.push_back(e.clip);
+  s["sounds"] = sounds;
+  s["events"] = std::exchange(events.entries, nlohmann::json::array());
+}
+
+void RunGesture(Runner& r, const std::vector<GestureFrame>& plan) {
+  for (const auto& f : plan) {
+    if (f.hasEvent) eng::Input::Queue(f.event);
+    r.Frames(1);
+  }
+}
+
+bool FindCharacter(const std::string& id, CharacterController*& out, std::string& error, const char* cmd) {
+  game::LevelIds* ids = CurrentIds();
+  if (!ids) {
+    error = std::string(cmd) + ": no level is in play";
+    return false;
+  }
+  out = ids->index.Character(id);
+  if (!out) {
+    error = std::string(cmd) + ": the level has no character \"" + id + "\"";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void RegisterGameCommands(Runner& runner) {
+  auto events = std::make_shared<EventLog>();
+  events->Listen();
+  runner.AddStateProvider([events](eng::World& w, nlohmann::json& s) { GameState(w, s, *events); });
+
+  runner.AddCommand("tap", [](Runner& r, const std::vector<std::string>& a, std::string& e) {
+    if (a.size() != 1) {
+      e = "usage: tap ID";
+      return false;
+    }
+    CharacterController* c;
+    if (!FindCharacter(a[0], c, e, "tap")) return false;
+    RunGesture(r, PlanTap(*c));
+    return true;
+  });
+
+  runner.AddCommand("drop", [](Runner& r, const std::vector<std::string>& a, std::string& e) {
+    if (a.size() != 2 && a.size() != 3) {
+      e = "usage: drop ID SEAT_ID, or drop ID X Y";
+      return false;
+    }
+    CharacterController* c;
+    if (!FindCharacter(a[0], c, e, "drop")) return false;
+    eng::Vec2 target;
+    if (a.size() == 2) {
+      game::SeatController* seat = CurrentIds()->index.Seat(a[1]);
+      if (!seat) {
+        e = "drop: the level has no seat \"" + a[1] + "\"";
+        return false;
+      }
+      target = seat->transform().position().xy();
+    } else if (!ParseFloat(a[1], target.x) || !ParseFloat(a[2], target.y)) {
+      e = "drop: X and Y must be numbers (world units)";
+      return false;
+    }
+    RunGesture(r, PlanDrop(*c, target));
+    return true;
+  });
+
+  runner.AddCommand("nav", [](Runner& r, const std::vector<std::string>& a, std::string& e) {
+    int n;
+    if (a.size() != 1 || !ParseInt(a[0], n)) {
+      e = "usage: nav N (a level number)";
+      return false;
+    }
+    auto* nav = r.world().FindObjectOfType<game::LevelNavigationController>();
+    if (!nav) {
+      e = "nav: this scene has no level navigation";
+      return false;
+    }
+    nav->LoadLevel(n);
+    r.Frames(1);
+    return true;
+  });
+}
+
+int RunAutoplay(Runner& runner) {
+  AutoPlayer* player = StartAutoplay(runner.world(), runner.host().options().levelsDir);
+  eng::Ref<AutoPlayer> ref = player;
+  size_t goal = player->solutions.size();
+  int lastReported = 0;
+  // Ten minutes of game time per level is far more than any solution needs.
+  for (long frame = 0; frame < long(goal) * 36000 && ref && !runner.quitRequested(); ++frame) {
+    runner.Frames(1);
+    if (ref->levelsCleared != lastReported) {
+      lastReported = ref->levelsCleared;
+      runner.Print({{"cleared", ref->lastCleared}, {"levelsCleared", lastReported}});
+      if (size_t(lastReported) >= goal) {
+        runner.WaitSeconds(3);
+        runner.Print(runner.State());
+        return 0;
+      }
+    }
+    if (ref->stuck) break;
+  }
+  runner.Print({{"error", "autoplay did not clear every level"}, {"levelsCleared", lastReported}});
+  return 1;
+}
+
+}  // namespace app

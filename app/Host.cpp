@@ -1,0 +1,58 @@
+#include "app/Host.hpp"
+
+#include <iostream>
+
+#include "engine/core/Content.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/platform/Clock.hpp"
+#include "engine/platform/Prefs.hpp"
+#include "engine/platform/ads/Ads.hpp"
+
+namespace app {
+
+Host::Host(Options options) : options_(std::move(options)) {}
+
+Host::~Host() {
+  eng::Prefs::Close();
+  app_.reset();
+}
+
+bool Host::Start() {
+  eng::Log::SetPrintLevel(options_.verbose ? eng::LogLevel::Info : eng::LogLevel::Warning);
+  eng::AppConfig config;
+  config.headless = options_.headless;
+  config.width = options_.width;
+  config.height = options_.height;
+  app_ = std::make_unique<eng::Application>(config);
+  if (!app_->Initialize()) {
+    std::cerr << "The game could not start: see the error above.\n";
+    return false;
+  }
+  if (options_.seed) app_->world().random().Seed(*options_.seed);
+  if (options_.headless) {
+    // Headless runs keep their own clock, starting at the real time, that scripts move forward.
+    clock_ = std::make_shared<eng::SettableClock>();
+    clock_->Set(eng::Clock::Now());
+    eng::Clock::SetImplementation(clock_);
+  }
+
+  std::string dataDir = options_.dataDir.empty() ? eng::Prefs::DefaultDataDir() : options_.dataDir;
+  if (!eng::Prefs::Open(dataDir))
+    eng::Log::Error("Progress cannot be saved this session: the data folder " + dataDir + " cannot be used");
+
+  eng::ads::AdNetwork::LoadSettings(eng::Content::Path("ads.json"));
+  eng::ads::AdNetwork::Attach(app_->world());
+
+  RegisterScenes(app_->world(), options_);
+  std::string first = options_.scene.empty() ? DefaultScene() : options_.scene;
+  if (!app_->world().HasScene(first)) {
+    std::cerr << "There is no scene named \"" << first << "\".\n";
+    return false;
+  }
+  app_->world().LoadSceneNow(first);
+  return true;
+}
+
+int Host::RunWindow() { return app_->Run(); }
+
+}  // namespace app

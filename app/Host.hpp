@@ -1,0 +1,34 @@
+#pragma once
+// Sets the game up on the engine: application, saved preferences, clock, ad network, scenes.
+#include <memory>
+
+#include "app/CommandLine.hpp"
+#include "engine/app/Application.hpp"
+#include "engine/platform/Clock.hpp"
+
+namespace app {
+
+class Host {
+ public:
+  explicit Host(Options options);
+  ~Host();
+  // Opens everything and loads the first scene; false (with the reason on standard error) on failure.
+  bool Start();
+  int RunWindow();
+  eng::Application& application() { return *app_; }
+  eng::World& world() { return app_->world(); }
+  const Options& options() const { return options_; }
+  // The settable clock of headless runs (null in the window build).
+  eng::SettableClock* clock() { return clock_.get(); }
+
+ private:
+  Options options_;
+  std::unique_ptr<eng::Application> app_;
+  std::shared_ptr<eng::SettableClock> clock_;
+};
+
+// Every scene the game knows, registered by name; the first scene when none is asked for.
+void RegisterScenes(eng::World& world, const Options& options);
+std::string DefaultScene();
+
+}  // namespace app

@@ -1,0 +1,262 @@
+#include "app/Runner.hpp"
+
+#include <cmath>
+#include <iostream>
+#include <sstream>
+
+#include "engine/core/Log.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/platform/Clock.hpp"
+#include "engine/platform/Prefs.hpp"
+#include "engine/platform/ads/Ads.hpp"
+#include "engine/ui/Button.hpp"
+
+namespace app {
+
+bool ParseFloat(const std::string& s, float& out) {
+  try {
+    size_t used = 0;
+    out = std::stof(s, &used);
+    return used == s.size() && std::isfinite(out);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool ParseInt(const std::string& s, int& out) {
+  try {
+    size_t used = 0;
+    out = std::stoi(s, &used);
+    return used == s.size();
+  } catch (...) {
+    return false;
+  }
+}
+
+namespace {
+std::vector<std::string> Split(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  std::string w;
+  while (in >> w) words.push_back(w);
+  return words;
+}
+
+bool ArgCount(const std::vector<std::string>& args, size_t n, const std::string& usage, std::string& error) {
+  if (args.size() == n) return true;
+  error = "usage: " + usage;
+  return false;
+}
+
+bool PointerCommand(Runner& r, const std::vector<std::string>& args, std::string& error,
+                    eng::PointerEvent::Type type, const char* name) {
+  float x, y;
+  if (!ArgCount(args, 2, std::string(name) + " X Y", error)) return false;
+  if (!ParseFloat(args[0], x) || !ParseFloat(args[1], y)) {
+    error = std::string(name) + ": X and Y must be numbers (pixels)";
+    return false;
+  }
+  eng::Input::Queue({type, 0, {x, y}, false});
+  r.Frames(1);
+  return true;
+}
+}  // namespace
+
+Runner::Runner(Host& host, std::ostream& out) : host_(host), out_(out) { AddEngineCommands(); }
+
+void Runner::AddCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
+void Runner::AddStateProvider(StateProvider provider) { providers_.push_back(std::move(provider)); }
+
+void Runner::Print(const nlohmann::json& line) {
+  out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  out_.flush();
+}
+
+void Runner::Frames(int count) {
+  for (int i = 0; i < count && !quit_; ++i) host_.application().Frame();
+}
+
+void Runner::WaitSeconds(double seconds) {
+  double step = host_.application().config().fixedStep;
+  int frames = static_cast<int>(std::ceil(seconds / step - 1e-6));
+  Frames(std::max(frames, 0));
+}
+
+nlohmann::json Runner::State() {
+  eng::World& w = world();
+  nlohmann::json s;
+  s["frame"] = w.time().frameCount;
+  s["time"] = w.time().time;
+  s["unscaledTime"] = w.time().unscaledTime;
+  s["scene"] = w.ActiveSceneName();
+  s["objects"] = w.ObjectCount();
+  nlohmann::json log = nlohmann::json::array();
+  for (const auto& l : eng::Log::TakeCaptured())
+    if (l.level != eng::LogLevel::Info)
+      log.push_back((l.level == eng::LogLevel::Error ? "error: " : "warning: ") + l.text);
+  s["log"] = log;
+  for (auto& p : providers_) p(w, s);
+  return s;
+}
+
+void Runner::AddEngineCommands() {
+  AddCommand("press", [](Runner& r, auto& a, std::string& e) {
+    return PointerCommand(r, a, e, eng::PointerEvent::Type::Down, "press");
+  });
+  AddCommand("move", [](Runner& r, auto& a, std::string& e) {
+    return PointerCommand(r, a, e, eng::PointerEvent::Type::Move, "move");
+  });
+  AddCommand("release", [](Runner& r, auto& a, std::string& e) {
+    return PointerCommand(r, a, e, eng::PointerEvent::Type::Up, "release");
+  });
+  AddCommand("wait", [](Runner& r, auto& a, std::string& e) {
+    float s;
+    if (!ArgCount(a, 1, "wait SECONDS", e)) return false;
+    if (!ParseFloat(a[0], s) || s < 0) {
+      e = "wait: SECONDS must be a number of seconds, 0 or more";
+      return false;
+    }
+    r.WaitSeconds(s);
+    return true;
+  });
+  AddCommand("frames", [](Runner& r, auto& a, std::string& e) {
+    int n;
+    if (!ArgCount(a, 1, "frames N", e)) return false;
+    if (!ParseInt(a[0], n) || n < 0) {
+      e = "frames: N must be a whole number, 0 or more";
+      return false;
+    }
+    r.Frames(n);
+    return true;
+  });
+  AddCommand("click", [](Runner& r, auto& a, std::string& e) {
+    if (!ArgCount(a, 1, "click NAME", e)) return false;
+    eng::Button* b = eng::FindButton(r.world(), a[0]);
+    if (!b) {
+      e = "click: no active button named \"" + a[0] + "\"";
+      return false;
+    }
+    if (!b->interactable) {
+      e = "click: the button \"" + a[0] + "\" is not interactable";
+      return false;
+    }
+    b->Click();
+    r.Frames(1);
+    return true;
+  });
+  AddCommand("app", [](Runner& r, auto& a, std::string& e) {
+    if (!ArgCount(a, 1, "app pause|resume|focus-lost|focus-gained", e)) return false;
+    if (a[0] == "pause")
+      r.world().SendApplicationPause(true);
+    else if (a[0] == "resume")
+      r.world().SendApplicationPause(false);
+    else if (a[0] == "focus-lost")
+      r.world().SendApplicationFocus(false);
+    else if (a[0] == "focus-gained")
+      r.world().SendApplicationFocus(true);
+    else {
+      e = "app: expected pause, resume, focus-lost or focus-gained, not \"" + a[0] + "\"";
+      return false;
+    }
+    r.Frames(1);
+    return true;
+  });
+  AddCommand("ads", [](Runner& r, auto& a, std::string& e) {
+    if (!ArgCount(a, 1, "ads fill|nofill|offline|watch|close", e)) return false;
+    using eng::ads::AdNetwork;
+    if (a[0] == "fill")
+      AdNetwork::SetMode(AdNetwork::Mode::Fill);
+    else if (a[0] == "nofill")
+      AdNetwork::SetMode(AdNetwork::Mode::NoFill);
+    else if (a[0] == "offline")
+      AdNetwork::SetMode(AdNetwork::Mode::Offline);
+    else if (a[0] == "watch" || a[0] == "close") {
+      bool ok = a[0] == "watch" ? AdNetwork::FinishShowing() : AdNetwork::CloseShowing();
+      if (!ok) {
+        e = "ads " + a[0] + ": no advertisement is on screen";
+        return false;
+      }
+      AdNetwork::WaitIdle();
+    } else {
+      e = "ads: expected fill, nofill, offline, watch or close, not \"" + a[0] + "\"";
+      return false;
+    }
+    r.Frames(1);
+    return true;
+  });
+  AddCommand("clock", [](Runner& r, auto& a, std::string& e) {
+    float s;
+    if (!ArgCount(a, 1, "clock +SECONDS", e)) return false;
+    if (a[0].empty() || a[0][0] != '+' || !ParseFloat(a[0].substr(1), s) || s < 0) {
+      e = "clock: expected +SECONDS, e.g. clock +3600";
+      return false;
+    }
+    if (!r.host().clock()) {
+      e = "clock: only headless runs have a settable clock";
+      return false;
+    }
+    r.host().clock()->Advance(s);
+    r.Frames(1);
+    return true;
+  });
+  AddCommand("screenshot", [](Runner& r, auto& a, std::string& e) {
+    if (!ArgCount(a, 1, "screenshot FILE", e)) return false;
+    if (!r.host().application().Screenshot(a[0])) {
+      e = "screenshot: could not write " + a[0];
+      return false;
+    }
+    r.Print({{"screenshot", a[0]}});
+    return true;
+  });
+  AddCommand("state", [](Runner& r, auto& a, std::string& e) {
+    if (!ArgCount(a, 0, "state", e)) return false;
+    r.Print(r.State());
+    return true;
+  });
+  AddCommand("prefs", [](Runner& r, auto& a, std::string& e) {
+    if (!ArgCount(a, 0, "prefs", e)) return false;
+    nlohmann::json all = nlohmann::json::object();
+    for (const auto& [key, value] : eng::Prefs::All()) {
+      if (value.IsInt())
+        all[key] = value.AsInt();
+      else
+        all[key] = value.AsString();
+    }
+    r.Print({{"prefs", all}});
+    return true;
+  });
+  AddCommand("quit", [](Runner& r, auto& a, std::string& e) {
+    if (!ArgCount(a, 0, "quit", e)) return false;
+    r.quit_ = true;
+    return true;
+  });
+}
+
+bool Runner::ExecuteLine(const std::string& raw, int lineNumber) {
+  std::string line = raw.substr(0, raw.find('#'));
+  auto words = Split(line);
+  if (words.empty()) return true;
+  std::string name = words.front();
+  words.erase(words.begin());
+  std::string error;
+  auto it = commands_.find(name);
+  if (it == commands_.end()) {
+    error = "unknown command \"" + name + "\"";
+  } else if (it->second(*this, words, error)) {
+    return true;
+  }
+  Print({{"error", error}, {"line", lineNumber}});
+  return false;
+}
+
+int Runner::Run(std::istream& in, bool strict) {
+  std::string line;
+  int number = 0;
+  while (!quit_ && std::getline(in, line)) {
+    ++number;
+    if (!ExecuteLine(line, number) && strict) return 2;
+  }
+  return 0;
+}
+
+}  // namespace app

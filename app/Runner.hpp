@@ -1,0 +1,59 @@
+#pragma once
+// The headless runner: reads commands one per line and answers with one JSON object per line.
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Host.hpp"
+
+namespace app {
+
+class Runner {
+ public:
+  // A command gets its arguments; it returns false with `error` set when they are wrong.
+  using Command = std::function<bool(Runner&, const std::vector<std::string>& args, std::string& error)>;
+  using StateProvider = std::function<void(eng::World&, nlohmann::json& state)>;
+
+  Runner(Host& host, std::ostream& out);
+
+  void AddCommand(const std::string& name, Command command);
+  void AddStateProvider(StateProvider provider);
+
+  // Runs one script line (comments and blank lines are fine); false when it was bad.
+  bool ExecuteLine(const std::string& line, int lineNumber);
+  // Runs a whole script; the exit code: 0, or 2 when `strict` and a line was bad.
+  int Run(std::istream& in, bool strict);
+
+  void Frames(int count);
+  void WaitSeconds(double seconds);
+  nlohmann::json State();
+  void Print(const nlohmann::json& line);
+  bool quitRequested() const { return quit_; }
+  Host& host() { return host_; }
+  eng::World& world() { return host_.world(); }
+
+ private:
+  void AddEngineCommands();
+  Host& host_;
+  std::ostream& out_;
+  std::map<std::string, Command> commands_;
+  std::vector<StateProvider> providers_;
+  bool quit_ = false;
+};
+
+// Parses a number argument; false when it is not one.
+bool ParseFloat(const std::string& s, float& out);
+bool ParseInt(const std::string& s, int& out);
+
+}  // namespace app
+
+namespace app {
+// The game's own runner commands and state (characters, seats, levels, preferences).
+void RegisterGameCommands(Runner& runner);
+// Plays every level by its stored solution; returns the exit code.
+int RunAutoplay(Runner& runner);
+}  // namespace app

@@ -1,0 +1,16 @@
+#include "app/DemoScene.hpp"
+#include "app/Host.hpp"
+#include "game/flow/GameScene.hpp"
+
+namespace app {
+
+void RegisterScenes(eng::World& world, const Options& options) {
+  world.RegisterScene("Demo", BuildDemoScene);
+  game::GameSceneConfig config;
+  config.levelsDir = options.levelsDir;
+  game::RegisterGameScene(world, config);
+}
+
+std::string DefaultScene() { return "Game"; }
+
+}  // namespace app

@@ -1,0 +1,444 @@
+#include "engine/audio/Audio.hpp"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+
+namespace eng {
+namespace {
+
+constexpr size_t kMaxEvents = 10000;
+
+struct EngineState {
+  bool headless = false;
+  bool deviceOpen = false;
+  bool audioSubsystem = false;
+  bool appPaused = false;
+  std::atomic<double> clock{0};   // read by Record on any thread
+  uint64_t deviceGeneration = 0;  // bumps at every device opening, so stale chunks are remade
+  uint64_t nextToken = 1;
+  std::vector<uint64_t> channelOwner;  // token of the voice that last started on each channel
+  std::vector<AudioSource*> sources;   // every live source, main thread only
+};
+
+EngineState& State() {
+  static EngineState s;
+  return s;
+}
+
+std::mutex& EventMutex() {
+  static std::mutex m;
+  return m;
+}
+std::deque<AudioEvent>& EventList() {
+  static std::deque<AudioEvent> list;
+  return list;
+}
+
+void PutLE16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(uint8_t(v & 0xff));
+  out.push_back(uint8_t(v >> 8));
+}
+void PutLE32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t((v >> (8 * i)) & 0xff));
+}
+
+bool OwnsChannel(int channel, uint64_t token) {
+  auto& s = State();
+  return s.deviceOpen && channel >= 0 && size_t(channel) < s.channelOwner.size() &&
+         s.channelOwner[size_t(channel)] == token;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- AudioClip
+
+AudioClip::AudioClip(std::string name, std::vector<float> samples, int sampleRate)
+    : name_(std::move(name)), samples_(std::move(samples)), sampleRate_(sampleRate) {}
+
+AudioClip::~AudioClip() {
+  // Mix_FreeChunk halts any channel still playing it.
+  if (chunk_) Mix_FreeChunk(chunk_);
+}
+
+float AudioClip::Peak() const {
+  float peak = 0;
+  for (float v : samples_) peak = std::max(peak, std::fabs(v));
+  return peak;
+}
+
+std::vector<uint8_t> AudioClip::EncodeWav() const {
+  const uint32_t dataBytes = uint32_t(samples_.size() * 2);
+  std::vector<uint8_t> out;
+  out.reserve(44 + dataBytes);
+  for (char c : std::string("RIFF")) out.push_back(uint8_t(c));
+  PutLE32(out, 36 + dataBytes);
+  for (char c : std::string("WAVEfmt ")) out.push_back(uint8_t(c));
+  PutLE32(out, 16);
+  PutLE16(out, 1);  // PCM
+  PutLE16(out, 1);  // mono
+  PutLE32(out, uint32_t(sampleRate_));
+  PutLE32(out, uint32_t(sampleRate_) * 2);
+  PutLE16(out, 2);
+  PutLE16(out, 16);
+  for (char c : std::string("data")) out.push_back(uint8_t(c));
+  PutLE32(out, dataBytes);
+  for (float v : samples_) {
+    const float clamped = std::clamp(v, -1.f, 1.f);
+    PutLE16(out, uint16_t(int16_t(std::lround(clamped * 32767.f))));
+  }
+  return out;
+}
+
+bool AudioClip::SaveWav(const std::string& path, std::string* error) const {
+  const auto bytes = EncodeWav();
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    if (error) *error = "cannot write " + path;
+    return false;
+  }
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const bool closed = std::fclose(f) == 0;
+  if (!(ok && closed)) {
+    if (error) *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+Mix_Chunk* AudioClip::Chunk() {
+  auto& s = State();
+  if (!s.deviceOpen || samples_.empty()) return nullptr;
+  if (chunk_ && chunkDevice_ == s.deviceGeneration) return chunk_;
+  if (chunk_) {
+    Mix_FreeChunk(chunk_);
+    chunk_ = nullptr;
+  }
+  // Through an in-memory WAV so SDL_mixer converts to whatever format the device settled on.
+  auto bytes = EncodeWav();
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+  chunk_ = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+  if (!chunk_) {
+    Log::Warning(Str("Audio clip ", name_, " cannot reach the mixer: ", Mix_GetError()));
+    return nullptr;
+  }
+  chunkDevice_ = s.deviceGeneration;
+  return chunk_;
+}
+
+Clip MakeSilentClip(const std::string& name, float seconds) {
+  const size_t n = size_t(std::max(0.f, seconds) * float(AudioEngine::kSampleRate));
+  return std::make_shared<AudioClip>(name, std::vector<float>(n, 0.f), AudioEngine::kSampleRate);
+}
+
+const char* ToString(AudioEventKind kind) {
+  switch (kind) {
+    case AudioEventKind::Play:
+      return "Play";
+    case AudioEventKind::OneShot:
+      return "OneShot";
+    case AudioEventKind::Pause:
+      return "Pause";
+    case AudioEventKind::UnPause:
+      return "UnPause";
+    case AudioEventKind::Stop:
+      return "Stop";
+  }
+  return "?";
+}
+
+// ---------------------------------------------------------------- AudioEngine
+
+bool AudioEngine::Initialize(bool headless) {
+  auto& s = State();
+  if (s.deviceOpen || s.audioSubsystem) Shutdown();
+  s.headless = headless;
+  s.appPaused = false;
+  if (headless) return true;
+
+  auto goSilent = [](const std::string& reason) {
+    Log::Warning(Str("No sound device: the game runs silent (", reason, ")"));
+  };
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    goSilent(SDL_GetError());
+    return true;
+  }
+  s.audioSubsystem = true;
+  if (Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+    goSilent(Mix_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    s.audioSubsystem = false;
+    return true;
+  }
+  s.deviceOpen = true;
+  ++s.deviceGeneration;
+  const int channels = Mix_AllocateChannels(kMixChannels);
+  s.channelOwner.assign(size_t(std::max(channels, 0)), 0);
+  // Voices that were playing before the device opened stay on their clocks only.
+  for (AudioSource* src : s.sources) {
+    if (src->hasMain_) src->main_.channel = -1;
+    for (auto& v : src->shots_) v.channel = -1;
+  }
+  int freq = 0, chans = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&freq, &format, &chans);
+  Log::Info(Str("Audio open: ", freq, " Hz, ", chans, " channels, ", channels, " mixer channels"));
+  return true;
+}
+
+void AudioEngine::Shutdown() {
+  auto& s = State();
+  if (s.deviceOpen) {
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    s.deviceOpen = false;
+    s.channelOwner.clear();
+  }
+  if (s.audioSubsystem) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    s.audioSubsystem = false;
+  }
+  s.appPaused = false;
+}
+
+bool AudioEngine::silent() { return !State().deviceOpen; }
+bool AudioEngine::headless() { return State().headless; }
+
+void AudioEngine::Tick(float realSeconds) {
+  auto& s = State();
+  if (s.appPaused || realSeconds <= 0) return;
+  s.clock.store(s.clock.load() + realSeconds);
+  // Copy: a source may not vanish during Advance, but keep the walk independent of the list.
+  const auto sources = s.sources;
+  for (AudioSource* src : sources) src->Advance(realSeconds);
+}
+
+void AudioEngine::SetAppPaused(bool paused) {
+  auto& s = State();
+  if (s.appPaused == paused) return;
+  s.appPaused = paused;
+  if (!s.deviceOpen) return;
+  if (paused) {
+    Mix_Pause(-1);
+  } else {
+    // Resume only what no source holds paused.
+    for (AudioSource* src : s.sources) {
+      if (src->paused_) continue;
+      if (src->hasMain_ && OwnsChannel(src->main_.channel, src->main_.token)) Mix_Resume(src->main_.channel);
+      for (auto& v : src->shots_)
+        if (OwnsChannel(v.channel, v.token)) Mix_Resume(v.channel);
+    }
+  }
+}
+
+std::vector<AudioEvent> AudioEngine::TakeEvents() {
+  std::lock_guard<std::mutex> lock(EventMutex());
+  std::vector<AudioEvent> out(EventList().begin(), EventList().end());
+  EventList().clear();
+  return out;
+}
+
+std::vector<AudioEvent> AudioEngine::Events() {
+  std::lock_guard<std::mutex> lock(EventMutex());
+  return {EventList().begin(), EventList().end()};
+}
+
+void AudioEngine::ClearEvents() {
+  std::lock_guard<std::mutex> lock(EventMutex());
+  EventList().clear();
+}
+
+double AudioEngine::Clock() { return State().clock.load(); }
+
+void AudioEngine::Record(AudioEvent event) {
+  event.time = State().clock.load();
+  std::lock_guard<std::mutex> lock(EventMutex());
+  auto& list = EventList();
+  list.push_back(std::move(event));
+  while (list.size() > kMaxEvents) list.pop_front();
+}
+
+int AudioEngine::PlayingCount() {
+  int n = 0;
+  for (AudioSource* src : State().sources) {
+    if (src->paused_) continue;
+    n += (src->hasMain_ ? 1 : 0) + int(src->shots_.size());
+  }
+  return n;
+}
+
+// ---------------------------------------------------------------- AudioSource
+
+AudioSource::AudioSource() { State().sources.push_back(this); }
+
+AudioSource::~AudioSource() {
+  Cut();
+  auto& list = State().sources;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void AudioSource::Awake() {
+  if (playOnAwake && clip) Play();
+}
+
+void AudioSource::OnDisable() { Cut(); }
+
+float AudioSource::EffectiveVolume(float scale) const {
+  return mute ? 0.f : std::clamp(volume, 0.f, 1.f) * std::max(scale, 0.f);
+}
+
+void AudioSource::ApplyVolume(Voice& v) const {
+  if (!OwnsChannel(v.channel, v.token)) return;
+  const float vol = std::clamp(EffectiveVolume(v.volumeScale), 0.f, 1.f);
+  Mix_Volume(v.channel, int(std::lround(vol * MIX_MAX_VOLUME)));
+}
+
+void AudioSource::StartVoice(Voice& v) {
+  auto& s = State();
+  v.token = s.nextToken++;
+  v.channel = -1;
+  if (!s.deviceOpen || !v.clip) return;
+  Mix_Chunk* chunk = v.clip->Chunk();
+  if (!chunk) return;
+  const int channel = Mix_PlayChannel(-1, chunk, v.loop ? -1 : 0);
+  if (channel < 0) {
+    Log::Warning(Str("Audio: no free mixer channel for ", v.clip->name(), " on ", gameObject().name));
+    return;
+  }
+  if (size_t(channel) >= s.channelOwner.size()) s.channelOwner.resize(size_t(channel) + 1, 0);
+  s.channelOwner[size_t(channel)] = v.token;
+  v.channel = channel;
+  ApplyVolume(v);
+  if (s.appPaused) Mix_Pause(channel);
+}
+
+void AudioSource::HaltVoice(Voice& v) {
+  if (OwnsChannel(v.channel, v.token)) {
+    Mix_HaltChannel(v.channel);
+    State().channelOwner[size_t(v.channel)] = 0;
+  }
+  v.channel = -1;
+}
+
+void AudioSource::ReleaseVoice(Voice& v) {
+  // The mixer lags the clock by its buffer; let the channel run out on its own.
+  if (OwnsChannel(v.channel, v.token)) State().channelOwner[size_t(v.channel)] = 0;
+  v.channel = -1;
+}
+
+void AudioSource::Cut() {
+  if (hasMain_) HaltVoice(main_);
+  for (auto& v : shots_) HaltVoice(v);
+  hasMain_ = false;
+  main_ = {};
+  shots_.clear();
+  paused_ = false;
+}
+
+void AudioSource::Play() {
+  AudioEngine::Record({gameObject().name, clip ? clip->name() : std::string(), AudioEventKind::Play,
+                       EffectiveVolume(1), loop});
+  if (hasMain_) HaltVoice(main_);
+  hasMain_ = false;
+  main_ = {};
+  // Playing resumes a paused source as a whole, as a fresh start does.
+  if (paused_) {
+    paused_ = false;
+    for (auto& v : shots_)
+      if (OwnsChannel(v.channel, v.token)) Mix_Resume(v.channel);
+  }
+  if (!clip || clip->length() <= 0) return;
+  main_.clip = clip;
+  main_.loop = loop;
+  hasMain_ = true;
+  StartVoice(main_);
+}
+
+void AudioSource::PlayOneShot(Clip c, float volumeScale) {
+  if (!c) {
+    Log::Warning(Str("PlayOneShot on ", gameObject().name, " was given no clip"));
+    return;
+  }
+  AudioEngine::Record(
+      {gameObject().name, c->name(), AudioEventKind::OneShot, EffectiveVolume(volumeScale), false});
+  if (c->length() <= 0) return;
+  Voice v;
+  v.clip = std::move(c);
+  v.volumeScale = volumeScale;
+  StartVoice(v);
+  if (paused_ && OwnsChannel(v.channel, v.token)) Mix_Pause(v.channel);
+  shots_.push_back(std::move(v));
+}
+
+void AudioSource::Pause() {
+  AudioEngine::Record(
+      {gameObject().name, clip ? clip->name() : std::string(), AudioEventKind::Pause, 0, false});
+  if (paused_) return;
+  paused_ = true;
+  if (hasMain_ && OwnsChannel(main_.channel, main_.token)) Mix_Pause(main_.channel);
+  for (auto& v : shots_)
+    if (OwnsChannel(v.channel, v.token)) Mix_Pause(v.channel);
+}
+
+void AudioSource::UnPause() {
+  AudioEngine::Record(
+      {gameObject().name, clip ? clip->name() : std::string(), AudioEventKind::UnPause, 0, false});
+  if (!paused_) return;
+  paused_ = false;
+  if (State().appPaused) return;
+  if (hasMain_ && OwnsChannel(main_.channel, main_.token)) Mix_Resume(main_.channel);
+  for (auto& v : shots_)
+    if (OwnsChannel(v.channel, v.token)) Mix_Resume(v.channel);
+}
+
+void AudioSource::Stop() {
+  AudioEngine::Record(
+      {gameObject().name, clip ? clip->name() : std::string(), AudioEventKind::Stop, 0, false});
+  Cut();
+}
+
+bool AudioSource::isPlaying() const { return !paused_ && (hasMain_ || !shots_.empty()); }
+
+float AudioSource::time() const {
+  if (!hasMain_) return 0;
+  return main_.position;
+}
+
+void AudioSource::Advance(float seconds) {
+  if (paused_) return;
+  if (hasMain_) {
+    const float len = main_.clip->length();
+    main_.position += seconds;
+    if (main_.loop) {
+      main_.position = std::fmod(main_.position, len);
+    } else if (main_.position >= len) {
+      ReleaseVoice(main_);
+      hasMain_ = false;
+      main_ = {};
+    }
+    if (hasMain_) ApplyVolume(main_);
+  }
+  for (auto& v : shots_) {
+    v.position += seconds;
+    if (v.position >= v.clip->length())
+      ReleaseVoice(v);
+    else
+      ApplyVolume(v);
+  }
+  std::erase_if(shots_, [](const Voice& v) { return v.position >= v.clip->length(); });
+}
+
+// ---------------------------------------------------------------- AudioSystem
+
+void AudioSystem::BeginFrame(World& world) { AudioEngine::Tick(world.time().unscaledDeltaTime); }
+
+}  // namespace eng

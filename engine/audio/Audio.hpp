@@ -1,0 +1,163 @@
+#pragma once
+// Sound playback: clips, audio sources on scene objects and the mixer underneath (SDL_mixer).
+//
+// Every source keeps its own playback clock, advanced once a frame by AudioEngine::Tick (the
+// AudioSystem does it from the frame loop), so isPlaying() and time() read the same with a sound
+// device, without one (silent mode) and in headless runs. With a device the samples also reach
+// SDL_mixer channels; without one nothing is heard and everything else behaves alike.
+// Every Play, PlayOneShot, Pause, UnPause and Stop call is recorded for tests and the headless runner.
+// Main thread only, except TakeEvents/Events/ClearEvents, which any thread may call.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.hpp"
+#include "engine/core/World.hpp"
+
+struct Mix_Chunk;
+
+namespace eng {
+
+// A finished piece of sound: mono samples in [-1, 1] at a fixed rate. Immutable once made.
+class AudioClip {
+ public:
+  AudioClip(std::string name, std::vector<float> samples, int sampleRate = 44100);
+  ~AudioClip();
+  AudioClip(const AudioClip&) = delete;
+  AudioClip& operator=(const AudioClip&) = delete;
+
+  const std::string& name() const { return name_; }
+  const std::vector<float>& samples() const { return samples_; }
+  int sampleRate() const { return sampleRate_; }
+  // Seconds.
+  float length() const { return sampleRate_ > 0 ? float(samples_.size()) / float(sampleRate_) : 0.f; }
+  // Largest absolute sample value.
+  float Peak() const;
+  // The clip as a 16-bit mono PCM WAV file image.
+  std::vector<uint8_t> EncodeWav() const;
+  // Writes EncodeWav() to `path`; false with `error` set when the file cannot be written.
+  bool SaveWav(const std::string& path, std::string* error = nullptr) const;
+
+  // The mixer's copy in the open device's format, made on first use; null in silent mode.
+  Mix_Chunk* Chunk();
+
+ private:
+  std::string name_;
+  std::vector<float> samples_;
+  int sampleRate_;
+  Mix_Chunk* chunk_ = nullptr;
+  uint64_t chunkDevice_ = 0;  // the device opening the chunk was made for
+};
+
+using Clip = std::shared_ptr<AudioClip>;
+
+// A clip of silence, e.g. the stand-in for a recipe that could not be read.
+Clip MakeSilentClip(const std::string& name, float seconds = 0.1f);
+
+enum class AudioEventKind { Play, OneShot, Pause, UnPause, Stop };
+const char* ToString(AudioEventKind kind);
+
+// One recorded call on an audio source.
+struct AudioEvent {
+  std::string source;  // name of the source's object
+  std::string clip;    // the clip played (Play, OneShot) or the source's clip; empty when none
+  AudioEventKind kind = AudioEventKind::Play;
+  float volume = 1;   // effective volume of a Play or OneShot (0 when muted)
+  bool loop = false;  // Play only: whether the clip loops
+  double time = 0;    // AudioEngine::Clock() when the call was made
+};
+
+class AudioEngine {
+ public:
+  static constexpr int kSampleRate = 44100;
+  static constexpr int kMixChannels = 64;
+
+  // headless: never opens a device. Otherwise opens 44100 Hz stereo; when that fails logs one
+  // warning and runs silent. Always true. Calling it again first shuts the previous opening down.
+  static bool Initialize(bool headless);
+  // Stops every channel and closes the device. Sources keep their clocks.
+  static void Shutdown();
+  // True when no device is open (headless, no sound device, or never initialised).
+  static bool silent();
+  static bool headless();
+  // Advances every playing source by `realSeconds`; a non-looping clip ends after its length.
+  static void Tick(float realSeconds);
+  // Seconds ticked since the program started (stands still while the app is paused).
+  static double Clock();
+  // Pauses or resumes every channel of the device (the app going to the background). Clocks stop too.
+  static void SetAppPaused(bool paused);
+
+  // Recorded calls since the last TakeEvents, oldest first (the newest 10000 are kept). Thread-safe.
+  static std::vector<AudioEvent> TakeEvents();
+  static std::vector<AudioEvent> Events();
+  static void ClearEvents();
+  static void Record(AudioEvent event);
+
+  // Number of sounds currently playing (main clips and one-shots), paused ones excluded.
+  static int PlayingCount();
+};
+
+// Plays clips from a scene object. Its main clip (Play) may loop; one-shots overlap freely.
+class AudioSource : public Component {
+ public:
+  AudioSource();
+  ~AudioSource() override;
+
+  Clip clip;          // what Play() plays
+  bool loop = false;  // read when Play() starts
+  float volume = 1;   // 0..1; applies at once, also to running one-shots
+  bool mute = false;  // keeps playing, unheard
+  bool playOnAwake = false;
+
+  // Plays `clip` from the start (restarting it when it already plays).
+  void Play();
+  // Pauses the main clip and every one-shot; UnPause resumes them where they were.
+  void Pause();
+  void UnPause();
+  // Stops the main clip and every one-shot.
+  void Stop();
+  // Plays `c` once over anything else this source plays, at volume * volumeScale.
+  void PlayOneShot(Clip c, float volumeScale = 1);
+
+  // True while the main clip or a one-shot plays and the source is not paused.
+  bool isPlaying() const;
+  bool isPaused() const { return paused_; }
+  // Playback position of the main clip in seconds (wraps when looping); 0 when it does not play.
+  float time() const;
+
+  void Awake() override;
+  void OnDisable() override;
+
+ private:
+  struct Voice {
+    Clip clip;
+    float position = 0;  // seconds
+    float volumeScale = 1;
+    bool loop = false;
+    int channel = -1;
+    uint64_t token = 0;  // the channel still belongs to this voice while the mixer's owner is this token
+  };
+  friend class AudioEngine;
+  void Advance(float seconds);
+  void StartVoice(Voice& v);
+  void HaltVoice(Voice& v);
+  void ReleaseVoice(Voice& v);
+  void ApplyVolume(Voice& v) const;
+  void Cut();  // stops everything without recording
+  float EffectiveVolume(float scale) const;
+
+  bool hasMain_ = false;
+  Voice main_;
+  std::vector<Voice> shots_;
+  bool paused_ = false;
+};
+
+// Ticks the audio clocks at the start of every frame by the frame's real step. Add it to the world:
+// world.AddSystem(&audioSystem).
+class AudioSystem : public WorldSystem {
+ public:
+  void BeginFrame(World& world) override;
+};
+
+}  // namespace eng

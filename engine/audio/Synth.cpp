@@ -1,0 +1,658 @@
+#include "engine/audio/Synth.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+#include "engine/core/Content.hpp"
+#include "engine/core/Log.hpp"
+
+namespace eng {
+namespace {
+
+using nlohmann::json;
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kMaxPeak = 0.9f;
+constexpr float kMaxEffectSeconds = 10;
+constexpr float kMaxMusicSeconds = 60;
+
+enum class Wave { Sine, Square, Triangle, Saw, Noise };
+
+struct Envelope {
+  float attack = 0.005f, decay = 0.05f, sustain = 0.7f, release = 0.05f;
+};
+
+struct VoiceSpec {
+  Wave wave = Wave::Sine;
+  float freq = 440;
+  float slideTo = 0;  // 0: no glide
+  float slideTime = 0;
+  float start = 0;
+  float duration = 0.1f;
+  Envelope env;
+  float volume = 0.5f;
+  float vibRate = 0, vibDepth = 0, vibDelay = 0;
+  float duty = 0.5f;
+  float lowpass = 0, highpass = 0;
+  uint32_t seed = 1;
+};
+
+// Small deterministic generator for noise.
+struct Lcg {
+  uint32_t state;
+  explicit Lcg(uint32_t seed) : state(seed * 2654435761u + 12345u) {}
+  float Next() {
+    state = state * 1664525u + 1013904223u;
+    return float(state >> 8) / float(1u << 24) * 2.f - 1.f;
+  }
+};
+
+uint32_t Mix(uint32_t a, uint32_t b) {
+  uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u + (a << 6) + (a >> 2));
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  return h;
+}
+
+float PolyBlep(float t, float dt) {
+  if (dt <= 0) return 0;
+  if (t < dt) {
+    t /= dt;
+    return t + t - t * t - 1.f;
+  }
+  if (t > 1.f - dt) {
+    t = (t - 1.f) / dt;
+    return t * t + t + t + 1.f;
+  }
+  return 0;
+}
+
+float EnvelopeAt(const Envelope& e, float t, float held) {
+  auto level = [&e](float x) {
+    if (x < e.attack) return x / e.attack;
+    x -= e.attack;
+    if (x < e.decay) {
+      const float k = 1.f - x / e.decay;
+      return e.sustain + (1.f - e.sustain) * k * k;
+    }
+    return e.sustain;
+  };
+  if (t < held) return level(t);
+  const float r = (t - held) / e.release;
+  return r >= 1.f ? 0.f : level(held) * (1.f - r);
+}
+
+// Adds one voice into `out`. With `wrap`, samples past the end continue at the start (music loops).
+void RenderVoice(const VoiceSpec& v, std::vector<float>& out, bool wrap) {
+  if (out.empty()) return;
+  const float sr = float(Synth::kSampleRate);
+  const size_t first = size_t(std::lround(v.start * sr));
+  const size_t count = size_t(std::ceil((v.duration + v.env.release) * sr));
+  Lcg rng(v.seed);
+  float phase = 0, noisePrev = rng.Next(), noiseNext = rng.Next();
+  float lp = 0, hpState = 0;
+  const float lpA = v.lowpass > 0 ? 1.f - std::exp(-2.f * kPi * v.lowpass / sr) : 1.f;
+  const float hpA = v.highpass > 0 ? 1.f - std::exp(-2.f * kPi * v.highpass / sr) : 0.f;
+  const float slideTime = v.slideTime > 0 ? v.slideTime : v.duration;
+  for (size_t i = 0; i < count; ++i) {
+    size_t idx = first + i;
+    if (idx >= out.size()) {
+      if (!wrap) break;
+      idx %= out.size();
+    }
+    const float t = float(i) / sr;
+    float f = v.freq;
+    if (v.slideTo > 0) f = v.freq * std::pow(v.slideTo / v.freq, std::min(t / slideTime, 1.f));
+    if (v.vibDepth > 0 && t >= v.vibDelay)
+      f *= std::pow(2.f, v.vibDepth * std::sin(2.f * kPi * v.vibRate * (t - v.vibDelay)) / 12.f);
+    const float dt = std::min(f / sr, 0.5f);
+    float s = 0;
+    switch (v.wave) {
+      case Wave::Sine:
+        s = std::sin(2.f * kPi * phase);
+        break;
+      case Wave::Square: {
+        s = phase < v.duty ? 1.f : -1.f;
+        s += PolyBlep(phase, dt);
+        s -= PolyBlep(std::fmod(phase + 1.f - v.duty, 1.f), dt);
+        s -= 2.f * v.duty - 1.f;  // a narrow pulse has an offset; keep it centred
+        break;
+      }
+      case Wave::Triangle:
+        s = 1.f - 4.f * std::fabs(phase - 0.5f);
+        break;
+      case Wave::Saw:
+        s = 2.f * phase - 1.f - PolyBlep(phase, dt);
+        break;
+      case Wave::Noise:
+        s = noisePrev + (noiseNext - noisePrev) * phase;
+        break;
+    }
+    phase += (v.wave == Wave::Noise) ? std::min(f / sr, 1.f) : dt;
+    while (phase >= 1.f) {
+      phase -= 1.f;
+      if (v.wave == Wave::Noise) {
+        noisePrev = noiseNext;
+        noiseNext = rng.Next();
+      }
+    }
+    lp += lpA * (s - lp);
+    s = lp;
+    if (hpA > 0) {
+      hpState += hpA * (s - hpState);
+      s -= hpState;
+    }
+    out[idx] += s * v.volume * EnvelopeAt(v.env, t, v.duration);
+  }
+}
+
+// ---------------------------------------------------------------- recipe reading
+
+class Reader {
+ public:
+  std::string error;
+  bool ok() const { return error.empty(); }
+
+  void Fail(const std::string& path, const std::string& what) {
+    if (error.empty()) error = path.empty() ? what : path + ": " + what;
+  }
+
+  bool CheckObject(const json& j, const std::string& path, const std::set<std::string>& allowed) {
+    if (!j.is_object()) {
+      Fail(path, "expected an object");
+      return false;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (!allowed.count(it.key())) {
+        Fail(Join(path, it.key()), "unknown key");
+        return false;
+      }
+    return true;
+  }
+
+  static std::string Join(const std::string& path, const std::string& key) {
+    return path.empty() ? key : path + "." + key;
+  }
+
+  // A number under `key`, `def` when absent; range checked.
+  float Number(const json& obj, const std::string& path, const char* key, float def, float lo, float hi) {
+    auto it = obj.find(key);
+    if (it == obj.end()) return def;
+    if (!it->is_number()) {
+      Fail(Join(path, key), "expected a number");
+      return def;
+    }
+    const float v = it->get<float>();
+    if (!(v >= lo && v <= hi)) {
+      Fail(Join(path, key), Str(v, " is out of range ", lo, "..", hi));
+      return def;
+    }
+    return v;
+  }
+
+  bool Has(const json& obj, const char* key) const { return obj.contains(key); }
+
+  std::string String(const json& obj, const std::string& path, const char* key) {
+    auto it = obj.find(key);
+    if (it == obj.end()) return {};
+    if (!it->is_string()) {
+      Fail(Join(path, key), "expected a string");
+      return {};
+    }
+    return it->get<std::string>();
+  }
+
+  float Note(const json& obj, const std::string& path, const char* key) {
+    const std::string name = String(obj, path, key);
+    float hz = 0;
+    if (ok() && !Synth::NoteFrequency(name, hz)) Fail(Join(path, key), "unknown note name \"" + name + "\"");
+    return hz;
+  }
+
+  bool WaveOf(const std::string& name, const std::string& path, Wave& w, bool allowDrums, bool& drums) {
+    static const std::map<std::string, Wave> waves = {{"sine", Wave::Sine},
+                                                      {"square", Wave::Square},
+                                                      {"triangle", Wave::Triangle},
+                                                      {"saw", Wave::Saw},
+                                                      {"noise", Wave::Noise}};
+    drums = false;
+    if (allowDrums && name == "drums") {
+      drums = true;
+      return true;
+    }
+    auto it = waves.find(name);
+    if (it == waves.end()) {
+      Fail(path, "unknown waveform \"" + name + "\" (sine, square, triangle, saw, noise" +
+                     (allowDrums ? ", drums)" : ")"));
+      return false;
+    }
+    w = it->second;
+    return true;
+  }
+
+  // The sound shaping keys voices and tracks share.
+  void Shape(const json& obj, const std::string& path, VoiceSpec& v) {
+    v.volume = Number(obj, path, "volume", v.volume, 0, 1);
+    v.duty = Number(obj, path, "duty", v.duty, 0.05f, 0.95f);
+    v.lowpass = Number(obj, path, "lowpass", 0, 20, 20000);
+    v.highpass = Number(obj, path, "highpass", 0, 20, 20000);
+    if (auto it = obj.find("envelope"); it != obj.end()) {
+      const std::string p = Join(path, "envelope");
+      if (CheckObject(*it, p, {"attack", "decay", "sustain", "release"})) {
+        v.env.attack = Number(*it, p, "attack", v.env.attack, 0, 5);
+        v.env.decay = Number(*it, p, "decay", v.env.decay, 0, 5);
+        v.env.sustain = Number(*it, p, "sustain", v.env.sustain, 0, 1);
+        v.env.release = Number(*it, p, "release", v.env.release, 0, 5);
+      }
+    }
+    // Never click: the shortest attack and release are a millisecond or two.
+    v.env.attack = std::max(v.env.attack, 0.001f);
+    v.env.decay = std::max(v.env.decay, 0.001f);
+    v.env.release = std::max(v.env.release, 0.002f);
+    if (auto it = obj.find("vibrato"); it != obj.end()) {
+      const std::string p = Join(path, "vibrato");
+      if (CheckObject(*it, p, {"rate", "depth", "delay"})) {
+        v.vibRate = Number(*it, p, "rate", 5, 0, 40);
+        v.vibDepth = Number(*it, p, "depth", 0.2f, 0, 12);
+        v.vibDelay = Number(*it, p, "delay", 0, 0, 10);
+      }
+    }
+  }
+};
+
+const std::set<std::string> kShapeKeys = {"volume", "duty", "lowpass", "highpass", "envelope", "vibrato"};
+
+std::set<std::string> With(std::set<std::string> base, std::initializer_list<const char*> more) {
+  for (const char* k : more) base.insert(k);
+  return base;
+}
+
+// A drum hit at `start` seconds, shaped by the track's volume.
+void AddDrum(const std::string& kind, float start, float volume, uint32_t seed, std::vector<VoiceSpec>& out) {
+  VoiceSpec v;
+  v.start = start;
+  v.seed = seed;
+  if (kind == "kick") {
+    v.wave = Wave::Sine;
+    v.freq = 150;
+    v.slideTo = 48;
+    v.slideTime = 0.12f;
+    v.duration = 0.1f;
+    v.env = {0.001f, 0.12f, 0.f, 0.06f};
+    v.volume = volume;
+    out.push_back(v);
+  } else if (kind == "snare") {
+    v.wave = Wave::Noise;
+    v.freq = 9000;
+    v.lowpass = 6000;
+    v.highpass = 400;
+    v.duration = 0.06f;
+    v.env = {0.001f, 0.08f, 0.f, 0.06f};
+    v.volume = volume * 0.7f;
+    out.push_back(v);
+    VoiceSpec body = v;
+    body.wave = Wave::Triangle;
+    body.freq = 200;
+    body.slideTo = 160;
+    body.lowpass = 0;
+    body.highpass = 0;
+    body.volume = volume * 0.5f;
+    out.push_back(body);
+  } else {  // hat
+    v.wave = Wave::Noise;
+    v.freq = 22050;
+    v.highpass = 6000;
+    v.duration = 0.02f;
+    v.env = {0.001f, 0.03f, 0.f, 0.02f};
+    v.volume = volume * 0.5f;
+    out.push_back(v);
+  }
+}
+
+bool ReadVoice(Reader& r, const json& j, const std::string& path, uint32_t seed, VoiceSpec& v) {
+  if (!r.CheckObject(j, path,
+                     With(kShapeKeys, {"wave", "freq", "note", "slideTo", "slideToNote", "slideTime", "start",
+                                       "duration"})))
+    return false;
+  bool drums = false;
+  if (!j.contains("wave")) {
+    r.Fail(path, "missing \"wave\"");
+    return false;
+  }
+  const std::string wave = r.String(j, path, "wave");
+  if (!r.ok() || !r.WaveOf(wave, Reader::Join(path, "wave"), v.wave, false, drums)) return false;
+  if (j.contains("note"))
+    v.freq = r.Note(j, path, "note");
+  else if (j.contains("freq"))
+    v.freq = r.Number(j, path, "freq", 440, 10, 22050);
+  else if (v.wave == Wave::Noise)
+    v.freq = 11025;
+  else {
+    r.Fail(path, "missing \"freq\" or \"note\"");
+    return false;
+  }
+  if (j.contains("slideToNote"))
+    v.slideTo = r.Note(j, path, "slideToNote");
+  else
+    v.slideTo = r.Number(j, path, "slideTo", 0, 10, 22050);
+  v.start = r.Number(j, path, "start", 0, 0, kMaxMusicSeconds);
+  if (!j.contains("duration")) {
+    r.Fail(path, "missing \"duration\"");
+    return false;
+  }
+  v.duration = r.Number(j, path, "duration", 0.1f, 0.001f, kMaxMusicSeconds);
+  v.slideTime = r.Number(j, path, "slideTime", 0, 0.001f, kMaxMusicSeconds);
+  r.Shape(j, path, v);
+  v.seed = seed;
+  return r.ok();
+}
+
+// One entry of a track's notes: [NOTE, beats] or {"note": NOTE, "beats": n}.
+bool ReadStep(Reader& r, const json& j, const std::string& path, std::string& note, float& beats) {
+  if (j.is_array() && j.size() == 2 && j[0].is_string() && j[1].is_number()) {
+    note = j[0].get<std::string>();
+    beats = j[1].get<float>();
+  } else if (j.is_object() && j.contains("note") && j.contains("beats") && j["note"].is_string() &&
+             j["beats"].is_number() && j.size() == 2) {
+    note = j["note"].get<std::string>();
+    beats = j["beats"].get<float>();
+  } else {
+    r.Fail(path, "expected [note, beats]");
+    return false;
+  }
+  if (!(beats > 0 && beats <= 64)) {
+    r.Fail(path, Str("beats ", beats, " is out of range 0..64"));
+    return false;
+  }
+  return true;
+}
+
+bool ReadMusic(Reader& r, const json& j, float& seconds, std::vector<VoiceSpec>& voices, uint32_t seed) {
+  if (!j.contains("tempo")) {
+    r.Fail("", "missing \"tempo\"");
+    return false;
+  }
+  const float tempo = r.Number(j, "", "tempo", 120, 20, 300);
+  const auto tracksIt = j.find("tracks");
+  if (tracksIt == j.end() || !tracksIt->is_array() || tracksIt->empty()) {
+    r.Fail("tracks", "expected a non-empty list of tracks");
+    return false;
+  }
+  if (!r.ok()) return false;
+  const float spb = 60.f / tempo;
+
+  struct Step {
+    std::string note;
+    float beats;
+  };
+  struct Track {
+    std::vector<Step> steps;
+    float beats = 0;
+    VoiceSpec shape;
+    bool drums = false;
+    int octave = 0;
+    float gate = 0.9f;
+    std::string path;
+  };
+  std::vector<Track> tracks;
+  const std::set<std::string> keys = With(kShapeKeys, {"name", "wave", "notes", "octave", "gate"});
+  for (size_t t = 0; t < tracksIt->size(); ++t) {
+    const json& tj = (*tracksIt)[t];
+    Track tr;
+    tr.path = Str("tracks[", t, "]");
+    if (!r.CheckObject(tj, tr.path, keys)) return false;
+    r.String(tj, tr.path, "name");
+    if (!tj.contains("wave")) {
+      r.Fail(tr.path, "missing \"wave\"");
+      return false;
+    }
+    const std::string wave = r.String(tj, tr.path, "wave");
+    if (!r.ok() || !r.WaveOf(wave, Reader::Join(tr.path, "wave"), tr.shape.wave, true, tr.drums))
+      return false;
+    tr.octave = int(r.Number(tj, tr.path, "octave", 0, -4, 4));
+    tr.gate = r.Number(tj, tr.path, "gate", 0.9f, 0.05f, 1);
+    r.Shape(tj, tr.path, tr.shape);
+    const auto notesIt = tj.find("notes");
+    if (notesIt == tj.end() || !notesIt->is_array() || notesIt->empty()) {
+      r.Fail(Reader::Join(tr.path, "notes"), "expected a non-empty list of [note, beats]");
+      return false;
+    }
+    for (size_t n = 0; n < notesIt->size(); ++n) {
+      const std::string p = Str(tr.path, ".notes[", n, "]");
+      Step s;
+      if (!ReadStep(r, (*notesIt)[n], p, s.note, s.beats)) return false;
+      // Validate every name now so a typo is reported with its place.
+      if (s.note != "-") {
+        std::istringstream names(s.note);
+        std::string one;
+        while (names >> one) {
+          float hz = 0;
+          const bool known =
+              tr.drums ? (one == "kick" || one == "snare" || one == "hat") : Synth::NoteFrequency(one, hz);
+          if (!known) {
+            r.Fail(p, (tr.drums ? "unknown drum \"" : "unknown note name \"") + one + "\"");
+            return false;
+          }
+        }
+      }
+      tr.beats += s.beats;
+      tr.steps.push_back(std::move(s));
+    }
+    if (!r.ok()) return false;
+    tracks.push_back(std::move(tr));
+  }
+  float loopBeats = 0;
+  for (auto& tr : tracks) loopBeats = std::max(loopBeats, tr.beats);
+  loopBeats = r.Number(j, "", "loopBeats", loopBeats, 1, 1024);
+  if (!r.ok()) return false;
+  seconds = loopBeats * spb;
+  if (seconds > kMaxMusicSeconds) {
+    r.Fail("loopBeats", Str("the loop lasts ", seconds, " s, longer than ", kMaxMusicSeconds, " s"));
+    return false;
+  }
+
+  for (size_t t = 0; t < tracks.size(); ++t) {
+    const Track& tr = tracks[t];
+    float cursor = 0;
+    uint32_t index = 0;
+    while (cursor < loopBeats - 1e-4f) {
+      for (const Step& s : tr.steps) {
+        if (cursor >= loopBeats - 1e-4f) break;
+        const float start = cursor * spb;
+        const uint32_t noteSeed = Mix(Mix(seed, uint32_t(t)), index++);
+        if (s.note != "-") {
+          std::istringstream names(s.note);
+          std::string one;
+          while (names >> one) {
+            if (tr.drums) {
+              AddDrum(one, start, tr.shape.volume, noteSeed, voices);
+              continue;
+            }
+            VoiceSpec v = tr.shape;
+            Synth::NoteFrequency(one, v.freq);
+            v.freq *= std::pow(2.f, float(tr.octave));
+            v.start = start;
+            v.duration = std::max(s.beats * spb * tr.gate, 0.005f);
+            v.seed = noteSeed;
+            voices.push_back(v);
+          }
+        }
+        cursor += s.beats;
+      }
+    }
+  }
+  return true;
+}
+
+bool ReadEffect(Reader& r, const json& j, float& seconds, std::vector<VoiceSpec>& voices, uint32_t seed) {
+  const auto it = j.find("voices");
+  if (it == j.end() || !it->is_array() || it->empty()) {
+    r.Fail("voices", "expected a non-empty list of voices");
+    return false;
+  }
+  float end = 0;
+  for (size_t i = 0; i < it->size(); ++i) {
+    VoiceSpec v;
+    if (!ReadVoice(r, (*it)[i], Str("voices[", i, "]"), Mix(seed, uint32_t(i)), v)) return false;
+    end = std::max(end, v.start + v.duration + v.env.release);
+    voices.push_back(v);
+  }
+  seconds = r.Number(j, "", "length", end, 0.01f, kMaxEffectSeconds);
+  if (r.ok() && seconds > kMaxEffectSeconds) {
+    r.Fail("voices", Str("the sound lasts ", seconds, " s, longer than ", kMaxEffectSeconds, " s"));
+    return false;
+  }
+  return r.ok();
+}
+
+struct Cache {
+  std::mutex mutex;
+  std::map<std::string, Clip> clips;
+};
+Cache& TheCache() {
+  static Cache c;
+  return c;
+}
+
+}  // namespace
+
+bool Synth::NoteFrequency(const std::string& name, float& hz) {
+  if (name.size() < 2) return false;
+  static const int base[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+  const char letter = char(std::toupper(static_cast<unsigned char>(name[0])));
+  if (letter < 'A' || letter > 'G') return false;
+  int semitone = base[letter - 'A'];
+  size_t i = 1;
+  if (name[i] == '#') {
+    ++semitone;
+    ++i;
+  } else if (name[i] == 'b') {
+    --semitone;
+    ++i;
+  }
+  if (i >= name.size()) return false;
+  bool negative = false;
+  if (name[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  if (i + 1 != name.size() || !std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  const int octave = (name[i] - '0') * (negative ? -1 : 1);
+  const int midi = 12 * (octave + 1) + semitone;
+  hz = 440.f * std::pow(2.f, float(midi - 69) / 12.f);
+  return true;
+}
+
+namespace {
+Clip RenderNamed(const json& recipe, const std::string& fixedName, std::string* error) {
+  constexpr int kSampleRate = Synth::kSampleRate;
+  Reader r;
+  std::string name = "recipe";
+  std::vector<VoiceSpec> voices;
+  float seconds = 0;
+  bool music = false;
+  if (!recipe.is_object()) {
+    r.Fail("", "a sound recipe is a JSON object");
+  } else {
+    const auto kindIt = recipe.find("kind");
+    const bool hasKind = kindIt != recipe.end() && kindIt->is_string();
+    music = hasKind ? kindIt->get<std::string>() == "music" : recipe.contains("tracks");
+    const std::set<std::string> top =
+        music ? std::set<std::string>{"kind", "name",  "sampleRate", "volume",
+                                      "seed", "tempo", "loopBeats",  "tracks"}
+              : std::set<std::string>{"kind", "name", "sampleRate", "volume", "seed", "length", "voices"};
+    if (r.CheckObject(recipe, "", top)) {
+      if (recipe.contains("name")) name = r.String(recipe, "", "name");
+      if (!fixedName.empty()) name = fixedName;
+      const std::string kind = r.String(recipe, "", "kind");
+      if (r.ok() && !kind.empty() && kind != "music" && kind != "effect")
+        r.Fail("kind", "unknown kind \"" + kind + "\" (effect, music)");
+      const float rate = r.Number(recipe, "", "sampleRate", float(kSampleRate), 1, 1e6f);
+      if (r.ok() && rate != float(kSampleRate))
+        r.Fail("sampleRate", Str("only ", kSampleRate, " is supported"));
+      const float seedF = r.Number(recipe, "", "seed", 1, 0, 4e9f);
+      if (r.ok()) {
+        const uint32_t seed = uint32_t(seedF);
+        if (music)
+          ReadMusic(r, recipe, seconds, voices, seed);
+        else
+          ReadEffect(r, recipe, seconds, voices, seed);
+      }
+    }
+  }
+  if (!r.ok()) {
+    if (error) *error = r.error;
+    return MakeSilentClip(name);
+  }
+  if (error) error->clear();
+  const float master = r.Number(recipe, "", "volume", 1, 0, 1);
+  std::vector<float> samples(size_t(std::lround(seconds * float(kSampleRate))), 0.f);
+  for (const VoiceSpec& v : voices) RenderVoice(v, samples, music);
+  float peak = 0;
+  for (float& s : samples) {
+    s *= master;
+    peak = std::max(peak, std::fabs(s));
+  }
+  if (peak > kMaxPeak)
+    for (float& s : samples) s *= kMaxPeak / peak;
+  if (!music) {
+    // A short fade at the very end, in case "length" cuts a voice short.
+    const size_t fade = std::min<size_t>(samples.size(), kSampleRate / 200);
+    for (size_t i = 0; i < fade; ++i) samples[samples.size() - 1 - i] *= float(i) / float(fade);
+  }
+  return std::make_shared<AudioClip>(name, std::move(samples), kSampleRate);
+}
+}  // namespace
+
+Clip Synth::Render(const json& recipe, std::string* error) { return RenderNamed(recipe, {}, error); }
+
+Clip Synth::Load(const std::string& contentRelativePath) {
+  auto& cache = TheCache();
+  {
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (auto it = cache.clips.find(contentRelativePath); it != cache.clips.end()) return it->second;
+  }
+  std::string stem = contentRelativePath;
+  if (auto slash = stem.find_last_of('/'); slash != std::string::npos) stem = stem.substr(slash + 1);
+  if (auto dot = stem.find_last_of('.'); dot != std::string::npos) stem = stem.substr(0, dot);
+
+  const std::string path = Content::Path(contentRelativePath);
+  std::string text, error;
+  Clip clip;
+  if (!Content::ReadFile(path, text, &error)) {
+    Log::Error(Str("Sound recipe ", path, ": ", error));
+  } else {
+    json recipe;
+    std::string why;
+    try {
+      recipe = json::parse(text);
+    } catch (const json::exception& e) {
+      why = e.what();
+    }
+    if (!why.empty()) {
+      Log::Error(Str("Sound recipe ", path, ": ", why));
+    } else {
+      Clip rendered = RenderNamed(recipe, stem, &error);
+      if (!error.empty())
+        Log::Error(Str("Sound recipe ", path, ": ", error));
+      else
+        clip = std::move(rendered);
+    }
+  }
+  if (!clip) clip = MakeSilentClip(stem);
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  return cache.clips.emplace(contentRelativePath, clip).first->second;
+}
+
+void Synth::ClearCache() {
+  std::lock_guard<std::mutex> lock(TheCache().mutex);
+  TheCache().clips.clear();
+}
+
+}  // namespace eng

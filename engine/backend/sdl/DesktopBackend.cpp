@@ -1,0 +1,154 @@
+#include "engine/backend/sdl/DesktopBackend.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/app/Application.hpp"
+#include "engine/backend/sdl/Painter.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/render/Screen.hpp"
+
+namespace eng {
+
+DesktopBackend::DesktopBackend() = default;
+
+DesktopBackend::~DesktopBackend() {
+  painter_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool DesktopBackend::Open(const AppConfig& config) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Log::Error(Str("Cannot start SDL video: ", SDL_GetError()));
+    return false;
+  }
+  videoStarted_ = true;
+  window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             config.width, config.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    Log::Error(Str("Cannot open the window: ", SDL_GetError()));
+    return false;
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer_) {
+    Log::Warning(Str("No accelerated renderer (", SDL_GetError(), "); drawing in software"));
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!renderer_) {
+    Log::Error(Str("Cannot create a renderer: ", SDL_GetError()));
+    return false;
+  }
+  painter_ = std::make_unique<sdl::Painter>(renderer_);
+  UpdateSize();
+  lastTick_ = frameStart_ = SDL_GetPerformanceCounter();
+  return true;
+}
+
+void DesktopBackend::UpdateSize() {
+  int w = 0, h = 0, ww = 0, wh = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_GetWindowSize(window_, &ww, &wh);
+  if (w <= 0 || h <= 0) return;
+  Screen::SetSize(w, h);
+  mouseScaleX_ = ww > 0 ? float(w) / float(ww) : 1.f;
+  mouseScaleY_ = wh > 0 ? float(h) / float(wh) : 1.f;
+}
+
+int DesktopBackend::FingerIndex(long long sdlFinger, bool create) {
+  if (auto it = fingers_.find(sdlFinger); it != fingers_.end()) return it->second;
+  if (!create) return -1;
+  int index = 0;  // the lowest index no finger holds
+  while (std::any_of(fingers_.begin(), fingers_.end(), [&](auto& kv) { return kv.second == index; })) ++index;
+  fingers_[sdlFinger] = index;
+  return index;
+}
+
+bool DesktopBackend::Pump(World& world) {
+  bool running = true;
+  SDL_Event e;
+  auto mouseAt = [&](int x, int y) {
+    return Vec2(float(x) * mouseScaleX_, float(Screen::height()) - float(y) * mouseScaleY_);
+  };
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        running = false;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        Input::Queue({e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Type::Down : PointerEvent::Type::Up, 0,
+                      mouseAt(e.button.x, e.button.y), false});
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        Input::Queue({PointerEvent::Type::Move, 0, mouseAt(e.motion.x, e.motion.y), false});
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        int index = FingerIndex(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+        if (index < 0) break;
+        Vec2 at{e.tfinger.x * float(Screen::width()),
+                float(Screen::height()) - e.tfinger.y * float(Screen::height())};
+        PointerEvent::Type type = e.type == SDL_FINGERDOWN ? PointerEvent::Type::Down
+                                  : e.type == SDL_FINGERUP ? PointerEvent::Type::Up
+                                                           : PointerEvent::Type::Move;
+        Input::Queue({type, index, at, true});
+        if (e.type == SDL_FINGERUP) fingers_.erase(e.tfinger.fingerId);
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            UpdateSize();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            world.SendApplicationFocus(true);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            world.SendApplicationFocus(false);
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            if (!minimised_) world.SendApplicationPause(true);
+            minimised_ = true;
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+            if (minimised_) world.SendApplicationPause(false);
+            minimised_ = false;
+            break;
+          default:
+            break;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return running;
+}
+
+float DesktopBackend::NextStep(World&) {
+  Uint64 now = SDL_GetPerformanceCounter();
+  double seconds = double(now - lastTick_) / double(SDL_GetPerformanceFrequency());
+  lastTick_ = now;
+  frameStart_ = now;
+  return float(std::clamp(seconds, 0.0, 0.1));
+}
+
+void DesktopBackend::Present(World& world, const DrawList& frame) {
+  painter_->Paint(frame, Screen::width(), Screen::height());
+  SDL_RenderPresent(renderer_);
+  int target = world.time().targetFrameRate;
+  if (target <= 0) return;
+  double budget = 1.0 / target;
+  double spent = double(SDL_GetPerformanceCounter() - frameStart_) / double(SDL_GetPerformanceFrequency());
+  if (spent < budget) SDL_Delay(Uint32((budget - spent) * 1000.0));
+}
+
+}  // namespace eng

@@ -1,0 +1,102 @@
+#include "engine/backend/sdl/Offscreen.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/backend/sdl/Painter.hpp"
+#include "engine/core/Log.hpp"
+
+namespace eng::sdl {
+
+struct Offscreen::Impl {
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<Painter> painter;
+  void Release() {
+    painter.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (surface) SDL_FreeSurface(surface);
+    renderer = nullptr;
+    surface = nullptr;
+  }
+  ~Impl() { Release(); }
+};
+
+Offscreen::Offscreen() : impl_(std::make_unique<Impl>()) {}
+Offscreen::~Offscreen() = default;
+
+bool Offscreen::Paint(const DrawList& list, int width, int height) {
+  Impl& m = *impl_;
+  if (width <= 0 || height <= 0) {
+    Log::Error(Str("Cannot paint a ", width, "x", height, " picture"));
+    return false;
+  }
+  if (!m.surface || m.surface->w != width || m.surface->h != height) {
+    m.Release();
+    m.surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (m.surface) m.renderer = SDL_CreateSoftwareRenderer(m.surface);
+    if (!m.renderer) {
+      Log::Error(Str("Cannot create the software renderer: ", SDL_GetError()));
+      m.Release();
+      return false;
+    }
+    m.painter = std::make_unique<Painter>(m.renderer);
+  }
+  m.painter->Paint(list, width, height);
+  SDL_RenderFlush(m.renderer);
+  SDL_LockSurface(m.surface);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(m.surface->pixels) + y * m.surface->pitch);
+    for (int x = 0; x < width; ++x) row[x] |= 0xff000000u;
+  }
+  SDL_UnlockSurface(m.surface);
+  return true;
+}
+
+bool Offscreen::SavePng(const std::string& path) const {
+  if (!impl_->surface) {
+    Log::Error(Str("Cannot save ", path, ": nothing painted yet"));
+    return false;
+  }
+  if (IMG_SavePNG(impl_->surface, path.c_str()) != 0) {
+    Log::Error(Str("Cannot save the screenshot ", path, ": ", IMG_GetError()));
+    return false;
+  }
+  return true;
+}
+
+PixelImage Offscreen::Pixels() const {
+  PixelImage out;
+  SDL_Surface* s = impl_->surface;
+  if (!s) return out;
+  out.width = s->w;
+  out.height = s->h;
+  out.argb.resize(size_t(s->w) * size_t(s->h));
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    std::copy(row, row + s->w, out.argb.begin() + ptrdiff_t(y) * s->w);
+  }
+  return out;
+}
+
+bool LoadPixels(const std::string& path, PixelImage& out) {
+  SDL_Surface* raw = IMG_Load(path.c_str());
+  if (!raw) {
+    Log::Error(Str("Cannot read the picture ", path, ": ", IMG_GetError()));
+    return false;
+  }
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(raw);
+  if (!s) return false;
+  out.width = s->w;
+  out.height = s->h;
+  out.argb.resize(size_t(s->w) * size_t(s->h));
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    std::copy(row, row + s->w, out.argb.begin() + ptrdiff_t(y) * s->w);
+  }
+  SDL_FreeSurface(s);
+  return true;
+}
+
+}  // namespace eng::sdl

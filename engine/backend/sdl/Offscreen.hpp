@@ -1,0 +1,38 @@
+#pragma once
+// Painting a draw list without any window: SDL's software renderer into a surface, the same painter
+// as the window. Deterministic: the same list gives the same pixels on every run.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/DrawList.hpp"
+
+namespace eng::sdl {
+
+// Pixels read back: rows from the top, 0xAARRGGBB.
+struct PixelImage {
+  int width = 0, height = 0;
+  std::vector<uint32_t> argb;
+  uint32_t At(int x, int yFromTop) const { return argb[size_t(yFromTop) * size_t(width) + size_t(x)]; }
+};
+
+class Offscreen {
+ public:
+  Offscreen();
+  ~Offscreen();
+  // Paints `list` at `width` x `height` (alpha forced to 255); false with an error line on failure.
+  bool Paint(const DrawList& list, int width, int height);
+  // The last painted pixels as a PNG file; false with an error line on failure.
+  bool SavePng(const std::string& path) const;
+  PixelImage Pixels() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Reads a PNG (or any picture SDL_image knows) into ARGB pixels; false with an error line on failure.
+bool LoadPixels(const std::string& path, PixelImage& out);
+
+}  // namespace eng::sdl

@@ -1,0 +1,394 @@
+#include "engine/backend/sdl/Painter.hpp"
+
+#include <SDL_image.h>
+
+#include <cmath>
+
+#include "engine/backend/sdl/SdlFont.hpp"
+#include "engine/core/Content.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/render/Font.hpp"
+
+namespace eng::sdl {
+namespace {
+
+constexpr uint64_t kEvictAfterFrames = 600;  // textures unused this long are dropped
+
+Uint8 Byte(float v) { return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+
+bool IsSvg(const std::string& path) {
+  return path.size() >= 4 && SDL_strcasecmp(path.c_str() + path.size() - 4, ".svg") == 0;
+}
+
+// Pixel widths are rounded up to steps so a sprite growing a little reuses its texture.
+int Bucket(float px) {
+  int p = std::max(1, int(std::ceil(px)));
+  int step = p < 64 ? 8 : p < 256 ? 32 : p < 1024 ? 64 : 128;
+  return std::min(4096, (p + step - 1) / step * step);
+}
+
+SDL_Surface* ToArgb(SDL_Surface* s) {
+  if (!s) return nullptr;
+  if (s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(s);
+  return c;
+}
+
+SDL_Surface* Rasterize(const std::string& file, int w, int h, std::string& error) {
+  SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+  if (!rw) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_Surface* s = nullptr;
+  if (IsSvg(file)) {
+    s = IMG_LoadSizedSVG_RW(rw, w, h);
+    SDL_RWclose(rw);
+  } else {
+    s = IMG_Load_RW(rw, 1);
+  }
+  if (!s) error = IMG_GetError();
+  return ToArgb(s);
+}
+
+// A magenta and black checker board: plainly a missing picture.
+SDL_Surface* PlaceholderSurface() {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  auto* px = static_cast<Uint32*>(s->pixels);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      px[y * (s->pitch / 4) + x] = ((x / 4 + y / 4) % 2) ? 0xffff00ffu : 0xff000000u;
+  return s;
+}
+
+void Whiten(SDL_Surface* s) {
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) row[x] |= 0x00ffffffu;
+  }
+  SDL_UnlockSurface(s);
+}
+
+SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s) {
+  SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+  if (t) {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  }
+  return t;
+}
+
+void Tint(SDL_Texture* t, Color c) {
+  SDL_SetTextureColorMod(t, Byte(c.r), Byte(c.g), Byte(c.b));
+  SDL_SetTextureAlphaMod(t, Byte(c.a));
+}
+
+SDL_RendererFlip Flip(const DrawItem& item) {
+  int f = SDL_FLIP_NONE;
+  if (item.flipX) f |= SDL_FLIP_HORIZONTAL;
+  if (item.flipY) f |= SDL_FLIP_VERTICAL;
+  return SDL_RendererFlip(f);
+}
+
+}  // namespace
+
+Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+Painter::~Painter() { ClearCache(); }
+
+void Painter::ClearCache() {
+  for (auto& [k, p] : pictures_) {
+    if (p.texture) SDL_DestroyTexture(p.texture);
+    if (p.silhouette) SDL_DestroyTexture(p.silhouette);
+  }
+  pictures_.clear();
+  for (auto& [k, t] : texts_)
+    if (t.texture) SDL_DestroyTexture(t.texture);
+  texts_.clear();
+  if (hole_) SDL_DestroyTexture(hole_);
+  hole_ = nullptr;
+}
+
+Painter::Picture* Painter::PictureFor(const SpriteAsset& sprite, float pixelWidth) {
+  bool svg = IsSvg(sprite.path);
+  int w = svg ? Bucket(pixelWidth) : 0;
+  int h = svg ? std::max(1, int(std::lround(w * sprite.size.y / std::max(sprite.size.x, 1e-4f)))) : 0;
+  std::string key = svg ? Str(sprite.path, "@", w) : sprite.path;
+  auto it = pictures_.find(key);
+  if (it == pictures_.end()) {
+    Picture p;
+    p.rasterW = w;
+    p.rasterH = h;
+    std::string error;
+    SDL_Surface* s = Rasterize(Content::Path(sprite.path), w, h, error);
+    if (!s) {
+      if (!reported_[sprite.path])
+        Log::Error(Str("Cannot draw the picture \"", sprite.path, "\": ", error, "; drawing a placeholder"));
+      reported_[sprite.path] = true;
+      s = PlaceholderSurface();
+      p.placeholder = true;
+    }
+    if (s) {
+      p.texture = MakeTexture(renderer_, s);
+      p.w = s->w;
+      p.h = s->h;
+      SDL_FreeSurface(s);
+    }
+    it = pictures_.emplace(key, p).first;
+  }
+  it->second.used = frame_;
+  return it->second.texture ? &it->second : nullptr;
+}
+
+SDL_Texture* Painter::Silhouette(Picture& p, const std::string& path) {
+  if (p.silhouette || p.placeholder) return p.silhouette;
+  std::string error;
+  SDL_Surface* s = Rasterize(Content::Path(path), p.rasterW, p.rasterH, error);
+  if (!s) return nullptr;
+  Whiten(s);
+  p.silhouette = MakeTexture(renderer_, s);
+  SDL_FreeSurface(s);
+  return p.silhouette;
+}
+
+Painter::TextLine* Painter::LineFor(const std::string& line, int px, bool bold) {
+  std::string key = Str(px, bold ? "b|" : "r|", line);
+  auto it = texts_.find(key);
+  if (it == texts_.end()) {
+    TextLine t;
+    if (TTF_Font* font = FontAt(px, bold)) {
+      if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255})) {
+        t.texture = MakeTexture(renderer_, s);
+        t.w = s->w;
+        t.h = s->h;
+        SDL_FreeSurface(s);
+      }
+    }
+    it = texts_.emplace(key, t).first;
+  }
+  it->second.used = frame_;
+  return it->second.texture ? &it->second : nullptr;
+}
+
+SDL_Texture* Painter::HoleTexture() {
+  if (hole_) return hole_;
+  constexpr int kSize = 256;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  float r = kSize * 0.5f;
+  for (int y = 0; y < kSize; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < kSize; ++x) {
+      float d = std::hypot(x + 0.5f - r, y + 0.5f - r);
+      float a = std::clamp((d - (r - 3.f)) / 3.f, 0.f, 1.f);  // soft edge just inside the circle
+      row[x] = (Uint32(Byte(a)) << 24) | 0x00ffffffu;
+    }
+  }
+  hole_ = MakeTexture(renderer_, s);
+  SDL_FreeSurface(s);
+  return hole_;
+}
+
+void Painter::DrawSprite(const DrawItem& item) {
+  if (!item.sprite || item.size.x <= 0 || item.size.y <= 0) return;
+  const SpriteAsset& sprite = *item.sprite;
+  bool sliced = item.sliced && (sprite.border[0] > 0 || sprite.border[1] > 0 || sprite.border[2] > 0 ||
+                                sprite.border[3] > 0);
+  float rasterWidth = sliced ? sprite.size.x * item.sliceScale : item.size.x;
+  Picture* p = PictureFor(sprite, rasterWidth);
+  if (!p) return;
+  if (sliced && !p->placeholder) {
+    DrawSliced(item, *p);
+    return;
+  }
+  SDL_FRect dst{item.center.x - item.size.x * 0.5f, float(height_) - item.center.y - item.size.y * 0.5f,
+                item.size.x, item.size.y};
+  double angle = -item.rotation;
+  SDL_RendererFlip flip = Flip(item);
+  if (item.outline) {
+    if (SDL_Texture* sil = Silhouette(*p, sprite.path)) {
+      Color oc = item.outlineColor;
+      oc.a *= item.color.a;
+      Tint(sil, oc);
+      float t = std::clamp(std::min(item.size.x, item.size.y) * 0.035f, 2.f, 6.f);
+      const float d = 0.7071f * t;
+      const float offsets[8][2] = {{t, 0}, {-t, 0}, {0, t}, {0, -t}, {d, d}, {-d, d}, {d, -d}, {-d, -d}};
+      for (auto& o : offsets) {
+        SDL_FRect r{dst.x + o[0], dst.y + o[1], dst.w, dst.h};
+        SDL_RenderCopyExF(renderer_, sil, nullptr, &r, angle, nullptr, flip);
+      }
+    }
+  }
+  Tint(p->texture, item.color);
+  SDL_RenderCopyExF(renderer_, p->texture, nullptr, &dst, angle, nullptr, flip);
+}
+
+void Painter::DrawSliced(const DrawItem& item, Picture& p) {
+  const SpriteAsset& sprite = *item.sprite;
+  float w = item.size.x, h = item.size.y;
+  // Source borders in texture pixels (y down: the top border first).
+  float sl = sprite.border[0] * p.w, sb = sprite.border[1] * p.h, sr = sprite.border[2] * p.w,
+        st = sprite.border[3] * p.h;
+  // Drawn borders in screen pixels, shrunk together when the frame is smaller than its borders.
+  float dl = sprite.border[0] * sprite.size.x * item.sliceScale,
+        dr = sprite.border[2] * sprite.size.x * item.sliceScale;
+  float db = sprite.border[1] * sprite.size.y * item.sliceScale,
+        dt = sprite.border[3] * sprite.size.y * item.sliceScale;
+  if (dl + dr > w && dl + dr > 0) {
+    float k = w / (dl + dr);
+    dl *= k;
+    dr *= k;
+  }
+  if (db + dt > h && db + dt > 0) {
+    float k = h / (db + dt);
+    db *= k;
+    dt *= k;
+  }
+  float x0 = item.center.x - w * 0.5f, y0 = float(height_) - item.center.y - h * 0.5f;
+  const float srcX[4] = {0, sl, p.w - sr, float(p.w)};
+  const float srcY[4] = {0, st, p.h - sb, float(p.h)};
+  const float dstX[4] = {x0, x0 + dl, x0 + w - dr, x0 + w};
+  const float dstY[4] = {y0, y0 + dt, y0 + h - db, y0 + h};
+  Tint(p.texture, item.color);
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) {
+      float sw = srcX[col + 1] - srcX[col], sh = srcY[row + 1] - srcY[row];
+      float dw = dstX[col + 1] - dstX[col], dh = dstY[row + 1] - dstY[row];
+      if (sw < 0.5f || sh < 0.5f || dw <= 0 || dh <= 0) continue;
+      SDL_Rect src{int(std::lround(srcX[col])), int(std::lround(srcY[row])),
+                   std::max(1, int(std::lround(sw))), std::max(1, int(std::lround(sh)))};
+      SDL_FRect dst{dstX[col], dstY[row], dw, dh};
+      // Every piece turns about the frame's centre.
+      SDL_FPoint pivot{x0 + w * 0.5f - dst.x, y0 + h * 0.5f - dst.y};
+      SDL_RenderCopyExF(renderer_, p.texture, &src, &dst, -item.rotation, &pivot, SDL_FLIP_NONE);
+    }
+}
+
+void Painter::DrawText(const DrawItem& item) {
+  if (item.text.empty()) return;
+  int px = FontPixels(item.fontPx);
+  std::vector<std::string> lines = Fonts::Layout(item.text, item.fontPx, item.wrapWidth, item.bold);
+  float lineHeight = Fonts::LineHeight(item.fontPx, item.bold);
+  std::vector<TextLine*> textures;
+  float widest = 0;
+  for (const std::string& line : lines) {
+    TextLine* t = line.empty() ? nullptr : LineFor(line, px, item.bold);
+    textures.push_back(t);
+    if (t) widest = std::max(widest, float(t->w));
+  }
+  float boxW = item.size.x > 0 ? item.size.x : widest;
+  float cx = item.center.x, cy = float(height_) - item.center.y;
+  float top = cy - lineHeight * float(lines.size()) * 0.5f;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    TextLine* t = textures[i];
+    if (!t) continue;
+    float x = cx - t->w * 0.5f;
+    if (item.align == TextAlign::Left) x = cx - boxW * 0.5f;
+    if (item.align == TextAlign::Right) x = cx + boxW * 0.5f - t->w;
+    float y = top + lineHeight * float(i);
+    SDL_FRect dst{x, y, float(t->w), float(t->h)};
+    SDL_FPoint pivot{cx - x, cy - y};
+    Tint(t->texture, item.color);
+    SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -item.rotation, &pivot, SDL_FLIP_NONE);
+  }
+}
+
+void Painter::DrawFill(const DrawItem& item) {
+  SDL_FRect area{item.center.x - item.size.x * 0.5f, float(height_) - item.center.y - item.size.y * 0.5f,
+                 item.size.x, item.size.y};
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b),
+                         Byte(item.color.a));
+  if (!item.cutout || item.cutout->radius <= 0) {
+    SDL_RenderFillRectF(renderer_, &area);
+    return;
+  }
+  // The dim around a round hole: four bands around the hole's square, then the square with a
+  // transparent circle, all cut to the area.
+  float r = item.cutout->radius;
+  float hx = item.cutout->center.x, hy = float(height_) - item.cutout->center.y;
+  float left = hx - r, right = hx + r, top = hy - r, bottom = hy + r;
+  float ax0 = area.x, ay0 = area.y, ax1 = area.x + area.w, ay1 = area.y + area.h;
+  auto band = [&](float x0, float y0, float x1, float y1) {
+    x0 = std::max(x0, ax0);
+    y0 = std::max(y0, ay0);
+    x1 = std::min(x1, ax1);
+    y1 = std::min(y1, ay1);
+    if (x1 <= x0 || y1 <= y0) return;
+    SDL_FRect b{x0, y0, x1 - x0, y1 - y0};
+    SDL_RenderFillRectF(renderer_, &b);
+  };
+  band(ax0, ay0, ax1, top);
+  band(ax0, bottom, ax1, ay1);
+  band(ax0, std::max(top, ay0), left, std::min(bottom, ay1));
+  band(right, std::max(top, ay0), ax1, std::min(bottom, ay1));
+  SDL_Texture* hole = HoleTexture();
+  if (!hole) return;
+  // Cut the hole's square to the area through its source rectangle.
+  float x0 = std::max(left, ax0), y0 = std::max(top, ay0), x1 = std::min(right, ax1),
+        y1 = std::min(bottom, ay1);
+  if (x1 <= x0 || y1 <= y0) return;
+  float k = 256.f / (2 * r);
+  SDL_Rect src{int((x0 - left) * k), int((y0 - top) * k), std::max(1, int((x1 - x0) * k)),
+               std::max(1, int((y1 - y0) * k))};
+  SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+  Tint(hole, item.color);
+  SDL_RenderCopyF(renderer_, hole, &src, &dst);
+}
+
+void Painter::Paint(const DrawList& list, int width, int height) {
+  ++frame_;
+  width_ = width;
+  height_ = height;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  Color bg = list.background();
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
+  SDL_RenderClear(renderer_);
+  bool clipped = false;
+  for (const DrawItem& item : list.items()) {
+    if (item.clip) {
+      const Rect& c = *item.clip;
+      SDL_Rect r{int(std::floor(c.x)), int(std::floor(height - (c.y + c.h))), int(std::ceil(c.w)),
+                 int(std::ceil(c.h))};
+      if (r.w <= 0 || r.h <= 0) continue;
+      SDL_RenderSetClipRect(renderer_, &r);
+      clipped = true;
+    } else if (clipped) {
+      SDL_RenderSetClipRect(renderer_, nullptr);
+      clipped = false;
+    }
+    switch (item.kind) {
+      case DrawItem::Kind::Sprite:
+        DrawSprite(item);
+        break;
+      case DrawItem::Kind::Text:
+        DrawText(item);
+        break;
+      case DrawItem::Kind::Fill:
+        DrawFill(item);
+        break;
+    }
+  }
+  if (clipped) SDL_RenderSetClipRect(renderer_, nullptr);
+  if (frame_ % 120 == 0) Evict();
+}
+
+void Painter::Evict() {
+  std::erase_if(pictures_, [&](auto& kv) {
+    if (frame_ - kv.second.used < kEvictAfterFrames) return false;
+    if (kv.second.texture) SDL_DestroyTexture(kv.second.texture);
+    if (kv.second.silhouette) SDL_DestroyTexture(kv.second.silhouette);
+    return true;
+  });
+  std::erase_if(texts_, [&](auto& kv) {
+    if (frame_ - kv.second.used < kEvictAfterFrames) return false;
+    if (kv.second.texture) SDL_DestroyTexture(kv.second.texture);
+    return true;
+  });
+}
+
+}  // namespace eng::sdl

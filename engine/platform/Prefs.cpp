@@ -1,0 +1,412 @@
+#include "engine/platform/Prefs.hpp"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "engine/core/Log.hpp"
+#include "engine/platform/Clock.hpp"
+
+namespace eng {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFileName = "prefs.sqlite";
+constexpr const char* kKindInt = "int";
+constexpr const char* kKindString = "string";
+// Files SQLite keeps next to the store; they travel with it when it is set aside.
+constexpr const char* kSideFiles[] = {"-wal", "-shm", "-journal"};
+
+// One prepared statement, finalised on scope exit.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  bool Ok() const { return rc_ == SQLITE_OK && stmt_ != nullptr; }
+  int PrepareCode() const { return rc_; }
+  sqlite3_stmt* get() const { return stmt_; }
+  void Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  void BindText(int index, const std::string& text) {
+    sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  }
+  std::string ColumnText(int column) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+  int rc_ = SQLITE_ERROR;
+};
+
+struct Store {
+  std::mutex mutex;
+  std::map<std::string, PrefValue> values;
+  std::set<std::string> dirty;  // keys set or deleted since the last save
+  bool clearPending = false;    // DeleteAll since the last save
+  sqlite3* db = nullptr;
+  std::string path;
+  bool warnedMemoryOnly = false;
+
+  ~Store() {
+    if (db) sqlite3_close_v2(db);
+  }
+};
+
+Store& S() {
+  static Store store;
+  return store;
+}
+
+// What went wrong while reading a file, and whether it means the file is not a usable store
+// (set it aside) or only that it cannot be reached right now (leave it alone).
+struct ReadProblem {
+  bool broken = false;
+  std::string what;
+};
+
+bool IsBrokenFileCode(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT ||
+         primary == SQLITE_SCHEMA || primary == SQLITE_MISMATCH;
+}
+
+ReadProblem FromSqlite(sqlite3* db, int rc, const std::string& context) {
+  return {IsBrokenFileCode(rc), Str(context, sqlite3_errmsg(db))};
+}
+
+bool Exec(sqlite3* db, const char* sql, int* rcOut = nullptr) {
+  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  if (rcOut) *rcOut = rc;
+  return rc == SQLITE_OK;
+}
+
+// Reads our table into `out`; creates it in a file that holds no tables at all.
+// Returns an empty `what` on success.
+ReadProblem ReadStore(sqlite3* db, std::map<std::string, PrefValue>& out) {
+  std::vector<std::string> tables;
+  {
+    Statement q(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    if (!q.Ok()) return FromSqlite(db, q.PrepareCode(), "");
+    int rc;
+    while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) tables.push_back(q.ColumnText(0));
+    if (rc != SQLITE_DONE) return FromSqlite(db, rc, "");
+  }
+  {
+    Statement check(db, "PRAGMA quick_check");
+    if (!check.Ok()) return FromSqlite(db, check.PrepareCode(), "");
+    int rc = sqlite3_step(check.get());
+    if (rc != SQLITE_ROW) return FromSqlite(db, rc, "integrity check failed: ");
+    const std::string verdict = check.ColumnText(0);
+    if (verdict != "ok") {
+      // The check lists every damaged page; the first one is enough for the log.
+      std::string first = verdict;
+      const std::string header = "*** in database main ***\n";
+      if (first.rfind(header, 0) == 0) first.erase(0, header.size());
+      first = first.substr(0, std::min(first.find('\n'), size_t{200}));
+      return {true, Str("the database disk image is malformed (", first, ")")};
+    }
+  }
+  if (tables.empty()) {
+    int rc;
+    if (!Exec(db,
+              "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, int_value INTEGER, "
+              "string_value TEXT); PRAGMA user_version = 1;",
+              &rc))
+      return FromSqlite(db, rc, "cannot create the table: ");
+    return {};
+  }
+  bool hasPrefs = false;
+  std::string names;
+  for (const auto& t : tables) {
+    hasPrefs = hasPrefs || t == "prefs";
+    names += (names.empty() ? "" : ", ") + t;
+  }
+  if (!hasPrefs) return {true, Str("it has no prefs table (tables: ", names, ")")};
+
+  Statement rows(db, "SELECT key, kind, int_value, string_value FROM prefs");
+  if (!rows.Ok()) return {true, Str("the prefs table has the wrong columns (", sqlite3_errmsg(db), ")")};
+  std::map<std::string, PrefValue> read;
+  int rc;
+  while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+    sqlite3_stmt* r = rows.get();
+    if (sqlite3_column_type(r, 0) != SQLITE_TEXT) return {true, "a row of the prefs table has no text key"};
+    const std::string key = rows.ColumnText(0);
+    const std::string kind = sqlite3_column_type(r, 1) == SQLITE_TEXT ? rows.ColumnText(1) : std::string();
+    if (kind == kKindInt) {
+      const sqlite3_int64 v = sqlite3_column_int64(r, 2);
+      if (sqlite3_column_type(r, 2) != SQLITE_INTEGER || v < INT_MIN || v > INT_MAX)
+        return {true, Str("key \"", key, "\" holds no valid integer")};
+      read[key] = PrefValue{static_cast<int>(v)};
+    } else if (kind == kKindString) {
+      if (sqlite3_column_type(r, 3) != SQLITE_TEXT)
+        return {true, Str("key \"", key, "\" holds no valid string")};
+      read[key] = PrefValue{rows.ColumnText(3)};
+    } else {
+      return {true, Str("key \"", key, "\" has the unknown kind \"", kind, "\"")};
+    }
+  }
+  if (rc != SQLITE_DONE) return FromSqlite(db, rc, "");
+  out = std::move(read);
+  return {};
+}
+
+// Opens `path` and reads it; on success `db` stays open in WAL mode.
+ReadProblem OpenAndRead(const std::string& path, sqlite3*& db, std::map<std::string, PrefValue>& out) {
+  db = nullptr;
+  std::error_code ec;
+  if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) return {true, "it is not a regular file"};
+  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    ReadProblem p{false, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+    sqlite3_close_v2(db);
+    db = nullptr;
+    return p;
+  }
+  sqlite3_busy_timeout(db, 2000);
+  ReadProblem p = ReadStore(db, out);
+  if (p.what.empty()) {
+    // WAL keeps the last committed save whole when the game dies mid-write; FULL syncs each save.
+    int jrc = SQLITE_OK;
+    Statement mode(db, "PRAGMA journal_mode = WAL");
+    if (!mode.Ok() || (jrc = sqlite3_step(mode.get())) != SQLITE_ROW)
+      p = FromSqlite(db, mode.Ok() ? jrc : mode.PrepareCode(), "cannot set the journal mode: ");
+    else if (!Exec(db, "PRAGMA synchronous = FULL", &jrc))
+      p = FromSqlite(db, jrc, "cannot set the sync mode: ");
+  }
+  if (!p.what.empty()) {
+    sqlite3_close_v2(db);
+    db = nullptr;
+  }
+  return p;
+}
+
+// Renames the store (and SQLite's side files) to a free "<path>.broken-<stamp>" name.
+bool MoveAside(const std::string& path, std::string& target, std::string& error) {
+  const std::string base = path + ".broken-" + SystemClock().Now().ToString("yyyyMMdd-HHmmss");
+  std::error_code ec;
+  target = base;
+  for (int n = 2; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n) target = Str(base, "-", n);
+  fs::rename(path, target, ec);
+  if (ec) {
+    error = ec.message();
+    return false;
+  }
+  for (const char* side : kSideFiles) {
+    if (fs::exists(path + side, ec)) fs::rename(path + side, target + side, ec);
+  }
+  return true;
+}
+
+void ResetMemory(Store& s) {
+  s.values.clear();
+  s.dirty.clear();
+  s.clearPending = false;
+  s.warnedMemoryOnly = false;
+}
+
+bool SaveLocked(Store& s) {
+  if (!s.db) {
+    if (!s.warnedMemoryOnly)
+      Log::Warning(
+          "Preference store is not open: saved values stay in memory and are lost when the game ends");
+    s.warnedMemoryOnly = true;
+    return false;
+  }
+  if (s.dirty.empty() && !s.clearPending) return true;
+
+  int rc = SQLITE_OK;
+  std::string failure;
+  if (!Exec(s.db, "BEGIN IMMEDIATE", &rc)) {
+    failure = sqlite3_errmsg(s.db);
+  } else {
+    Statement upsert(
+        s.db, "INSERT OR REPLACE INTO prefs (key, kind, int_value, string_value) VALUES (?1, ?2, ?3, ?4)");
+    Statement remove(s.db, "DELETE FROM prefs WHERE key = ?1");
+    Statement removeAll(s.db, "DELETE FROM prefs");
+    if (!upsert.Ok() || !remove.Ok() || !removeAll.Ok()) failure = sqlite3_errmsg(s.db);
+    if (failure.empty() && s.clearPending && sqlite3_step(removeAll.get()) != SQLITE_DONE)
+      failure = sqlite3_errmsg(s.db);
+    for (auto it = s.dirty.begin(); failure.empty() && it != s.dirty.end(); ++it) {
+      const auto found = s.values.find(*it);
+      Statement& st = found == s.values.end() ? remove : upsert;
+      st.Reset();
+      st.BindText(1, *it);
+      if (found != s.values.end()) {
+        const PrefValue& v = found->second;
+        st.BindText(2, v.IsInt() ? kKindInt : kKindString);
+        if (v.IsInt()) {
+          sqlite3_bind_int(st.get(), 3, v.AsInt());
+          sqlite3_bind_null(st.get(), 4);
+        } else {
+          sqlite3_bind_null(st.get(), 3);
+          st.BindText(4, std::get<std::string>(v.value));
+        }
+      }
+      if (sqlite3_step(st.get()) != SQLITE_DONE) failure = sqlite3_errmsg(s.db);
+    }
+    if (failure.empty() && !Exec(s.db, "COMMIT", &rc)) failure = sqlite3_errmsg(s.db);
+    if (!failure.empty()) Exec(s.db, "ROLLBACK");
+  }
+  if (!failure.empty()) {
+    Log::Error(
+        Str("Preference store: could not save to ", s.path, ": ", failure, " (changes kept in memory)"));
+    return false;
+  }
+  s.dirty.clear();
+  s.clearPending = false;
+  return true;
+}
+
+void CloseLocked(Store& s) {
+  if (s.db) {
+    SaveLocked(s);
+    sqlite3_close_v2(s.db);
+    s.db = nullptr;
+  }
+  s.path.clear();
+  ResetMemory(s);
+}
+
+}  // namespace
+
+bool Prefs::Open(const std::string& dataDir) {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  CloseLocked(s);
+
+  std::error_code ec;
+  fs::create_directories(dataDir, ec);
+  if (ec) {
+    Log::Error(Str("Preference store: cannot create the data folder ", dataDir, ": ", ec.message(),
+                   "; settings and progress stay in memory only"));
+    return false;
+  }
+  const std::string path = (fs::path(dataDir) / kFileName).string();
+  std::map<std::string, PrefValue> values;
+  sqlite3* db = nullptr;
+  ReadProblem problem = OpenAndRead(path, db, values);
+  if (!problem.what.empty() && problem.broken) {
+    std::string target, error;
+    if (!MoveAside(path, target, error)) {
+      Log::Error(Str("Preference store ", path, " cannot be read: ", problem.what,
+                     "; could not move it aside (", error,
+                     "), so it is left untouched and settings and progress stay in memory only"));
+      return false;
+    }
+    Log::Error(Str("Preference store ", path, " cannot be read: ", problem.what, ". Moved it to ", target,
+                   "; starting from defaults"));
+    values.clear();
+    problem = OpenAndRead(path, db, values);
+  }
+  if (!problem.what.empty()) {
+    Log::Error(Str("Preference store ", path, " cannot be opened: ", problem.what,
+                   "; settings and progress stay in memory only"));
+    return false;
+  }
+  s.db = db;
+  s.path = path;
+  s.values = std::move(values);
+  Log::Info(Str("Preference store opened: ", path, " (", s.values.size(), " keys)"));
+  return true;
+}
+
+void Prefs::Close() {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  CloseLocked(s);
+}
+
+bool Prefs::IsOpen() {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  return s.db != nullptr;
+}
+
+int Prefs::GetInt(const std::string& key, int def) {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  const auto it = s.values.find(key);
+  return it != s.values.end() && it->second.IsInt() ? it->second.AsInt() : def;
+}
+
+std::string Prefs::GetString(const std::string& key, const std::string& def) {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  const auto it = s.values.find(key);
+  return it != s.values.end() && it->second.IsString() ? it->second.AsString() : def;
+}
+
+void Prefs::SetInt(const std::string& key, int value) {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  s.values[key] = PrefValue{value};
+  s.dirty.insert(key);
+}
+
+void Prefs::SetString(const std::string& key, const std::string& value) {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  s.values[key] = PrefValue{value};
+  s.dirty.insert(key);
+}
+
+bool Prefs::HasKey(const std::string& key) {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  return s.values.count(key) != 0;
+}
+
+void Prefs::DeleteKey(const std::string& key) {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  if (s.values.erase(key) != 0) s.dirty.insert(key);
+}
+
+void Prefs::DeleteAll() {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  s.values.clear();
+  s.dirty.clear();
+  s.clearPending = true;
+}
+
+bool Prefs::Save() {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  return SaveLocked(s);
+}
+
+std::vector<std::pair<std::string, PrefValue>> Prefs::All() {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  return {s.values.begin(), s.values.end()};
+}
+
+std::string Prefs::Path() {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  return s.path;
+}
+
+std::string Prefs::DefaultDataDir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg == '/') return (fs::path(xdg) / "seatmates").string();
+  const char* home = std::getenv("HOME");
+  if (home && *home) return (fs::path(home) / ".local" / "share" / "seatmates").string();
+  return (fs::current_path() / ".local" / "share" / "seatmates").string();
+}
+
+}  // namespace eng

@@ -1,0 +1,61 @@
+#pragma once
+// The player's preference store: integer and string values by key, kept in memory and flushed to
+// "prefs.sqlite" under the data folder by Save(). One Save is one SQLite transaction, so a crash
+// leaves the last saved record whole; values set after it are lost. Nothing throws; problems are
+// logged. Static and process-wide; safe to call from any thread (calls are serialised).
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace eng {
+
+// One stored value: an integer or a string, whichever was last set under its key.
+struct PrefValue {
+  std::variant<int, std::string> value;
+
+  bool IsInt() const { return value.index() == 0; }
+  bool IsString() const { return value.index() == 1; }
+  // The integer, or 0 for a string value.
+  int AsInt() const { return IsInt() ? std::get<0>(value) : 0; }
+  // The string, or "" for an integer value.
+  std::string AsString() const { return IsString() ? std::get<1>(value) : std::string(); }
+  friend bool operator==(const PrefValue&, const PrefValue&) = default;
+};
+
+class Prefs {
+ public:
+  // Opens (creating the folder and file) dataDir/prefs.sqlite and loads it, replacing whatever is in
+  // memory; an already open store is closed (and saved) first. A file that is not a readable store is
+  // moved aside to "prefs.sqlite.broken-<yyyyMMdd-HHmmss>" with an error line and the store starts
+  // empty. False (with an error line) when no file could be used; the store then runs in memory.
+  static bool Open(const std::string& dataDir);
+  // Saves pending changes, closes the file and empties the store (memory only again).
+  static void Close();
+  // True while a file backs the store.
+  static bool IsOpen();
+
+  // The value under key, or def when the key is missing or holds the other type.
+  static int GetInt(const std::string& key, int def = 0);
+  static std::string GetString(const std::string& key, const std::string& def = "");
+  // Sets the value and its type; stored by the next Save.
+  static void SetInt(const std::string& key, int value);
+  static void SetString(const std::string& key, const std::string& value);
+  static bool HasKey(const std::string& key);
+  static void DeleteKey(const std::string& key);
+  static void DeleteAll();
+
+  // Writes every change since the last Save in one transaction. True when nothing was pending or
+  // everything was written; false with an error line when the write failed (changes stay pending),
+  // and false with a warning (once per memory-only stretch) when no file is open.
+  static bool Save();
+
+  // Every key with its value, sorted by key.
+  static std::vector<std::pair<std::string, PrefValue>> All();
+  // The file behind the store, or "" when running in memory.
+  static std::string Path();
+  // $XDG_DATA_HOME/seatmates, else ~/.local/share/seatmates.
+  static std::string DefaultDataDir();
+};
+
+}  // namespace eng

@@ -1,0 +1,327 @@
+#pragma once
+// Advertising, shaped like a phone ad SDK: initialise, load, readiness, show, destroy, listeners and the
+// earned reward. The implementation is our local ad network (AdNetwork below): it fills or fails per its
+// settings (content/ads.json) and shows a house advertisement drawn over the game.
+//
+// Threads: calls may come from any thread (the game makes them on the main thread). Every callback and
+// every event is delivered on the network's own thread, never on the caller's, one at a time and in the
+// order the network raised them. Whoever reacts by changing game state posts to the main thread first.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng {
+class World;
+}
+
+namespace eng::ads {
+
+namespace detail {
+class Network;
+struct BannerState;
+}  // namespace detail
+
+// A listener list like the SDK's events: `ad->OnAdFullScreenContentClosed += [] { ... };`.
+// Adding and clearing are safe from any thread while the network raises the event; raising walks a
+// snapshot, so a listener may add listeners. Copies share one list (the network keeps a copy to raise).
+template <class... Args>
+class AdEvent {
+ public:
+  using Listener = std::function<void(Args...)>;
+  void Add(Listener fn) {
+    if (!fn) return;
+    std::lock_guard lock(slots_->mutex);
+    auto next = std::make_shared<std::vector<Listener>>(*slots_->list);
+    next->push_back(std::move(fn));
+    slots_->list = std::move(next);
+  }
+  AdEvent& operator+=(Listener fn) {
+    Add(std::move(fn));
+    return *this;
+  }
+  void Clear() {
+    std::lock_guard lock(slots_->mutex);
+    slots_->list = std::make_shared<const std::vector<Listener>>();
+  }
+  size_t ListenerCount() const {
+    std::lock_guard lock(slots_->mutex);
+    return slots_->list->size();
+  }
+  // Raised by the network on its own thread.
+  void Invoke(Args... args) const {
+    std::shared_ptr<const std::vector<Listener>> snapshot;
+    {
+      std::lock_guard lock(slots_->mutex);
+      snapshot = slots_->list;
+    }
+    for (const Listener& fn : *snapshot) fn(args...);
+  }
+
+ private:
+  struct Slots {
+    std::mutex mutex;
+    std::shared_ptr<const std::vector<Listener>> list = std::make_shared<const std::vector<Listener>>();
+  };
+  std::shared_ptr<Slots> slots_ = std::make_shared<Slots>();
+};
+
+enum class AdFormat { Banner, Interstitial, Rewarded, AppOpen };
+const char* AdFormatName(AdFormat format);  // "banner", "interstitial", "rewarded", "appOpen"
+
+// Error codes as phone ad SDKs number them.
+enum AdErrorCode : int { kInternalError = 0, kInvalidRequest = 1, kNetworkError = 2, kNoFill = 3 };
+
+struct AdError {
+  int code = kInternalError;
+  std::string message;  // "No fill", "No network connection", ...
+  int GetCode() const { return code; }
+  const std::string& GetMessage() const { return message; }
+  // "No fill (code 3)"
+  std::string ToString() const;
+};
+
+// Targeting of one request; the local network serves every request alike.
+struct AdRequest {
+  std::vector<std::string> keywords;
+};
+
+// What a rewarded advertisement pays: the network's reward type and amount.
+struct Reward {
+  std::string Type;
+  double Amount = 0;
+};
+
+// Revenue of one impression, reported through OnAdPaid.
+struct AdValue {
+  enum class Precision { Unknown, Estimated, PublisherProvided, Precise };
+  Precision precision = Precision::Estimated;
+  int64_t Value = 0;  // micros of the currency
+  std::string CurrencyCode = "USD";
+};
+
+struct AdapterStatus {
+  enum class State { NotReady, Ready };
+  State InitializationState = State::Ready;
+  std::string Description;
+  int Latency = 0;  // milliseconds
+};
+
+struct InitializationStatus {
+  std::vector<std::pair<std::string, AdapterStatus>> adapters;  // adapter class name and its state
+};
+
+// Banner sizes in density-independent units (a phone is about 360 of them wide).
+struct AdSize {
+  int Width = 320;
+  int Height = 50;
+  static AdSize Banner() { return {320, 50}; }
+  static AdSize LargeBanner() { return {320, 100}; }
+  static AdSize MediumRectangle() { return {300, 250}; }
+};
+
+enum class AdPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };
+
+class MobileAds {
+ public:
+  // Starts the network (reading its settings when nobody has configured it yet); `onComplete` runs on the
+  // network's thread once it is ready. Loading before initialising works as well.
+  static void Initialize(std::function<void(InitializationStatus)> onComplete);
+};
+
+// A banner strip. Created on the caller's thread; shown from its first successful load until hidden.
+class BannerView {
+ public:
+  BannerView(std::string adUnitId, AdSize size, AdPosition position);
+  ~BannerView();  // destroys the banner
+  BannerView(const BannerView&) = delete;
+  BannerView& operator=(const BannerView&) = delete;
+
+  // Asks for an advertisement; answers after the network's latency through the events below.
+  void LoadAd(const AdRequest& request);
+  void Show();
+  void Hide();
+  // Removes the banner for good; no event fires afterwards.
+  void Destroy();
+  bool IsLoaded() const;
+  bool IsDestroyed() const;
+  const std::string& GetAdUnitID() const { return adUnitId_; }
+  AdSize GetAdSize() const { return size_; }
+  AdPosition GetPosition() const { return position_; }
+
+  AdEvent<> OnBannerAdLoaded;
+  AdEvent<AdError> OnBannerAdLoadFailed;
+  AdEvent<> OnAdClicked;
+  AdEvent<> OnAdImpressionRecorded;
+  AdEvent<AdValue> OnAdPaid;
+  AdEvent<> OnAdFullScreenContentOpened;  // a tap on the banner opened its advertiser's page
+  AdEvent<> OnAdFullScreenContentClosed;  // the page was closed again
+
+ private:
+  std::string adUnitId_;
+  AdSize size_;
+  AdPosition position_;
+  std::shared_ptr<detail::BannerState> state_;
+};
+
+// What the interstitial, rewarded and app-open formats share. Handles are shared; the network keeps the
+// one on screen alive until it closes. One ad shows at most once.
+class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
+ public:
+  virtual ~FullScreenAd() = default;
+  FullScreenAd(const FullScreenAd&) = delete;
+  FullScreenAd& operator=(const FullScreenAd&) = delete;
+
+  AdFormat format() const { return format_; }
+  const std::string& GetAdUnitID() const { return adUnitId_; }
+  // Loaded, not destroyed, not shown yet, and no other full-screen advertisement is on screen.
+  bool CanShowAd() const;
+  // Releases the advertisement: it cannot be shown, and no event of it fires afterwards (an ad on screen
+  // is taken off the screen silently).
+  void Destroy();
+
+  AdEvent<> OnAdFullScreenContentOpened;
+  AdEvent<> OnAdFullScreenContentClosed;
+  AdEvent<AdError> OnAdFullScreenContentFailed;
+  AdEvent<> OnAdImpressionRecorded;
+  AdEvent<> OnAdClicked;
+  AdEvent<AdValue> OnAdPaid;
+
+ protected:
+  FullScreenAd(AdFormat format, std::string adUnitId) : format_(format), adUnitId_(std::move(adUnitId)) {}
+  void ShowAd(std::function<void(Reward)> onUserEarnedReward);
+
+ private:
+  friend class detail::Network;
+  const AdFormat format_;
+  const std::string adUnitId_;
+  // Guarded by the network's lock.
+  enum class State { Loaded, Showing, Used, Destroyed } state_ = State::Loaded;
+  std::function<void(Reward)> onReward_;
+};
+
+class InterstitialAd : public FullScreenAd {
+ public:
+  using LoadCallback = std::function<void(std::shared_ptr<InterstitialAd>, std::optional<AdError>)>;
+  // `onLoaded` gets the ad, or null and the error, on the network's thread after its latency.
+  static void Load(const std::string& adUnitId, const AdRequest& request, LoadCallback onLoaded);
+  // Fails through OnAdFullScreenContentFailed when the ad cannot be shown.
+  void Show() { ShowAd(nullptr); }
+
+ private:
+  friend class detail::Network;
+  explicit InterstitialAd(std::string adUnitId) : FullScreenAd(AdFormat::Interstitial, std::move(adUnitId)) {}
+};
+
+class RewardedAd : public FullScreenAd {
+ public:
+  using LoadCallback = std::function<void(std::shared_ptr<RewardedAd>, std::optional<AdError>)>;
+  static void Load(const std::string& adUnitId, const AdRequest& request, LoadCallback onLoaded);
+  // `onUserEarnedReward` runs once, on the network's thread, when the player has watched long enough;
+  // never when the ad is closed early.
+  void Show(std::function<void(Reward)> onUserEarnedReward) { ShowAd(std::move(onUserEarnedReward)); }
+  Reward GetRewardItem() const { return reward_; }
+
+ private:
+  friend class detail::Network;
+  RewardedAd(std::string adUnitId, Reward reward)
+      : FullScreenAd(AdFormat::Rewarded, std::move(adUnitId)), reward_(std::move(reward)) {}
+  Reward reward_;
+};
+
+class AppOpenAd : public FullScreenAd {
+ public:
+  using LoadCallback = std::function<void(std::shared_ptr<AppOpenAd>, std::optional<AdError>)>;
+  static void Load(const std::string& adUnitId, const AdRequest& request, LoadCallback onLoaded);
+  void Show() { ShowAd(nullptr); }
+
+ private:
+  friend class detail::Network;
+  explicit AppOpenAd(std::string adUnitId) : FullScreenAd(AdFormat::AppOpen, std::move(adUnitId)) {}
+};
+
+// The network's settings, as content/ads.json gives them.
+struct AdSettings {
+  std::string androidAppId = "ca-app-pub-5310000000000000~1000000001";
+  std::string iosAppId = "ca-app-pub-5310000000000000~1000000002";
+  std::string bannerAdUnitId = "ca-app-pub-5310000000000000/2000000001";
+  std::string interstitialAdUnitId = "ca-app-pub-5310000000000000/2000000002";
+  std::string rewardedAdUnitId = "ca-app-pub-5310000000000000/2000000003";
+  std::string appOpenAdUnitId = "ca-app-pub-5310000000000000/2000000004";
+  double fill = 1;  // probability 0..1 that a request is filled
+  int latencyMs = 300;
+  bool offline = false;
+  float rewardedLengthSeconds = 5;  // real seconds a rewarded ad must be on screen to pay
+  Reward reward{"coins", 1};
+
+  // Reads a JSON text; every problem is an error line naming `source` and what is wrong, and the field
+  // (or, for text that is no JSON object, everything) keeps its default. False when anything was wrong.
+  static bool Parse(const std::string& text, const std::string& source, AdSettings& out);
+  // Same for a file; a missing file is reported too.
+  static bool FromFile(const std::string& path, AdSettings& out);
+};
+
+// What a full-screen advertisement on screen is doing.
+struct ShowingAd {
+  AdFormat format = AdFormat::Interstitial;
+  std::string adUnitId;
+  float watchedSeconds = 0;  // real seconds on screen
+  float lengthSeconds = 0;   // rewarded: seconds until the reward; 0 for the other formats
+  bool rewardEarned = false;
+};
+
+// Steering of the local network for tests, the headless runner and the game's host.
+class AdNetwork {
+ public:
+  // Configured: the settings' `fill` and `offline`. Fill: every request fills. NoFill: none does.
+  // Offline: every request fails with "No network connection".
+  enum class Mode { Configured, Fill, NoFill, Offline };
+
+  // Reads the settings from a file (content/ads.json unless told otherwise); on any problem an error line
+  // and the defaults for what is wrong. False when the file had a problem.
+  static bool LoadSettings(const std::string& path);
+  static bool LoadSettings();
+  static void Configure(const AdSettings& settings);
+  static AdSettings Settings();
+
+  static void SetMode(Mode mode);
+  static Mode GetMode();
+  static void SetLatency(int milliseconds);
+  // Seeds the draw that decides whether a request fills (with a fill probability below 1).
+  static void SetSeed(uint64_t seed);
+
+  // The full-screen advertisement on screen, if any.
+  static std::optional<ShowingAd> Showing();
+  // A loaded banner is shown (not hidden, not destroyed).
+  static bool BannerVisible();
+  // True while a full-screen advertisement is up: the game ignores its own input meanwhile.
+  static bool BlocksInput();
+  // The player watched to the end: a rewarded ad pays (if it has not yet), then it closes. False when
+  // nothing is on screen.
+  static bool FinishShowing();
+  // The player closed it: a rewarded ad pays only if it was on screen for its full length. False when
+  // nothing is on screen.
+  static bool CloseShowing();
+
+  // Blocks until no answer, callback or event is pending on the network's thread (for tests and the
+  // runner; answers due later are waited for). Does nothing when called on the network's thread.
+  static void WaitIdle();
+  static bool OnNetworkThread();
+
+  // Draws the house advertisement and the banner in `world`'s frames and feeds them the player's taps;
+  // also counts the real time a rewarded ad is on screen. Without a world, the wall clock counts.
+  static void Attach(World& world);
+  static void Detach(World& world);
+
+  // Back to a fresh network: pending answers dropped, nothing on screen, no banners, mode Configured,
+  // settings from the file. For tests.
+  static void Reset();
+  // {"mode", "showing", "banner", "blocksInput", ...} for the runner's state.
+  static nlohmann::json State();
+};
+
+}  // namespace eng::ads

@@ -1,0 +1,31 @@
+#pragma once
+// A picture in the world, centred on its pivot at the object's position, turned and scaled with it.
+#include "engine/render/Renderer.hpp"
+#include "engine/render/Sprite.hpp"
+
+namespace eng {
+
+class SpriteRenderer : public Renderer {
+ public:
+  enum class DrawMode { Simple, Sliced };
+
+  Sprite sprite;
+  Color color = Color::White();  // tint; alpha fades
+  bool flipX = false;
+  bool flipY = false;
+  DrawMode drawMode = DrawMode::Simple;
+  // Sliced: the drawn size in world units before the transform's scale (zero = the sprite's size).
+  // Simple draws the sprite's natural size times the transform's scale.
+  Vec2 size{0, 0};
+
+  SpriteRenderer() = default;
+  explicit SpriteRenderer(Sprite s) : sprite(std::move(s)) {}
+
+  // The drawn size in world units (scale included).
+  Vec2 DrawnSize() const;
+  // World-space rectangle covered by the drawn sprite, ignoring rotation.
+  Rect WorldBounds() const;
+  void Collect(const Camera& camera, DrawList& out) override;
+};
+
+}  // namespace eng

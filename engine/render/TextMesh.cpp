@@ -1,0 +1,80 @@
+#include "engine/render/TextMesh.hpp"
+
+#include <cmath>
+
+#include "engine/core/GameObject.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/Font.hpp"
+
+namespace eng {
+namespace {
+// Text is measured at this many pixels per world unit and scaled, so sizes do not depend on the screen.
+constexpr float kMeasurePixelsPerUnit = 100.f;
+}  // namespace
+
+void TextMesh::Refresh() {
+  if (measuredText_ == text && measuredSize_ == fontSize && measuredWrap_ == wrapWidth &&
+      measuredBold_ == bold)
+    return;
+  ForceUpdate();
+}
+
+void TextMesh::ForceUpdate() {
+  measuredText_ = text;
+  measuredSize_ = fontSize;
+  measuredWrap_ = wrapWidth;
+  measuredBold_ = bold;
+  float px = fontSize * kMeasurePixelsPerUnit;
+  TextMetrics one = Fonts::Measure(text, px, 0, bold);
+  unwrappedWidth_ = one.width / kMeasurePixelsPerUnit;
+  TextMetrics laid = wrapWidth > 0 ? Fonts::Measure(text, px, wrapWidth * kMeasurePixelsPerUnit, bold) : one;
+  bounds_ = Vec2(laid.width, laid.height) / kMeasurePixelsPerUnit;
+}
+
+float TextMesh::PreferredWidth() {
+  Refresh();
+  return unwrappedWidth_;
+}
+
+float TextMesh::PreferredHeight() {
+  Refresh();
+  return bounds_.y;
+}
+
+Vec2 TextMesh::Bounds() {
+  Refresh();
+  return bounds_;
+}
+
+void TextMesh::Collect(const Camera& camera, DrawList& out) {
+  if (text.empty() || color.a <= 0) return;
+  const Transform& t = transform();
+  Vec3 scale = t.lossyScale();
+  float ppu = camera.pixelsPerUnit();
+  float fontPx = fontSize * ppu * std::fabs(scale.y);
+  if (fontPx < 1) return;
+  float wrapPx = wrapWidth > 0 ? wrapWidth * ppu * std::fabs(scale.x) : 0;
+  TextMetrics m = Fonts::Measure(text, fontPx, wrapPx, bold);
+  float rotation = t.rotation();
+  float shift = 0;  // from the anchor to the block's centre along the text's right direction, pixels
+  if (alignment == TextAlign::Left) shift = m.width * 0.5f;
+  if (alignment == TextAlign::Right) shift = -m.width * 0.5f;
+  float c = std::cos(rotation * kDegToRad), s = std::sin(rotation * kDegToRad);
+
+  DrawItem item;
+  item.kind = DrawItem::Kind::Text;
+  item.layer = 0;
+  item.order = sortingOrder;
+  item.center = camera.WorldToScreenPoint(t.position()).xy() + Vec2(shift * c, shift * s);
+  item.size = {m.width, m.height};
+  item.rotation = rotation;
+  item.color = color;
+  item.text = text;
+  item.fontPx = fontPx;
+  item.bold = bold;
+  item.align = alignment;
+  item.wrapWidth = wrapPx;
+  out.Add(std::move(item));
+}
+
+}  // namespace eng

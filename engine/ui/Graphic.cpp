@@ -1,0 +1,87 @@
+#include "engine/ui/Graphic.hpp"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.hpp"
+#include "engine/render/Font.hpp"
+
+namespace eng {
+namespace {
+
+Vec2 CenterOf(const UiFrame& f) { return f.ToScreen(f.min + f.size * 0.5f); }
+
+Vec2 PixelSize(const UiFrame& f) {
+  Vec2 s = f.toScreen.AxisScale();
+  return {f.size.x * s.x, f.size.y * s.y};
+}
+
+}  // namespace
+
+Color Graphic::EffectiveColor(float groupAlpha) const {
+  return {color.r * stateTint.r, color.g * stateTint.g, color.b * stateTint.b,
+          color.a * stateTint.a * groupAlpha};
+}
+
+RectTransform* Graphic::rectTransform() const { return gameObject().GetComponent<RectTransform>(); }
+
+void Image::SetNativeSize() {
+  if (!sprite) return;
+  if (auto* rt = rectTransform()) rt->sizeDelta = sprite->size * pixelsPerUnit;
+}
+
+void Image::AddDrawItems(const UiDrawContext& ctx, DrawList& list) const {
+  DrawItem item;
+  item.kind = sprite ? DrawItem::Kind::Sprite : DrawItem::Kind::Fill;
+  item.layer = ctx.layer;
+  item.center = CenterOf(ctx.frame);
+  item.size = PixelSize(ctx.frame);
+  item.rotation = ctx.frame.toScreen.RotationDegrees();
+  item.color = EffectiveColor(ctx.alpha);
+  item.sprite = sprite;
+  item.clip = ctx.clip;
+  if (sprite && preserveAspect && type == Type::Simple && sprite->size.x > 0 && sprite->size.y > 0) {
+    float aspect = sprite->size.x / sprite->size.y;
+    if (item.size.x / std::max(item.size.y, 1e-6f) > aspect)
+      item.size.x = item.size.y * aspect;
+    else
+      item.size.y = item.size.x / aspect;
+  }
+  if (sprite && type == Type::Sliced) {
+    Vec2 s = ctx.frame.toScreen.AxisScale();
+    item.sliced = true;
+    item.sliceScale = pixelsPerUnit * (s.x + s.y) * 0.5f;
+  }
+  if (item.color.a <= 0) return;
+  list.Add(std::move(item));
+}
+
+float Text::preferredWidth() const { return Fonts::Measure(text, fontSize, 0, bold).width; }
+
+float Text::preferredHeight() const {
+  float wrapWidth = 0;
+  if (wrap)
+    if (auto* rt = rectTransform()) wrapWidth = std::max(1.f, rt->rectSize().x);
+  return Fonts::Measure(text, fontSize, wrapWidth, bold).height;
+}
+
+void Text::AddDrawItems(const UiDrawContext& ctx, DrawList& list) const {
+  if (text.empty()) return;
+  DrawItem item;
+  item.kind = DrawItem::Kind::Text;
+  item.layer = ctx.layer;
+  item.center = CenterOf(ctx.frame);
+  item.size = PixelSize(ctx.frame);
+  item.rotation = ctx.frame.toScreen.RotationDegrees();
+  item.color = EffectiveColor(ctx.alpha);
+  if (item.color.a <= 0) return;
+  item.text = text;
+  Vec2 s = ctx.frame.toScreen.AxisScale();
+  item.fontPx = fontSize * s.y;
+  item.bold = bold;
+  item.align = alignment;
+  item.wrapWidth = wrap ? std::max(1.f, item.size.x) : 0;
+  item.clip = ctx.clip;
+  list.Add(std::move(item));
+}
+
+}  // namespace eng

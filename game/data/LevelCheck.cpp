@@ -1,0 +1,258 @@
+#include "game/data/LevelCheck.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace game {
+
+namespace {
+
+bool Contains(const std::vector<std::string>& list, const std::string& id) {
+  return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+std::string Fixed(float v) {
+  std::ostringstream s;
+  s.setf(std::ios::fixed);
+  s.precision(2);
+  s << v;
+  return s.str();
+}
+
+std::string Point(eng::Vec2 p) { return "(" + Fixed(p.x) + ", " + Fixed(p.y) + ")"; }
+
+// An axis-aligned box; an empty one (min == max) overlaps nothing.
+struct Box {
+  eng::Vec2 min, max;
+  bool Overlaps(const Box& o) const {
+    if (min == max || o.min == o.max) return false;
+    return min.x < o.max.x - 1e-4f && o.min.x < max.x - 1e-4f && min.y < o.max.y - 1e-4f &&
+           o.min.y < max.y - 1e-4f;
+  }
+};
+
+const AreaLookShape* FindShape(const LevelLayoutRules& rules, const std::string& look) {
+  for (const AreaLookShape& s : rules.looks) {
+    if (look == s.look) return &s;
+  }
+  return nullptr;
+}
+
+std::string At(const char* list, std::size_t i) {
+  return std::string("$.") + list + "[" + std::to_string(i) + "]";
+}
+
+}  // namespace
+
+bool AreSeatsAdjacent(const LevelFile& level, const std::string& seatA, const std::string& seatB) {
+  const AreaDef *areaA = nullptr, *areaB = nullptr;
+  const SeatDef* a = level.FindSeat(seatA, &areaA);
+  const SeatDef* b = level.FindSeat(seatB, &areaB);
+  if (!a || !b || areaA != areaB) return false;
+  return (a->row == b->row && std::abs(a->col - b->col) == 1) ||
+         (a->col == b->col && std::abs(a->row - b->row) == 1);
+}
+
+bool IsWishSatisfied(const LevelFile& level, const RequirementDef& requirement, const Seating& seating) {
+  auto seated = seating.find(requirement.character);
+  if (seated == seating.end()) return false;
+  const std::string& seat = seated->second;
+  const AreaDef* area = nullptr;
+  if (!level.FindSeat(seat, &area)) return false;
+
+  const bool inSeats = !requirement.targetSeats.empty() && Contains(requirement.targetSeats, seat);
+  const bool inAreas = !requirement.targetAreas.empty() && Contains(requirement.targetAreas, area->id);
+  bool nearOne = false;
+  for (const std::string& target : requirement.targetCharacters) {
+    auto t = seating.find(target);
+    if (t != seating.end() && AreSeatsAdjacent(level, seat, t->second)) nearOne = true;
+  }
+
+  switch (requirement.wishType) {
+    case WishType::Alone:
+      for (const auto& [character, otherSeat] : seating) {
+        const AreaDef* otherArea = nullptr;
+        if (character != requirement.character && level.FindSeat(otherSeat, &otherArea) &&
+            otherArea == area) {
+          return false;
+        }
+      }
+      return true;
+    case WishType::NextTo:
+      return inSeats || inAreas || nearOne;
+    case WishType::NotNextTo:
+      return !inSeats && !inAreas && !nearOne;
+    case WishType::Special:
+      return true;
+    case WishType::NextToAll:
+      return (requirement.targetSeats.empty() || inSeats) && (requirement.targetAreas.empty() || inAreas) &&
+             (requirement.targetCharacters.empty() || nearOne);
+  }
+  return true;
+}
+
+void CheckLevelSolution(const LevelFile& level, std::vector<LevelProblem>& problems) {
+  const std::string& file = level.sourcePath;
+  if (level.solution.empty()) {
+    problems.push_back({file, "$.solution", "the level has no solution"});
+    return;
+  }
+  Seating seating;
+  for (std::size_t i = 0; i < level.solution.size(); ++i) {
+    const auto& [character, seat] = level.solution[i];
+    const CharacterDef* c = level.FindCharacter(character);
+    if (!c || !level.FindSeat(seat)) {
+      problems.push_back({file, At("solution", i), "drops an unknown character or onto an unknown seat"});
+      continue;
+    }
+    if (!c->active) {
+      problems.push_back(
+          {file, At("solution", i), "'" + character + "' starts inactive and cannot be dragged"});
+    }
+    // A seat holds one occupant; moving a character vacates its old seat.
+    for (auto it = seating.begin(); it != seating.end(); ++it) {
+      if (it->second == seat) {
+        problems.push_back({file, At("solution", i), "seat '" + seat + "' is taken by '" + it->first + "'"});
+        break;
+      }
+    }
+    seating[character] = seat;
+  }
+  for (std::size_t i = 0; i < level.requirements.size(); ++i) {
+    const RequirementDef& r = level.requirements[i];
+    if (IsWishSatisfied(level, r, seating)) continue;
+    auto s = seating.find(r.character);
+    std::string where = s == seating.end() ? "not seated" : "on seat '" + s->second + "'";
+    problems.push_back({file, At("requirements", i),
+                        "not satisfied by the solution: '" + r.character + "' (" + WishTypeName(r.wishType) +
+                            ", \"" + r.description + "\") is " + where});
+  }
+}
+
+void CheckLevelLayout(const LevelFile& level, std::vector<LevelProblem>& problems,
+                      const LevelLayoutRules& rules) {
+  const std::string& file = level.sourcePath;
+  auto inBoard = [&](eng::Vec2 p) {
+    return p.x >= rules.boardMinX - 1e-4f && p.x <= rules.boardMaxX + 1e-4f &&
+           p.y >= rules.boardMinY - 1e-4f && p.y <= rules.boardMaxY + 1e-4f;
+  };
+  const std::string board = "x in [" + Fixed(rules.boardMinX) + ", " + Fixed(rules.boardMaxX) + "], y in [" +
+                            Fixed(rules.boardMinY) + ", " + Fixed(rules.boardMaxY) + "]";
+
+  struct WorldSeat {
+    std::string id;
+    std::size_t area;
+    eng::Vec2 world;
+  };
+  std::vector<WorldSeat> seats;
+  for (std::size_t a = 0; a < level.areas.size(); ++a) {
+    const AreaDef& area = level.areas[a];
+    for (std::size_t s = 0; s < area.seats.size(); ++s) {
+      const SeatDef& seat = area.seats[s];
+      const std::string at = At("areas", a) + ".seats[" + std::to_string(s) + "]";
+      const eng::Vec2 world = area.position + seat.position;
+      seats.push_back({seat.id, a, world});
+      if (!inBoard(world)) {
+        problems.push_back(
+            {file, at + ".position", "seat at " + Point(world) + " is off the board (" + board + ")"});
+      }
+      // Seats sit on their look's grid; an unknown look only keeps the spacing of the area's first seat.
+      const AreaLookShape* shape = FindShape(rules, area.look);
+      const SeatDef& first = area.seats.front();
+      const eng::Vec2 origin = shape ? shape->spot00
+                                     : eng::Vec2{first.position.x - first.col * rules.seatSpacing,
+                                                 first.position.y + first.row * rules.seatSpacing};
+      const eng::Vec2 expected{origin.x + seat.col * rules.seatSpacing,
+                               origin.y - seat.row * rules.seatSpacing};
+      if (shape && (seat.row < 0 || seat.row >= shape->rows || seat.col < 0 || seat.col >= shape->cols)) {
+        problems.push_back({file, at,
+                            "row " + std::to_string(seat.row) + ", col " + std::to_string(seat.col) +
+                                " is outside the " + area.look + "'s " + std::to_string(shape->cols) + " x " +
+                                std::to_string(shape->rows) + " grid"});
+      } else if (eng::Distance(seat.position, expected) > 0.01f) {
+        problems.push_back({file, at + ".position",
+                            "position " + Point(seat.position) + " does not match row " +
+                                std::to_string(seat.row) + ", col " + std::to_string(seat.col) +
+                                " (expected " + Point(expected) + ")"});
+      }
+    }
+  }
+  // Area pictures stay on the board and apart.
+  std::vector<Box> frames;
+  for (std::size_t a = 0; a < level.areas.size(); ++a) {
+    const AreaDef& area = level.areas[a];
+    const AreaLookShape* shape = FindShape(rules, area.look);
+    if (!shape) {
+      frames.push_back({});
+      continue;
+    }
+    const Box box{area.position - shape->size * 0.5f, area.position + shape->size * 0.5f};
+    frames.push_back(box);
+    if (box.min.x < rules.boardMinX - 1e-4f || box.max.x > rules.boardMaxX + 1e-4f ||
+        box.min.y < rules.boardMinY - 1e-4f || box.max.y > rules.boardMaxY + 1e-4f) {
+      problems.push_back({file, At("areas", a) + ".position",
+                          "the " + area.look + " spans " + Point(box.min) + " to " + Point(box.max) +
+                              ", off the board (" + board + ")"});
+    }
+    for (std::size_t o = 0; o < a; ++o) {
+      if (box.Overlaps(frames[o])) {
+        problems.push_back({file, At("areas", a) + ".position", "overlaps area '" + level.areas[o].id + "'"});
+      }
+    }
+  }
+  // Seats of different areas stay a grid step apart, so no drop can be ambiguous between vehicles.
+  for (std::size_t i = 0; i < seats.size(); ++i) {
+    for (std::size_t j = i + 1; j < seats.size(); ++j) {
+      const float d = eng::Distance(seats[i].world, seats[j].world);
+      if (seats[i].area != seats[j].area && d < rules.seatSpacing - 1e-3f) {
+        problems.push_back({file, At("areas", seats[j].area),
+                            "seat '" + seats[j].id + "' is only " + Fixed(d) + " from seat '" + seats[i].id +
+                                "' of another area"});
+      }
+    }
+  }
+  for (std::size_t c = 0; c < level.characters.size(); ++c) {
+    const CharacterDef& ch = level.characters[c];
+    const std::string at = At("characters", c) + ".position";
+    const Box figure{ch.position - eng::Vec2{rules.figureSize.x * 0.5f, 0.f},
+                     ch.position + eng::Vec2{rules.figureSize.x * 0.5f, rules.figureSize.y}};
+    if (!inBoard(figure.min) || !inBoard(figure.max)) {
+      problems.push_back(
+          {file, at,
+           "'" + ch.id + "' standing at " + Point(ch.position) + " reaches off the board (" + board + ")"});
+    }
+    for (std::size_t a = 0; a < frames.size(); ++a) {
+      if (figure.Overlaps(frames[a])) {
+        problems.push_back({file, at, "'" + ch.id + "' stands on area '" + level.areas[a].id + "'"});
+      }
+    }
+    const eng::Vec2 seatPoint = ch.position + eng::Vec2{0.f, rules.seatPointLift};
+    for (const WorldSeat& s : seats) {
+      const float d = eng::Distance(seatPoint, s.world);
+      if (d <= rules.waitingClearance) {
+        problems.push_back({file, at,
+                            "'" + ch.id + "' waits " + Fixed(d) + " from seat '" + s.id +
+                                "' (its seat point must be over " + Fixed(rules.waitingClearance) +
+                                " away)"});
+      }
+    }
+    for (std::size_t o = 0; o < c; ++o) {
+      const float d = eng::Distance(ch.position, level.characters[o].position);
+      if (d < rules.characterSpacing - 1e-4f) {
+        problems.push_back({file, at,
+                            "'" + ch.id + "' overlaps '" + level.characters[o].id + "' (" + Fixed(d) +
+                                " apart, need " + Fixed(rules.characterSpacing) + ")"});
+      }
+    }
+  }
+}
+
+bool CheckLevel(const LevelFile& level, std::vector<LevelProblem>& problems, const LevelLayoutRules& rules) {
+  const std::size_t before = problems.size();
+  CheckLevelLayout(level, problems, rules);
+  CheckLevelSolution(level, problems);
+  return problems.size() == before;
+}
+
+}  // namespace game

@@ -1,0 +1,145 @@
+// GameManager: creation, the scene's start-up sequence, teardown, and the calls into features that plug
+// in through the links of FlowHooks.hpp.
+#include "game/flow/GameManager.hpp"
+
+#include "engine/core/Log.hpp"
+#include "engine/platform/Analytics.hpp"
+#include "engine/platform/Prefs.hpp"
+#include "engine/tween/Tween.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "game/flow/Loading.hpp"
+#include "game/player/UserManager.hpp"
+#include "game/puzzle/LevelContainer.hpp"
+
+namespace game {
+
+eng::Ref<GameManager> GameManager::Instance;
+eng::Event<int> GameManager::OnLevelStarted;
+eng::Event<int> GameManager::OnLevelCompleted;
+
+std::function<eng::Subscription(std::function<void()>, const eng::Object*)> AdHooks::SubscribeAppOpenAdClosed;
+std::function<void()> AdHooks::OnLevelReady;
+
+void GameManager::Awake() {
+  world().time().targetFrameRate = 60;
+  if (!Instance) Instance = this;
+  LoadLevelProgress();
+  LoadShuffleState();
+  if (eng::GameObject* t = tutorial.Get()) t->SetActive(false);
+}
+
+void GameManager::Start() {
+  UserManager* user = UserManager::Instance.Get();
+  if (user) user->LoadUserData();
+
+  if (AdHooks::SubscribeAppOpenAdClosed) {
+    appOpenClosedSubscription_ = AdHooks::SubscribeAppOpenAdClosed([this] { ResumeGameplayAfterAd(); }, this);
+  }
+
+  eng::Analytics::LogEvent("game_scene_started");
+
+  int level = user ? user->CurrentLevel() : 1;
+  OnLevelStarted.Raise(level);
+
+  if (auto* tracker = world().FindObjectOfType<AreaCompletionTracker>()) tracker->ResetTracker();
+
+  if (eng::Prefs::GetInt(INITIAL_BOOSTERS_GIVEN_KEY, 0) == 0) {
+    if (user) user->SetBoosterCounts(3, 3);
+    eng::Prefs::SetInt(INITIAL_BOOSTERS_GIVEN_KEY, 1);
+    eng::Prefs::Save();
+    if (user) user->SaveUserData();
+    eng::Log::Info("Starting boosters granted: 3 time, 3 hint");
+  }
+
+  LoadHintBoardState();
+  UpdateBoosterUI();
+  UpdateCoinDisplay();
+
+  if (eng::GameObject* freeze = freezeTimeEffect.Get()) freeze->SetActive(false);
+
+  int previousLevel = level - 1;
+  ShowLoading(true);
+  eng::Tweens::DelayedCall(
+      START_DELAY,
+      [this, previousLevel] {
+        UserManager* um = UserManager::Instance.Get();
+        if (lastLevelToLoad <= 0 && um) {
+          lastLevelToLoad = um->CurrentLevel();
+          eng::Log::Info(eng::Str("Setting lastLevelToLoad to current user level: ", lastLevelToLoad));
+        }
+        StartLevel();
+        if (um) um->IncrementLevelAttempts(previousLevel);
+        UpdateTimer(timeLeft);
+        ShowLoading(false);
+        if (AdHooks::OnLevelReady) AdHooks::OnLevelReady();
+      },
+      this)
+      .SetUpdate(true);
+
+  if (eng::Text* t = textTime.Get()) _defaultTimeColor = t->color;
+}
+
+void GameManager::OnDestroy() {
+  appOpenClosedSubscription_.Reset();
+  StopWarningPulse();
+}
+
+// ---- calls into later features
+
+void GameManager::UpdateBoosterUI() {
+  if (BoosterPanel* p = boosterPanel.Get()) p->UpdateBoosterUI();
+}
+
+void GameManager::ClearHintBoosterEffects() {
+  if (HintBooster* h = hintBooster.Get()) h->ClearHintBoosterEffects();
+}
+
+void GameManager::OnCharacterTapped(CharacterController* character) {
+  if (HintBooster* h = hintBooster.Get()) h->OnCharacterTapped(character);
+}
+
+void GameManager::OnCharacterDragCancelled(CharacterController* character) {
+  if (HintBooster* h = hintBooster.Get()) h->OnCharacterDragCancelled(character);
+}
+
+void GameManager::OnTapOutside() {
+  if (HintBooster* h = hintBooster.Get()) {
+    if (!h->OnTapOutside()) return;
+  }
+  if (LevelContainer* level = CurrentLevelContainer.Get()) level->OnTapOutside();
+}
+
+void GameManager::UpdateHintBoardUI() {
+  if (HintBoard* b = hintBoard.Get()) b->UpdateHintBoardUI();
+}
+
+void GameManager::LoadHintBoardState() {
+  if (HintBoard* b = hintBoard.Get()) b->LoadHintBoardState();
+}
+
+void GameManager::InitializeFirstLevelTutorial() {
+  if (FirstLevelHint* h = firstLevelHint.Get()) h->InitializeFirstLevelTutorial();
+}
+
+void GameManager::HandleFirstLevelTutorial() {
+  if (FirstLevelHint* h = firstLevelHint.Get()) h->HandleFirstLevelTutorial();
+}
+
+void GameManager::CancelTutorialSequence() {
+  if (FirstLevelHint* h = firstLevelHint.Get()) h->CancelTutorialSequence();
+}
+
+void GameManager::CleanupTutorialEvents() {
+  if (FirstLevelHint* h = firstLevelHint.Get()) h->CleanupTutorialEvents();
+}
+
+void GameManager::HideTutorial() {
+  if (FirstLevelHint* h = firstLevelHint.Get()) h->HideTutorial();
+}
+
+void GameManager::OnUserTouch() {
+  hasUserTouchedScreen = true;
+  lastTouchTime = static_cast<float>(world().time().time);
+}
+
+}  // namespace game

@@ -1,0 +1,187 @@
+#pragma once
+// The single controller of the game scene: the level in play, its countdown, the in-level HUD, winning
+// and losing, the order in which layouts are played and the scene's start-up. One per "Game" scene.
+// Main thread only; nothing throws to a caller.
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Math.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/core/World.hpp"
+#include "game/flow/FlowHooks.hpp"
+
+namespace eng {
+class Text;
+}
+
+namespace game {
+
+class AudioService;
+class CharacterController;
+class LevelContainer;
+class Loading;
+
+class GameManager : public eng::Component {
+ public:
+  // The live controller; set at creation when no live one is registered.
+  static eng::Ref<GameManager> Instance;
+
+  // ---- level play
+  // The authored layouts in play order; layout n (1-based) is element n - 1.
+  std::vector<eng::Template> levelContainers;
+  eng::Ref<AudioService> audioService;
+  eng::Template confetti;                          // spawned as a child of the controller when a level is won
+  eng::Ref<eng::GameObject> tutorial;              // the first-level tutorial overlay; hidden at creation
+  eng::Ref<LevelContainer> CurrentLevelContainer;  // the level in play; empty before the first start
+  bool IsLevelComplete = false;                    // the level is over, won or lost
+  float timeLeft = std::numeric_limits<float>::infinity();  // seconds; infinity: untimed
+  float TimeLeft() const { return timeLeft; }
+  bool isLevelStart = false;      // the countdown has begun (first touch on a character)
+  bool isTimeFrozen = false;      // the time booster's freeze runs
+  float timeFreezeRemaining = 0;  // seconds
+  bool isTimerPaused = false;
+
+  // ---- first-level guided hint state (kept here; the touch input writes it at every finger-down)
+  bool hasUserTouchedScreen = false;
+  float lastTouchTime = 0;  // game seconds of the last finger-down
+
+  // ---- hint booster state (kept here; the hint booster writes it)
+  bool isHintBoosterActive = false;
+
+  // ---- HUD
+  eng::Ref<eng::Text> textLevel;
+  eng::Ref<eng::GameObject> warningEffect;
+  eng::Ref<eng::GameObject> freezeTimeEffect;
+  eng::Ref<SettingsPanel> settingUI;  // filled when the settings panel is built
+  eng::Ref<eng::Text> textCoin;
+  eng::Ref<eng::GameObject> frameCoin;  // hidden on level 1
+  eng::Ref<eng::Text> textTime;         // its parent object is the timer group
+  eng::Ref<Loading> loading;
+  eng::Ref<eng::GameObject> timeRotator;  // the clock hand
+  eng::Ref<eng::GameObject> hud;
+  eng::Ref<WinScreen> winPopup;            // filled when the win screen is built
+  eng::Ref<FailScreen> failurePopup;       // filled when the fail screen is built
+  eng::Ref<eng::GameObject> timeUpNotice;  // shown while a lost level waits for its retry (no fail screen)
+
+  // ---- links to later features (empty until those are built)
+  eng::Ref<BoosterPanel> boosterPanel;
+  eng::Ref<HintBooster> hintBooster;
+  eng::Ref<HintBoard> hintBoard;
+  eng::Ref<FirstLevelHint> firstLevelHint;
+
+  static eng::Event<int> OnLevelStarted;    // the player's level number, at scene start
+  static eng::Event<int> OnLevelCompleted;  // the player's level number, by the next-level transition
+
+  // ---- level order
+  std::vector<int> shuffledLevelIndices;
+  int shuffleIndex = 0;
+  static constexpr const char* SHUFFLED_INDICES_KEY = "ShuffledLevelIndices";
+  static constexpr const char* SHUFFLE_INDEX_KEY = "ShuffleIndex";
+  int lastLevelToLoad = 1;  // layout number (1..N) StartLevel plays next
+  static constexpr const char* LAST_LEVEL_TO_LOAD_KEY = "LastLevelToLoad";
+  int totalLevelsCompleted = 0;
+  static constexpr const char* TOTAL_LEVELS_COMPLETED_KEY = "TotalLevelsCompleted";
+  static constexpr const char* INITIAL_BOOSTERS_GIVEN_KEY = "InitialBoostersGiven";
+
+  static constexpr float START_DELAY = 1.5f;          // real seconds from scene start to StartLevel
+  static constexpr float FAIL_SCREEN_DELAY = 1.f;     // real seconds from time out to the fail screen
+  static constexpr float CONTINUE_EXTRA_TIME = 30.f;  // seconds added by a continue
+  static constexpr float WARNING_TIME = 15.f;         // seconds left at which the warning starts
+  static constexpr float RETRY_DELAY = 2.f;  // real seconds before a lost level reloads (no fail screen)
+  static constexpr const char* GAME_SCENE = "Game";
+
+  // ---- hooks
+  // Target frame rate, registration, level order state, tutorial overlay hidden.
+  void Awake() override;
+  // Start-up: player record, ad subscription, OnLevelStarted, starting boosters, loading overlay and
+  // the delayed StartLevel.
+  void Start() override;
+  // The countdown.
+  void Update() override;
+  void OnDestroy() override;
+
+  // ---- level play
+  void StartLevel();
+  void StartCountdown();
+  void PauseTimer() { isTimerPaused = true; }
+  void ResumeTimer() { isTimerPaused = false; }
+  void AddTime(float seconds);
+  void UpdateTimer(float t);
+  // "m:ss": whole minutes unpadded, the seconds' remainder truncated, two digits.
+  static std::string FormatTime(float t);
+  void GameClear();
+  void GameFailed();
+  void ShowFailureFeedback();
+  void ShowWinPopup();
+  void PlayConfetti();
+  void ContinueGameAfterAd();
+  void EnablePlayerInput();
+
+  // ---- HUD and overlays
+  void ShowLevelHUD();
+  void ShowHUD() { ShowLevelHUD(); }
+  void HideLevelHUD();
+  void HideHUD() { HideLevelHUD(); }
+  void HideIngameUIs();
+  void UpdateCoinDisplay();
+  void ForceShowCoinUIForVictory();
+  void DisableWarningEffect();
+  void StopWarningEffects();
+  void OnSettingsClicked();
+  void ShowLoading(bool show);
+  void PauseAndShowLoadingForAd();
+  void ResumeGameplayAfterAd();
+
+  // ---- level order
+  void LoadLevelProgress();
+  void SaveLevelProgress();
+  void LoadShuffleState();
+  void SaveShuffleState();
+  void ShuffleLevels();
+  void RequestNextLevelFromPopup();
+  int LevelCount() const { return static_cast<int>(levelContainers.size()); }
+
+  // ---- calls into later features (each forwards to its link; nothing happens while it is empty)
+  void UpdateBoosterUI();
+  void ClearHintBoosterEffects();
+  void OnCharacterTapped(CharacterController* character);
+  void OnCharacterDragCancelled(CharacterController* character);
+  // A press that hit no character: the hint booster's part, then the level container's OnTapOutside.
+  void OnTapOutside();
+  void UpdateHintBoardUI();
+  void LoadHintBoardState();
+  void InitializeFirstLevelTutorial();
+  void HandleFirstLevelTutorial();
+  void CancelTutorialSequence();
+  void CleanupTutorialEvents();
+  void HideTutorial();
+  // hasUserTouchedScreen and lastTouchTime, as the touch input does at every finger-down.
+  void OnUserTouch();
+
+  // The HUD's warning red.
+  static constexpr eng::Color WARNING_RED{0.83f, 0.33f, 0.33f, 1.f};
+
+ private:
+  eng::Routine StartUpRoutine();
+  eng::Routine WarningPulse();
+  eng::Routine FailAfterDelay();
+  eng::Routine NextLevelRoutine();
+  eng::Routine ReloadAfterDelay(float seconds);
+  void StopWarningPulse();
+  void RestoreTimerLook();
+  void ChooseNextLayout();
+  void HideScreens();
+  static std::string JoinLevels(const std::vector<int>& levels, const char* separator);
+
+  eng::RoutineHandle _timerAnimHandle;
+  eng::Color _defaultTimeColor = eng::Color::White();
+  eng::Vec3 _defaultTimeScale{1, 1, 1};
+  bool _timerIsRed = false;
+  eng::Subscription appOpenClosedSubscription_;
+};
+
+}  // namespace game

@@ -1,0 +1,28 @@
+#pragma once
+// The game scene "Game": camera, background, input, the player record, audio, the level controller with
+// every playable level layout, the HUD, the confetti and the loading overlay.
+//
+//   world.RegisterScene("Game", [](eng::World& w) { game::BuildGameScene(w, {}); });
+//
+// A level file that is refused is left out of the play order; its problems are logged as errors and a
+// notice panel names the file and what is wrong ("OK" button "NoticeOk" closes it). When no level loads
+// at all the notice stays and nothing else starts.
+#include <string>
+
+namespace eng {
+class World;
+}
+
+namespace game {
+
+struct GameSceneConfig {
+  std::string levelsDir;   // folder holding order.json and the level files; "" = <content>/levels
+  std::string peopleFile;  // the people table; "" = <content>/people.json
+};
+
+void BuildGameScene(eng::World& world, const GameSceneConfig& config);
+
+// Registers "Game" to be built with `config`.
+void RegisterGameScene(eng::World& world, const GameSceneConfig& config);
+
+}  // namespace game

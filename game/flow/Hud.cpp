@@ -1,0 +1,232 @@
+#include "game/flow/Hud.hpp"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+#include "engine/render/Sprite.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/UiFactory.hpp"
+#include "game/flow/GameManager.hpp"
+#include "game/flow/Loading.hpp"
+
+namespace game {
+
+namespace {
+using eng::Color;
+using eng::GameObject;
+using eng::RectTransform;
+using eng::Sprites;
+using eng::UiFactory;
+using eng::Vec2;
+
+// The art is drawn for a 900 x 1600 screen; the canvas is 1080 x 1920 UI units.
+constexpr float kArtScale = 1080.f / 900.f;
+
+RectTransform* Rect(eng::Component* c) { return c->gameObject().GetComponent<RectTransform>(); }
+
+// Fixed size, centred `centre` UI units from the anchor point (turns and scales about the centre).
+void Centre(RectTransform* r, Vec2 anchor, Vec2 centre, Vec2 size) {
+  r->anchorMin = r->anchorMax = anchor;
+  r->pivot = {0.5f, 0.5f};
+  r->anchoredPosition = centre;
+  r->sizeDelta = size;
+}
+
+eng::Image* Picture(GameObject* parent, const std::string& name, const std::string& art, Vec2 anchor,
+                    Vec2 position, Vec2 artSize) {
+  eng::Image* image = UiFactory::MakeImage(parent, name, Sprites::Load("art/ui/" + art));
+  Centre(Rect(image), anchor, position, {artSize.x * kArtScale, artSize.y * kArtScale});
+  return image;
+}
+
+// The art's nine-slice insets (left, top, right, bottom, in art pixels of a w x h picture).
+eng::Sprite SlicedArt(const std::string& art, float w, float h, float left, float top, float right,
+                      float bottom) {
+  const float border[4] = {left / w, bottom / h, right / w, top / h};
+  return Sprites::LoadSliced("art/ui/" + art, border);
+}
+eng::Sprite ButtonArt(const std::string& art) { return SlicedArt(art, 240, 100, 32, 32, 32, 40); }
+eng::Sprite PillArt(const std::string& art) { return SlicedArt(art, 220, 70, 35, 30, 35, 30); }
+
+eng::Image* Sliced(GameObject* parent, const std::string& name, eng::Sprite sprite) {
+  eng::Image* image = UiFactory::MakeImage(parent, name, std::move(sprite));
+  image->type = eng::Image::Type::Sliced;
+  return image;
+}
+
+eng::Image* FullScreen(GameObject* parent, const std::string& name, const std::string& art) {
+  eng::Image* image = UiFactory::MakePanel(parent, name, Color::White(), Sprites::Load("art/ui/" + art));
+  image->raycastTarget = false;
+  return image;
+}
+
+eng::Text* Label(GameObject* parent, const std::string& name, const std::string& text, float size,
+                 Color color = Color::White(), eng::TextAlign align = eng::TextAlign::Center) {
+  eng::Text* label = UiFactory::MakeText(parent, name, text, size, color, align);
+  label->bold = true;
+  label->wrap = false;
+  return label;
+}
+}  // namespace
+
+HudObjects BuildHud(eng::World& world) {
+  HudObjects out;
+  GameObject* canvas = UiFactory::MakeCanvas(world, "HUDCanvas", 10);
+  RectTransform* root = UiFactory::MakeRect(canvas, "HUD");
+  root->Stretch();
+  GameObject* hud = &root->gameObject();
+  out.hud = hud;
+
+  // Effects behind the bar, covering the screen.
+  eng::Image* warning = FullScreen(hud, "WarningEffect", "warning.svg");
+  warning->gameObject().SetActive(false);
+  out.warningEffect = &warning->gameObject();
+  eng::Image* freeze = FullScreen(hud, "FreezeEffect", "freeze.svg");
+  freeze->gameObject().SetActive(false);
+  out.freezeTimeEffect = &freeze->gameObject();
+
+  // The top bar, stretched across the screen.
+  eng::Image* bar = Sliced(hud, "HudBar", SlicedArt("hud_bar.svg", 900, 160, 40, 10, 40, 48));
+  RectTransform* barRect = Rect(bar);
+  barRect->SetAnchors({0, 1}, {1, 1});
+  barRect->pivot = {0.5f, 1};
+  barRect->anchoredPosition = {0, 0};
+  barRect->sizeDelta = {0, 160 * kArtScale};
+
+  // Level label in the middle of the bar.
+  eng::Image* levelLabel = Sliced(hud, "LevelLabel", PillArt("level_label.svg"));
+  Centre(Rect(levelLabel), {0.5f, 1}, {0, -92}, {300, 84});
+  eng::Text* levelText = Label(&levelLabel->gameObject(), "LevelText", "Level 1", 46);
+  Rect(levelText)->Stretch();
+  out.textLevel = levelText;
+
+  // Coin counter on the left.
+  eng::Image* coinFrame = Sliced(hud, "CoinFrame", PillArt("coin_counter.svg"));
+  Centre(Rect(coinFrame), {0, 1}, {40 + 144, -92}, {288, 84});
+  out.frameCoin = &coinFrame->gameObject();
+  Picture(&coinFrame->gameObject(), "CoinIcon", "coin.svg", {0, 0.5f}, {42, 0}, {64, 64});
+  eng::Text* coinText =
+      Label(&coinFrame->gameObject(), "CoinText", "0", 44, Color::White(), eng::TextAlign::Right);
+  Centre(Rect(coinText), {1, 0.5f}, {-24 - 90, 0}, {180, 70});
+  out.textCoin = coinText;
+
+  // Settings on the right.
+  eng::Button* settings =
+      UiFactory::MakeButton(hud, "SettingsButton", "\u2699", ButtonArt("button_blue.svg"), {124, 104}, 64);
+  Centre(Rect(settings), {1, 1}, {-40 - 62, -92}, {124, 104});
+  out.settingsButton = settings;
+
+  // The timer under the bar: a dark pill, the clock with its hand, the time.
+  eng::Image* timer =
+      UiFactory::MakeImage(hud, "TimerGroup", eng::Sprite{}, Color{0.12f, 0.10f, 0.22f, 0.55f});
+  timer->raycastTarget = false;
+  Centre(Rect(timer), {0.5f, 1}, {0, -262}, {330, 112});
+  GameObject* group = &timer->gameObject();
+  out.timerGroup = group;
+  Picture(group, "TimerIcon", "timer.svg", {0, 0.5f}, {62, 0}, {80, 80});
+  eng::Image* hand = Picture(group, "TimeHand", "timer_hand.svg", {0, 0.5f}, {62, 0}, {80, 80});
+  out.timeRotator = &hand->gameObject();
+  eng::Text* timeText = Label(group, "TimeText", "0:00", 62, Color::White(), eng::TextAlign::Left);
+  Centre(Rect(timeText), {0, 0.5f}, {126 + 100, 0}, {200, 100});
+  out.textTime = timeText;
+
+  // What a lost level shows while it waits for its retry when there is no fail screen.
+  eng::Image* timeUp = Sliced(hud, "TimeUpNotice", ButtonArt("button_red.svg"));
+  timeUp->raycastTarget = false;
+  Centre(Rect(timeUp), {0.5f, 0.5f}, {0, 120}, {640, 220});
+  eng::Text* timeUpText = Label(&timeUp->gameObject(), "TimeUpText", "Time's up!", 84);
+  Rect(timeUpText)->Stretch();
+  timeUp->gameObject().SetActive(false);
+  out.timeUpNotice = &timeUp->gameObject();
+
+  hud->SetActive(false);
+  return out;
+}
+
+void LinkHud(GameManager& gm, const HudObjects& h) {
+  gm.hud = h.hud;
+  gm.textLevel = h.textLevel;
+  gm.frameCoin = h.frameCoin;
+  gm.textCoin = h.textCoin;
+  gm.textTime = h.textTime;
+  gm.timeRotator = h.timeRotator;
+  gm.warningEffect = h.warningEffect;
+  gm.freezeTimeEffect = h.freezeTimeEffect;
+  gm.timeUpNotice = h.timeUpNotice;
+  if (eng::Button* b = h.settingsButton.Get()) {
+    eng::Ref<GameManager> ref(&gm);
+    b->onClick.AddListener([ref] {
+      if (GameManager* g = ref.Get()) g->OnSettingsClicked();
+    });
+  }
+}
+
+Loading* BuildLoadingOverlay(eng::World& world) {
+  GameObject* canvas = UiFactory::MakeCanvas(world, "LoadingCanvas", 100);
+  eng::Image* cover =
+      UiFactory::MakePanel(canvas, "Loading", Color::White(), Sprites::Load("art/ui/loading_bg.svg"));
+  GameObject* overlay = &cover->gameObject();  // keeps the pointer off the board while it is up
+  eng::Image* logo = Picture(overlay, "LoadingImage", "loading_logo.svg", {0.5f, 0.5f}, {0, 180}, {400, 320});
+  eng::Image* spinner = Picture(overlay, "Spinner", "spinner.svg", {0.5f, 0.5f}, {0, -200}, {80, 80});
+  spinner->gameObject().AddComponent<LoadingSpinner>();
+  eng::Text* label = Label(overlay, "LoadingText", "Loading...", 48);
+  Centre(Rect(label), {0.5f, 0.5f}, {0, -320}, {600, 80});
+  auto* loading = overlay->AddComponent<Loading>();
+  loading->imageLoading = &logo->gameObject();
+  overlay->SetActive(false);
+  return loading;
+}
+
+GameObject* ShowNotice(eng::World& world, const std::string& title, const std::vector<std::string>& lines,
+                       bool closable) {
+  GameObject* canvas = UiFactory::MakeCanvas(world, "NoticeCanvas", 200);
+  eng::Image* dim = UiFactory::MakePanel(canvas, "NoticeDim", Color{0.05f, 0.03f, 0.12f, 0.6f});
+  (void)dim;
+  eng::Image* panel = Sliced(canvas, "Notice", SlicedArt("panel.svg", 300, 300, 60, 60, 60, 60));
+  GameObject* p = &panel->gameObject();
+
+  // Size the panel to its lines.
+  const float lineSize = 34, lineGap = 10, width = 920;
+  float textHeight = 0;
+  std::vector<eng::Text*> texts;
+  for (const std::string& line : lines) {
+    eng::Text* t =
+        UiFactory::MakeText(p, "NoticeLine", line, lineSize, Color::Hex(0x3b2f4a), eng::TextAlign::Left);
+    t->wrap = true;
+    Rect(t)->sizeDelta = {width - 80, 100};
+    float h = std::max(lineSize * 1.3f, t->preferredHeight());
+    Rect(t)->sizeDelta = {width - 80, h};
+    textHeight += h + lineGap;
+    texts.push_back(t);
+  }
+  float buttonBlock = closable ? 170.f : 40.f;
+  float height = 150 + textHeight + buttonBlock;
+  Centre(Rect(panel), {0.5f, 0.5f}, {0, 0}, {width, height});
+
+  eng::Text* heading = Label(p, "NoticeTitle", title, 52, Color::Hex(0xe0524f));
+  Centre(Rect(heading), {0.5f, 1}, {0, -75}, {width - 60, 80});
+  float y = -150;
+  for (eng::Text* t : texts) {
+    RectTransform* r = Rect(t);
+    r->anchorMin = r->anchorMax = {0.5f, 1};
+    r->pivot = {0.5f, 1};
+    r->anchoredPosition = {0, y};
+    y -= r->sizeDelta.y + lineGap;
+  }
+  if (closable) {
+    eng::Button* ok = UiFactory::MakeButton(p, "NoticeOk", "OK", ButtonArt("button.svg"), {300, 125}, 56);
+    Centre(Rect(ok), {0.5f, 0}, {0, 100}, {300, 125});
+    eng::Ref<GameObject> root(canvas);
+    ok->onClick.AddListener([root] {
+      if (GameObject* g = root.Get()) g->world().Destroy(g);
+    });
+  }
+  return canvas;
+}
+
+}  // namespace game

@@ -1,0 +1,54 @@
+#include "game/flow/LevelNavigationController.hpp"
+
+#include "engine/core/Log.hpp"
+#include "game/flow/GameManager.hpp"
+#include "game/player/UserManager.hpp"
+
+namespace game {
+
+namespace {
+int CurrentPlayerLevel() {
+  UserManager* user = UserManager::Instance.Get();
+  return user ? user->CurrentLevel() : 1;
+}
+}  // namespace
+
+void LevelNavigationController::GoToNextLevel() {
+  if (!GameManager::Instance) {
+    eng::Log::Error("LevelNavigationController: no GameManager in the scene");
+    return;
+  }
+  int target = CurrentPlayerLevel() + 1;
+  if (target > maxLevel) target = 1;
+  LoadLevel(target);
+}
+
+void LevelNavigationController::GoToPreviousLevel() {
+  if (!GameManager::Instance) {
+    eng::Log::Error("LevelNavigationController: no GameManager in the scene");
+    return;
+  }
+  int current = CurrentPlayerLevel();
+  int target = current >= 2 ? current - 1 : maxLevel;
+  LoadLevel(target);
+}
+
+void LevelNavigationController::LoadLevel(int levelIndex) {
+  GameManager* gm = GameManager::Instance.Get();
+  if (!gm) {
+    eng::Log::Error("LevelNavigationController: no GameManager in the scene");
+    return;
+  }
+  eng::Log::Info(eng::Str("Level navigation: loading level ", levelIndex));
+  UserManager* user = UserManager::Instance.Get();
+  if (user) user->SetLevel(levelIndex);
+  gm->lastLevelToLoad = levelIndex;
+  if (user) user->SaveUserData();
+  gm->SaveLevelProgress();
+  gm->StartLevel();
+  // The timer shows the new level's limit (or hides for an untimed level) before the first touch.
+  gm->UpdateTimer(gm->timeLeft);
+  gm->UpdateCoinDisplay();
+}
+
+}  // namespace game

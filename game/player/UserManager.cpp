@@ -1,0 +1,287 @@
+#include "game/player/UserManager.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <vector>
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+#include "engine/platform/Clock.hpp"
+#include "engine/platform/Prefs.hpp"
+#include "game/flow/GameManager.hpp"
+#include "game/player/Serialization.hpp"
+
+namespace game {
+
+using eng::Log;
+using eng::Prefs;
+using eng::Str;
+
+eng::Ref<UserManager> UserManager::Instance;
+
+UserManager::UserManager() {
+  BoosterTimeCount = 3;
+  BoosterHintCount = 3;
+}
+
+void UserManager::Awake() {
+  Instance = this;
+  LoadUserData();
+}
+
+void UserManager::Update() {
+  if (!_isDirty) return;
+  _saveDelayTimer += world().time().deltaTime;
+  if (_saveDelayTimer >= SAVE_DELAY) SaveNowAndClean();
+}
+
+void UserManager::OnApplicationPause(bool paused) {
+  if (paused)
+    SaveNowAndClean();
+  else
+    LoadUserData();
+}
+
+void UserManager::OnApplicationFocus(bool focused) {
+  if (!focused)
+    SaveNowAndClean();
+  else
+    LoadUserData();
+}
+
+void UserManager::MarkDirty() {
+  _isDirty = true;
+  _saveDelayTimer = 0;
+}
+
+void UserManager::SaveNowAndClean() {
+  SaveUserData();
+  _isDirty = false;
+  _saveDelayTimer = 0;
+}
+
+void UserManager::ForceSave() { SaveNowAndClean(); }
+
+// A missing level controller is not an error: there is just no counter to refresh.
+void UserManager::RefreshCoinDisplay() {
+  if (GameManager* gm = GameManager::Instance.Get()) gm->UpdateCoinDisplay();
+}
+
+// ---------------------------------------------------------------- loading
+
+void UserManager::LoadUserData() {
+  try {
+    LoadStored();
+  } catch (const std::exception& e) {
+    Log::Error(Str("Failed to load user data, using defaults: ", e.what()));
+    ResetToDefaults();
+  }
+}
+
+void UserManager::LoadStored() {
+  if (!Prefs::HasKey(KEY_SAVE_VERSION)) {
+    Log::Info("No save data found, using defaults");
+    ResetToDefaults();
+    return;
+  }
+  const int version = Prefs::GetInt(KEY_SAVE_VERSION, 0);
+  if (version != SAVE_VERSION) {
+    Log::Warning(
+        Str("Save version mismatch: Found ", version, ", expected ", SAVE_VERSION, ". Using defaults."));
+    ResetToDefaults();
+    return;
+  }
+
+  CurrentLevel = Prefs::GetInt(KEY_CURRENT_LEVEL, 1);
+  Coin = Prefs::GetInt(KEY_COIN, 0);
+  // A switch is on only when stored as exactly 1.
+  SoundOn = Prefs::GetInt(KEY_SOUND, 1) == 1;
+  BgmOn = Prefs::GetInt(KEY_MUSIC, 1) == 1;
+  VibrateOn = Prefs::GetInt(KEY_VIBRATE, 1) == 1;
+
+  // An empty map text keeps the map in memory; a broken one costs only that map.
+  if (const std::string text = Prefs::GetString(KEY_BOOSTERS, ""); !text.empty()) {
+    std::map<std::string, int> boosters;
+    std::string error;
+    if (TextToMap(text, boosters, error)) {
+      for (auto& [name, count] : boosters) {
+        if (count >= 0) continue;
+        Log::Warning(Str("Fixed negative booster count for ", name));
+        count = 0;
+      }
+      Boosters = std::move(boosters);
+    } else {
+      Log::Error(Str("Failed to load Boosters, using defaults: ", error));
+      Boosters = std::map<std::string, int>();
+    }
+  }
+
+  if (const std::string text = Prefs::GetString(KEY_LEVEL_ATTEMPTS, ""); !text.empty()) {
+    std::map<int, int> attempts;
+    std::string error;
+    if (TextToMap(text, attempts, error)) {
+      for (auto& [level, count] : attempts) {
+        if (count >= 0) continue;
+        Log::Warning(Str("Fixed negative attempt count for level ", level));
+        count = 0;
+      }
+      LevelAttempts = std::move(attempts);
+    } else {
+      Log::Error(Str("Failed to load LevelAttempts, using defaults: ", error));
+      LevelAttempts = std::map<int, int>();
+    }
+  }
+
+  BoosterTimeCount = std::max(0, Prefs::GetInt(KEY_BOOSTER_TIME_COUNT, 3));
+  BoosterHintCount = std::max(0, Prefs::GetInt(KEY_BOOSTER_HINT_COUNT, 3));
+
+  Log::Info("Game progress loaded successfully");
+  RefreshCoinDisplay();
+}
+
+// ---------------------------------------------------------------- saving
+
+void UserManager::SaveUserData() {
+  try {
+    Prefs::SetInt(KEY_SAVE_VERSION, SAVE_VERSION);
+    Prefs::SetInt(KEY_CURRENT_LEVEL, CurrentLevel);
+    Prefs::SetInt(KEY_COIN, Coin);
+    Prefs::SetInt(KEY_SOUND, SoundOn ? 1 : 0);
+    Prefs::SetInt(KEY_MUSIC, BgmOn ? 1 : 0);
+    Prefs::SetInt(KEY_VIBRATE, VibrateOn ? 1 : 0);
+
+    std::string text;
+    std::string error;
+    if (MapToText(Boosters(), text, error))
+      Prefs::SetString(KEY_BOOSTERS, text);
+    else
+      Log::Error(Str("Failed to save Boosters: ", error));
+    if (MapToText(LevelAttempts(), text, error))
+      Prefs::SetString(KEY_LEVEL_ATTEMPTS, text);
+    else
+      Log::Error(Str("Failed to save LevelAttempts: ", error));
+
+    Prefs::SetInt(KEY_BOOSTER_TIME_COUNT, BoosterTimeCount);
+    Prefs::SetInt(KEY_BOOSTER_HINT_COUNT, BoosterHintCount);
+    Prefs::SetString(KEY_LAST_SAVE_TIME, eng::Clock::Now().ToRegionalString());
+
+    if (!Prefs::Save()) {
+      Log::Error("Failed to save user data: the preference store could not be written");
+      return;
+    }
+    Log::Info("Game progress saved successfully");
+  } catch (const std::exception& e) {
+    Log::Error(Str("Failed to save user data: ", e.what()));
+  }
+}
+
+// ---------------------------------------------------------------- changes
+
+void UserManager::SetLevel(int level) {
+  if (level <= 0) {
+    Log::Warning(Str("Attempted to set invalid level: ", level, ". Setting to level 1."));
+    level = 1;
+  }
+  MarkDirty();
+  CurrentLevel = level;
+}
+
+void UserManager::AddCoin(int amount) {
+  // Summed wide so a huge amount cannot wrap round.
+  const long long sum = static_cast<long long>(Coin()) + amount;
+  Coin = static_cast<int>(std::clamp<long long>(sum, 0, std::numeric_limits<int>::max()));
+  MarkDirty();
+  RefreshCoinDisplay();
+}
+
+void UserManager::SetCoin(int coin) {
+  Coin = std::max(0, coin);
+  MarkDirty();
+  RefreshCoinDisplay();
+}
+
+void UserManager::SetBooster(const std::string& boosterName, int count) {
+  if (boosterName.empty()) {
+    Log::Error("Attempted to set booster with null or empty name");
+    return;
+  }
+  Boosters.Mutable()[boosterName] = std::max(0, count);
+  MarkDirty();
+}
+
+void UserManager::SetSound(bool on) {
+  SoundOn = on;
+  MarkDirty();
+}
+
+void UserManager::SetBgm(bool on) {
+  BgmOn = on;
+  MarkDirty();
+}
+
+void UserManager::SetVibrate(bool on) {
+  VibrateOn = on;
+  MarkDirty();
+}
+
+void UserManager::UseTimeBooster() {
+  if (BoosterTimeCount() <= 0) return;
+  BoosterTimeCount = BoosterTimeCount() - 1;
+  MarkDirty();
+}
+
+void UserManager::UseHintBooster() {
+  if (BoosterHintCount() <= 0) return;
+  BoosterHintCount = BoosterHintCount() - 1;
+  MarkDirty();
+}
+
+void UserManager::SetBoosterCounts(int timeCount, int hintCount) {
+  BoosterTimeCount = std::max(0, timeCount);
+  BoosterHintCount = std::max(0, hintCount);
+  MarkDirty();
+}
+
+int UserManager::GetLevelAttempts(int level) const {
+  const auto it = LevelAttempts->find(level);
+  return it == LevelAttempts->end() ? 0 : it->second;
+}
+
+void UserManager::SetLevelAttempts(int level, int attempts) {
+  if (attempts < 0) {
+    Log::Warning(Str("Attempted to set negative level attempts (", attempts, ") for level ", level,
+                     ". Setting to 0 instead."));
+    attempts = 0;
+  }
+  LevelAttempts.Mutable()[level] = attempts;
+  MarkDirty();
+}
+
+void UserManager::IncrementLevelAttempts(int level) { SetLevelAttempts(level, GetLevelAttempts(level) + 1); }
+
+void UserManager::ResetToDefaults() {
+  SoundOn = true;
+  BgmOn = true;
+  VibrateOn = true;
+  CurrentLevel = 1;
+  Coin = 0;
+  Boosters = std::map<std::string, int>();
+  LevelAttempts = std::map<int, int>();
+  BoosterTimeCount = 3;
+  BoosterHintCount = 3;
+  RefreshCoinDisplay();
+}
+
+void UserManager::DeleteAllSaveData() {
+  for (const char* key :
+       {KEY_SAVE_VERSION, KEY_CURRENT_LEVEL, KEY_COIN, KEY_SOUND, KEY_MUSIC, KEY_VIBRATE, KEY_BOOSTERS,
+        KEY_LEVEL_ATTEMPTS, KEY_BOOSTER_TIME_COUNT, KEY_BOOSTER_HINT_COUNT, KEY_LAST_SAVE_TIME})
+    Prefs::DeleteKey(key);
+  Prefs::Save();
+  ResetToDefaults();
+  Log::Info("All save data deleted successfully");
+}
+
+}  // namespace game

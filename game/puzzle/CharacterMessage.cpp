@@ -1,0 +1,160 @@
+#include "game/puzzle/CharacterMessage.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/core/Log.hpp"
+#include "engine/tween/Tween.hpp"
+
+namespace game {
+namespace {
+
+// Length of UTF-8 text in 16-bit units: one per code point, two for those beyond the basic plane.
+size_t Utf16Length(const std::string& utf8) {
+  size_t units = 0;
+  for (unsigned char c : utf8) {
+    if ((c & 0xC0) == 0x80) continue;  // continuation byte
+    units += (c >= 0xF0) ? 2 : 1;
+  }
+  return units;
+}
+
+}  // namespace
+
+void CharacterMessage::ShowMessage(const std::string& message, const std::string& name, bool isLeft) {
+  if (isShown && !texts.empty() && texts[0] && texts[0]->text == message) return;
+  eng::Log::Info(
+      eng::Str("ShowMessage \"", message, "\" name \"", name, "\" side ", isLeft ? "left" : "right"));
+  for (const auto& t : texts)
+    if (t) t->text = message;
+  for (const auto& t : textsName)
+    if (t) t->text = name;
+  UpdateSpriteRendererSizes();
+
+  eng::GameObject* left = anchors.size() > 0 ? anchors[0].Get() : nullptr;
+  eng::GameObject* right = anchors.size() > 1 ? anchors[1].Get() : nullptr;
+  if (left) left->SetActive(isLeft);
+  if (right) right->SetActive(!isLeft);
+  if (left) {
+    left->transform().SetLocalScale(0.f);
+    left->transform().SetLocalRotation(90.f);
+  }
+  if (right) {
+    right->transform().SetLocalScale(0.f);
+    right->transform().SetLocalRotation(-90.f);
+  }
+
+  eng::Tweens::Kill(this);
+  eng::Sequence open = eng::Tweens::NewSequence(this);
+  bool first = true;
+  auto add = [&](eng::Tween t) {
+    if (first)
+      open.Append(t);
+    else
+      open.Join(t);
+    first = false;
+  };
+  if (left) {
+    add(eng::Tweens::Scale(left->transform(), 1.f, kAnimationDuration));
+    add(eng::Tweens::Rotate(left->transform(), 0.f, kAnimationDuration));
+  }
+  if (right) {
+    add(eng::Tweens::Scale(right->transform(), 1.f, kAnimationDuration));
+    add(eng::Tweens::Rotate(right->transform(), 0.f, kAnimationDuration));
+  }
+  isShown = true;
+}
+
+void CharacterMessage::HideMessage() {
+  eng::Log::Info("HideMessage");
+  if (!isShown) return;
+  eng::GameObject* left = anchors.size() > 0 ? anchors[0].Get() : nullptr;
+  eng::GameObject* right = anchors.size() > 1 ? anchors[1].Get() : nullptr;
+  eng::Sequence close = eng::Tweens::NewSequence(this);
+  bool first = true;
+  auto add = [&](eng::Tween t) {
+    if (first)
+      close.Append(t);
+    else
+      close.Join(t);
+    first = false;
+  };
+  if (left) {
+    add(eng::Tweens::Scale(left->transform(), 0.f, kAnimationDuration));
+    add(eng::Tweens::Rotate(left->transform(), 90.f, kAnimationDuration));
+  }
+  if (right) {
+    add(eng::Tweens::Scale(right->transform(), 0.f, kAnimationDuration));
+    add(eng::Tweens::Rotate(right->transform(), -90.f, kAnimationDuration));
+  }
+  isShown = false;
+}
+
+void CharacterMessage::UpdateSpriteRendererSizes() {
+  if (texts.empty() || spriteRenderers.empty()) return;
+  eng::TextMesh* measured = texts[0].Get();
+  if (!measured) return;
+
+  // Measure at the widest the message may wrap, then narrow the wrap if the background ends up narrower.
+  float widestWrap = std::max(maxWidth - 2 * textMargin, 1.f);
+  for (const auto& t : texts)
+    if (t) t->wrapWidth = widestWrap;
+  measured->ForceUpdate();
+  float w = measured->PreferredWidth();
+  float h = measured->PreferredHeight();
+  eng::Log::Info(eng::Str("Bubble text preferred size ", w, " x ", h));
+  size_t length = Utf16Length(measured->text);
+  if (w <= 0 || h <= 0) {
+    eng::Vec2 bounds = measured->Bounds();
+    w = bounds.x;
+    h = bounds.y;
+    eng::Log::Info(eng::Str("Bubble text measured from its bounds: ", w, " x ", h));
+    if (w <= 0 || h <= 0) {
+      w = std::max(0.25f * float(length), 1.f);
+      h = 1.f;
+      eng::Log::Info(eng::Str("Bubble text size estimated from its length: ", w, " x ", h));
+    }
+  }
+
+  // Short texts are widened: a 10-character text is doubled, long ones tend to their own width.
+  float factor = length > 0 ? 10.f / float(length) + 1.f : std::numeric_limits<float>::infinity();
+  float width = 2 * paddingHorizontal + 0.75f * w * factor;
+  if (width < minWidth)
+    width = minWidth;
+  else if (width > maxWidth)
+    width = maxWidth;
+
+  float wrap = width - 2 * textMargin;
+  if (wrap > 0 && wrap < widestWrap) {
+    for (const auto& t : texts)
+      if (t) t->wrapWidth = wrap;
+    measured->ForceUpdate();
+    float rewrapped = measured->PreferredHeight();
+    if (rewrapped > 0) h = rewrapped;
+  }
+
+  float height = std::min(h + 3.f + 2 * paddingVertical, maxHeight);
+  for (const auto& sr : spriteRenderers) {
+    if (!sr) continue;
+    sr->size = {width, height};
+    eng::Log::Info(eng::Str("Bubble background size ", sr->size.x, " x ", sr->size.y));
+  }
+  backgroundSize_ = {width, height};
+  LayOut(height, h);
+}
+
+void CharacterMessage::LayOut(float height, float messageHeight) {
+  float width = backgroundSize_.x;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    if (!frames[i]) continue;
+    float x = width * 0.5f - frameInset;
+    frames[i]->transform().SetLocalPosition({i == 0 ? -x : x, height * 0.5f, 0});
+  }
+  float top = height * 0.5f;
+  for (const auto& t : textsName)
+    if (t) t->transform().SetLocalPosition({0, top - nameLineFromTop, 0});
+  for (const auto& t : texts)
+    if (t) t->transform().SetLocalPosition({0, top - messageTopFromTop - messageHeight * 0.5f, 0});
+}
+
+}  // namespace game

@@ -1,0 +1,97 @@
+#include "game/puzzle/InputManager.hpp"
+
+#include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/platform/ads/Ads.hpp"
+#include "engine/ui/Button.hpp"  // EventSystem.hpp needs the complete Button
+#include "engine/ui/EventSystem.hpp"
+#include "game/audio/AudioService.hpp"
+#include "game/flow/GameManager.hpp"
+#include "game/puzzle/CharacterController.hpp"
+#include "game/puzzle/CharacterDragHandler.hpp"
+#include "game/puzzle/CharacterTapHandler.hpp"
+
+namespace game {
+
+eng::Ref<InputManager> InputManager::Instance;
+
+namespace {
+
+void VibrationTick() {
+  if (AudioService* audio = AudioService::Instance.Get()) audio->PlayVibrationTick();
+}
+
+}  // namespace
+
+void InputManager::Awake() { Instance = this; }
+
+void InputManager::ResetInputState() {
+  draggingCharacter.Reset();
+  isOnTap = false;
+  isDragging = false;
+  tapStartPosition = {0, 0};
+  tapStartTime = 0;
+}
+
+bool InputManager::BlockedByControls() const {
+  if (isDragging || !eng::EventSystem::Current()) return false;
+  int count = eng::Input::touchCount();
+  for (int i = 0; i < count; ++i)
+    if (eng::EventSystem::IsPointerOverUI(eng::Input::GetTouch(i).position)) return true;
+  return false;
+}
+
+void InputManager::Press(eng::Vec2 position) {
+  float now = static_cast<float>(world().time().time);
+  isOnTap = true;
+  isDragging = false;
+  tapStartPosition = position;
+  tapStartTime = now;
+  if (GameManager* gm = GameManager::Instance.Get()) {
+    gm->HideTutorial();
+    gm->hasUserTouchedScreen = true;
+    gm->lastTouchTime = now;
+  }
+  bool hit = CharacterTapHandler::CheckTap(position);
+  VibrationTick();
+  if (!hit) {
+    if (GameManager* gm = GameManager::Instance.Get()) gm->OnTapOutside();
+  }
+}
+
+void InputManager::Update() {
+  if (eng::ads::AdNetwork::BlocksInput()) return;
+  if (BlockedByControls()) return;
+
+  eng::Vec2 position = eng::Input::pointerPosition();
+  if (eng::Input::GetPointerDown()) Press(position);
+
+  if (isOnTap && !isDragging) {
+    bool moved = eng::Distance(position, tapStartPosition) > dragDistanceThreshold;
+    bool held =
+        static_cast<float>(world().time().time) - tapStartTime > tapThreshold && eng::Input::GetPointer();
+    if (moved || held) {
+      VibrationTick();
+      StartDrag();
+    }
+  }
+
+  if (isDragging && eng::Input::GetPointer()) CharacterDragHandler::Drag(position);
+
+  if (eng::Input::GetPointerUp()) {
+    isOnTap = false;
+    if (isDragging) {
+      CharacterDragHandler::EndDrag(position);
+      isDragging = false;
+      VibrationTick();
+    }
+  }
+}
+
+void InputManager::StartDrag() {
+  isDragging = true;
+  draggingCharacter = CharacterDragHandler::TryStartDrag(eng::Input::pointerPosition());
+  if (CharacterController* character = draggingCharacter.Get()) character->Drag();
+}
+
+}  // namespace game

@@ -1,0 +1,90 @@
+#pragma once
+// One level of the puzzle and its referee: it reacts to a character being tapped, picked up and dropped,
+// decides where a dropped character goes, evaluates every wish after each drop, reports complete areas
+// and clears the level when every wish holds. Created from the level's template by the level controller.
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
+#include "engine/core/Object.hpp"
+#include "game/data/LevelData.hpp"
+#include "game/data/Requirement.hpp"
+
+namespace game {
+
+class AreaController;
+class CharacterController;
+class SeatController;
+
+class LevelContainer : public eng::Component {
+ public:
+  // The seat outlined as the drop target of the dragged character; empty when no drag is going on.
+  eng::Ref<SeatController> currentlyHighlightedSeat;
+  // Raised for each complete area at every evaluation, in activeAreas order.
+  static eng::Event<AreaController*> OnAreaCompleted;
+  // Raised once when the level is cleared.
+  static eng::Event<> OnGameClear;
+
+  // ---- filled by the level's template; nothing adds to or removes from them during play
+  LevelData levelData;
+  std::vector<eng::Ref<AreaController>> activeAreas;  // in the order completion is reported
+  std::vector<eng::Ref<CharacterController>> activeCharacters;
+  std::vector<Requirement> requirements;              // in evaluation order
+  std::vector<eng::Ref<SeatController>> activeSeats;  // in search order
+  bool hasFirstInteractionOccurred = false;
+
+  // The level being played: the level controller's current container; null when there is none.
+  static LevelContainer* Current();
+
+  // Subscribes the three input reactions; the touch input's events exist by then.
+  void Awake() override;
+  // Drops the subscriptions.
+  void OnDestroy() override;
+
+  // ---- input reactions (subscribed at creation)
+  void OnCharacterTapped(CharacterController* character);
+  void OnCharacterDragStart(CharacterController* character);
+  void OnCharacterDropped(CharacterController* character);
+
+  // Every frame of a drag: outlines the reachable seat nearest to the character.
+  void HighlightNearestSeat(CharacterController* character);
+  void UnhighlightSeat();
+  void UnhighlightAllSeats();
+  void UnhighlightAllCharacters();
+  // Closes every bubble but ignoreCharacter's (null closes all).
+  void HideAllCharacterMessages(CharacterController* ignoreCharacter);
+  void OnTapOutside();
+
+  // The seat nearest to the character's origin among those whose distance from its seat point is within
+  // the capture radius; occupancy is not considered. Null when none qualifies.
+  SeatController* FindNearestValidSeat(CharacterController* character) const;
+  // Distance only: neither checks occupancy nor records anything (unlike the seat's own test).
+  bool IsPlacementValid(CharacterController* character, SeatController* seat) const;
+
+  // Evaluates every wish, sets emotions, reports complete areas, clears the level when all hold.
+  void CheckAllRequirements();
+  bool IsRequirementSatisfied(const Requirement& requirement) const;
+  void AllCharactersCelebrate();
+
+  int GetRequirementCount() const { return static_cast<int>(requirements.size()); }
+  // levelData.timeLimit, or positive infinity when it is exactly -1.
+  float GetTimeLimit() const;
+  const std::string& GetLevelMusic() const { return levelData.backgroundMusic; }
+
+  // Real-time delays of the clear sequence (seconds, unaffected by the time scale).
+  static constexpr float kCleanUpDelay = 1.f;
+  static constexpr float kGameClearDelay = 2.f;
+
+ private:
+  void FirstInteraction();
+  // The first requirement of this character, or null.
+  const Requirement* FindRequirement(const CharacterController* character) const;
+  void ShowWish(CharacterController* character);
+
+  eng::Subscription tapSubscription_;
+  eng::Subscription dragStartSubscription_;
+  eng::Subscription dragEndSubscription_;
+};
+
+}  // namespace game

@@ -1,0 +1,61 @@
+#include "game/puzzle/SeatController.hpp"
+
+#include "game/puzzle/AreaController.hpp"
+#include "game/puzzle/CharacterController.hpp"
+#include "game/puzzle/SpriteOutlineToggle.hpp"
+
+namespace game {
+
+eng::Transform& SeatController::SeatTransform() {
+  if (!seatTransform) seatTransform = &gameObject();
+  return seatTransform->transform();
+}
+
+void SeatController::SetHighlight(bool enabled) {
+  if (enabled == isHighlighted) return;
+  isHighlighted = enabled;
+  if (!outlineToggles.empty()) {
+    for (const auto& toggle : outlineToggles)
+      if (toggle) toggle->SetOutline(enabled);
+    return;
+  }
+  for (SpriteOutlineToggle* toggle : gameObject().GetComponentsInChildren<SpriteOutlineToggle>()) {
+    toggle->SetOutline(enabled);
+    outlineToggles.emplace_back(toggle);
+  }
+}
+
+eng::Vec3 SeatController::SeatPointOf(const CharacterController& character) {
+  const eng::Transform& t = character.transform();
+  return t.position() + t.up() * kSeatPointLift;
+}
+
+bool SeatController::IsPlacementValid(eng::Ref<CharacterController> character) {
+  if (currentCharacter || !character) return false;
+  float distance = eng::Distance(SeatPointOf(*character), transform().position());
+  if (distance > kCaptureRadius) return false;
+  currentCharacter = character;
+  return true;
+}
+
+void SeatController::PlaceCharacter(eng::Ref<CharacterController> character) {
+  eng::Transform& spot = SeatTransform();
+  currentCharacter = character;
+  if (!character) return;
+  character->transform().SetPosition(spot.position());
+  character->SetSeatController(this);
+  character->Seat();
+}
+
+bool SeatController::IsAdjacentTo(eng::Ref<SeatController> otherSeatController) const {
+  if (!otherSeatController) return false;
+  const SeatController& other = *otherSeatController;
+  if (!(areaController == other.areaController)) return false;
+  int dr = seatPosition.row - other.seatPosition.row;
+  int dc = seatPosition.col - other.seatPosition.col;
+  if (dr == 0) return dc == 1 || dc == -1;
+  if (dc == 0) return dr == 1 || dr == -1;
+  return false;
+}
+
+}  // namespace game

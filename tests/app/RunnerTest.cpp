@@ -1,0 +1,75 @@
+// The headless runner as scripts see it: the real binary, commands on standard input, JSON lines out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/RunGame.hpp"
+
+using testsupport::RunGame;
+
+TEST(Runner, BadLinesAnswerWithTheirLineNumberAndTheRunGoesOn) {
+  auto run = RunGame(
+      "# a comment line\n"
+      "frames two\n"
+      "teleport 1 2\n"
+      "press 10\n"
+      "wait -1\n"
+      "app sleep\n"
+      "click NoSuchButton\n"
+      "clock 60\n"
+      "state\n",
+      "--scene Demo");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  auto errors = run.All("error");
+  ASSERT_EQ(errors.size(), 7u);
+  const int lines[] = {2, 3, 4, 5, 6, 7, 8};
+  for (size_t i = 0; i < errors.size(); ++i) EXPECT_EQ(errors[i]["line"], lines[i]) << errors[i].dump();
+  EXPECT_NE(errors[1]["error"].get<std::string>().find("teleport"), std::string::npos);
+  EXPECT_FALSE(run.First("frame").is_null()) << "the state after the bad lines still printed";
+}
+
+TEST(Runner, StrictStopsAtTheFirstBadLineWithExitCodeTwo) {
+  auto run = RunGame("frames 1\nnonsense\nstate\n", "--scene Demo --strict");
+  EXPECT_EQ(run.exitCode, 2);
+  ASSERT_EQ(run.lines.size(), 1u);
+  EXPECT_EQ(run.First("error")["line"], 2);
+}
+
+TEST(Runner, StateCountsFramesAndTimeUnderTheFixedStep) {
+  auto run = RunGame("frames 30\nwait 0.5\nstate\n", "--scene Demo");
+  auto s = run.First("frame");
+  ASSERT_FALSE(s.is_null()) << run.errors;
+  EXPECT_EQ(s["frame"], 60);
+  EXPECT_NEAR(s["time"].get<double>(), 1.0, 1e-4);
+  EXPECT_EQ(s["scene"], "Demo");
+  EXPECT_GT(s["objects"].get<int>(), 0);
+}
+
+TEST(Runner, BadCommandLineFlagIsReportedNotRun) {
+  auto run = RunGame("state\n", "--no-such-flag");
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_TRUE(run.lines.empty());
+  EXPECT_NE(run.errors.find("no-such-flag"), std::string::npos) << run.errors;
+}
+
+TEST(Demo, ClickCountSurvivesARestart) {
+  std::string flags = "--scene Demo --data-dir " + testsupport::TempDir("demo");
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(RunGame("click DemoButton\nquit\n", flags).exitCode, 0);
+  auto prefs = RunGame("prefs\n", flags).First("prefs");
+  ASSERT_FALSE(prefs.is_null());
+  EXPECT_EQ(prefs["prefs"]["DemoClicks"], 3);
+}
+
+TEST(Demo, ADamagedPreferenceFileIsReportedSetAsideAndPlayStartsFresh) {
+  std::string dir = testsupport::TempDir("damaged");
+  std::ofstream(dir + "/prefs.sqlite") << "this is not a preference store, just words";
+  auto run = RunGame("click DemoButton\nprefs\n", "--scene Demo --data-dir " + dir);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.errors.find(dir + "/prefs.sqlite"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.First("prefs")["prefs"]["DemoClicks"], 1);
+  int setAside = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().rfind("prefs.sqlite.broken-", 0) == 0) ++setAside;
+  EXPECT_EQ(setAside, 1);
+}

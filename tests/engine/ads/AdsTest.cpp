@@ -1,0 +1,428 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "engine/core/Content.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/platform/ads/AdOverlay.hpp"
+#include "engine/platform/ads/Ads.hpp"
+#include "engine/render/RenderSystem.hpp"
+#include "engine/render/Screen.hpp"
+
+using namespace eng;
+using namespace eng::ads;
+
+namespace {
+
+// Everything the network told us, in arrival order, with the thread it arrived on.
+struct Recorder {
+  std::mutex mutex;
+  std::vector<std::string> events;
+  std::vector<std::thread::id> threads;
+  std::vector<bool> onNetworkThread;
+  void Add(const std::string& e) {
+    std::lock_guard lock(mutex);
+    events.push_back(e);
+    threads.push_back(std::this_thread::get_id());
+    onNetworkThread.push_back(AdNetwork::OnNetworkThread());
+  }
+  std::vector<std::string> Events() {
+    std::lock_guard lock(mutex);
+    return events;
+  }
+  void Listen(FullScreenAd& ad) {
+    ad.OnAdFullScreenContentOpened += [this] { Add("opened"); };
+    ad.OnAdFullScreenContentClosed += [this] { Add("closed"); };
+    ad.OnAdFullScreenContentFailed += [this](AdError e) { Add("failed: " + e.message); };
+  }
+};
+
+class Ads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AdNetwork::Reset();
+    AdSettings s;
+    s.latencyMs = 2;
+    AdNetwork::Configure(s);
+  }
+  void TearDown() override {
+    AdNetwork::WaitIdle();
+    AdNetwork::Reset();
+  }
+
+  // Loads one rewarded ad and waits for the answer.
+  std::shared_ptr<RewardedAd> LoadRewarded(Recorder& rec) {
+    std::shared_ptr<RewardedAd> ad;
+    RewardedAd::Load(AdNetwork::Settings().rewardedAdUnitId, AdRequest{},
+                     [&](std::shared_ptr<RewardedAd> loaded, std::optional<AdError> error) {
+                       rec.Add(error ? "load failed: " + error->message : "loaded");
+                       ad = std::move(loaded);
+                     });
+    AdNetwork::WaitIdle();
+    return ad;
+  }
+};
+
+TEST_F(Ads, RewardedPaysOnceWhenWatchedAndNothingWhenClosedEarly) {
+  struct Case {
+    const char* name;
+    bool watch;  // FinishShowing; otherwise CloseShowing at once
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"watched", true, {"loaded", "opened", "reward coins 1", "closed"}},
+      {"closed early", false, {"loaded", "opened", "closed"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder rec;
+    auto ad = LoadRewarded(rec);
+    ASSERT_TRUE(ad);
+    rec.Listen(*ad);
+    EXPECT_TRUE(ad->CanShowAd());
+    ad->Show([&](Reward r) { rec.Add(Str("reward ", r.Type, " ", r.Amount)); });
+    ASSERT_TRUE(AdNetwork::Showing());
+    EXPECT_EQ(AdNetwork::Showing()->format, AdFormat::Rewarded);
+    EXPECT_TRUE(AdNetwork::BlocksInput());
+    EXPECT_FALSE(ad->CanShowAd());
+    ASSERT_TRUE(c.watch ? AdNetwork::FinishShowing() : AdNetwork::CloseShowing());
+    EXPECT_FALSE(AdNetwork::BlocksInput());
+    EXPECT_FALSE(AdNetwork::FinishShowing()) << "nothing is on screen any more";
+    AdNetwork::WaitIdle();
+    // One ad shows once: a second show fails and pays nothing.
+    ad->Show([&](Reward) { rec.Add("second reward"); });
+    AdNetwork::WaitIdle();
+    auto expected = c.expected;
+    expected.push_back("failed: The ad has already been shown.");
+    EXPECT_EQ(rec.Events(), expected);
+  }
+}
+
+TEST_F(Ads, CallbacksArriveOnTheNetworksOwnThread) {
+  Recorder rec;
+  MobileAds::Initialize(
+      [&](InitializationStatus status) { rec.Add(status.adapters.empty() ? "no adapters" : "initialised"); });
+  AdNetwork::WaitIdle();
+  auto ad = LoadRewarded(rec);
+  ASSERT_TRUE(ad);
+  rec.Listen(*ad);
+  ad->Show([&](Reward) { rec.Add("reward"); });
+  AdNetwork::FinishShowing();
+  AdNetwork::WaitIdle();
+  EXPECT_EQ(rec.Events(), (std::vector<std::string>{"initialised", "loaded", "opened", "reward", "closed"}));
+  for (size_t i = 0; i < rec.threads.size(); ++i) {
+    EXPECT_NE(rec.threads[i], std::this_thread::get_id()) << rec.events[i];
+    EXPECT_TRUE(rec.onNetworkThread[i]) << rec.events[i];
+  }
+  EXPECT_FALSE(AdNetwork::OnNetworkThread());
+}
+
+TEST_F(Ads, NoFillAndOfflineFailEveryFormat) {
+  struct Case {
+    const char* name;
+    AdNetwork::Mode mode;
+    double fill;
+    bool offline;
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"mode nofill", AdNetwork::Mode::NoFill, 1, false, kNoFill, "No fill"},
+      {"mode offline", AdNetwork::Mode::Offline, 1, false, kNetworkError, "No network connection"},
+      {"settings fill 0", AdNetwork::Mode::Configured, 0, false, kNoFill, "No fill"},
+      {"settings offline", AdNetwork::Mode::Configured, 1, true, kNetworkError, "No network connection"},
+      {"offline wins over fill", AdNetwork::Mode::Configured, 0, true, kNetworkError,
+       "No network connection"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AdSettings s;
+    s.latencyMs = 1;
+    s.fill = c.fill;
+    s.offline = c.offline;
+    AdNetwork::Configure(s);
+    AdNetwork::SetMode(c.mode);
+    std::mutex m;
+    std::vector<AdError> errors;
+    int ads = 0;
+    auto note = [&](bool gotAd, std::optional<AdError> e) {
+      std::lock_guard lock(m);
+      ads += gotAd;
+      if (e) errors.push_back(*e);
+    };
+    InterstitialAd::Load(s.interstitialAdUnitId, {}, [&](auto ad, auto e) { note(ad != nullptr, e); });
+    RewardedAd::Load(s.rewardedAdUnitId, {}, [&](auto ad, auto e) { note(ad != nullptr, e); });
+    AppOpenAd::Load(s.appOpenAdUnitId, {}, [&](auto ad, auto e) { note(ad != nullptr, e); });
+    BannerView banner(s.bannerAdUnitId, AdSize::Banner(), AdPosition::Bottom);
+    banner.OnBannerAdLoaded += [&] { note(true, std::nullopt); };
+    banner.OnBannerAdLoadFailed += [&](AdError e) { note(false, e); };
+    banner.LoadAd({});
+    AdNetwork::WaitIdle();
+    EXPECT_EQ(ads, 0);
+    ASSERT_EQ(errors.size(), 4u);
+    for (const AdError& e : errors) {
+      EXPECT_EQ(e.code, c.code);
+      EXPECT_EQ(e.message, c.message);
+    }
+    EXPECT_FALSE(banner.IsLoaded());
+    EXPECT_FALSE(AdNetwork::BannerVisible());
+  }
+  // Back to filling: the same requests succeed.
+  AdNetwork::SetMode(AdNetwork::Mode::Fill);
+  std::shared_ptr<InterstitialAd> ad;
+  InterstitialAd::Load(AdNetwork::Settings().interstitialAdUnitId, {}, [&](auto a, auto) { ad = a; });
+  AdNetwork::WaitIdle();
+  ASSERT_TRUE(ad);
+  EXPECT_TRUE(ad->CanShowAd());
+}
+
+TEST_F(Ads, OneFullScreenAdAtATimeAndNoEventsAfterDestroy) {
+  Recorder first, second;
+  std::shared_ptr<InterstitialAd> interstitial;
+  std::shared_ptr<AppOpenAd> appOpen;
+  InterstitialAd::Load(AdNetwork::Settings().interstitialAdUnitId, {},
+                       [&](auto a, auto) { interstitial = a; });
+  AppOpenAd::Load(AdNetwork::Settings().appOpenAdUnitId, {}, [&](auto a, auto) { appOpen = a; });
+  AdNetwork::WaitIdle();
+  ASSERT_TRUE(interstitial && appOpen);
+  first.Listen(*interstitial);
+  second.Listen(*appOpen);
+  interstitial->Show();
+  EXPECT_FALSE(appOpen->CanShowAd()) << "another ad is on screen";
+  appOpen->Show();
+  AdNetwork::WaitIdle();
+  EXPECT_EQ(second.Events(),
+            (std::vector<std::string>{"failed: Another full-screen ad is already showing."}));
+  // Interstitials close at once, without any reward.
+  AdNetwork::CloseShowing();
+  AdNetwork::WaitIdle();
+  EXPECT_EQ(first.Events(), (std::vector<std::string>{"opened", "closed"}));
+  // The app-open ad still can show after the failed attempt; destroyed on screen, it goes silently.
+  ASSERT_TRUE(appOpen->CanShowAd());
+  appOpen->Show();
+  appOpen->Destroy();
+  EXPECT_FALSE(AdNetwork::Showing());
+  EXPECT_FALSE(appOpen->CanShowAd());
+  AdNetwork::WaitIdle();
+  EXPECT_EQ(second.Events().size(), 1u) << "no opened event after Destroy";
+}
+
+TEST_F(Ads, BannerShowsFromItsLoadUntilHiddenOrDestroyed) {
+  Recorder rec;
+  auto banner = std::make_unique<BannerView>(AdNetwork::Settings().bannerAdUnitId, AdSize::Banner(),
+                                             AdPosition::Bottom);
+  banner->OnBannerAdLoaded += [&] { rec.Add("loaded"); };
+  banner->LoadAd({});
+  EXPECT_FALSE(AdNetwork::BannerVisible());
+  AdNetwork::WaitIdle();
+  EXPECT_EQ(rec.Events(), std::vector<std::string>{"loaded"});
+  EXPECT_TRUE(banner->IsLoaded());
+  EXPECT_TRUE(AdNetwork::BannerVisible());
+  EXPECT_FALSE(AdNetwork::BlocksInput()) << "a banner leaves the board playable";
+  banner->Hide();
+  EXPECT_FALSE(AdNetwork::BannerVisible());
+  banner->Show();
+  EXPECT_TRUE(AdNetwork::BannerVisible());
+  banner->LoadAd({});  // a reload answered after the view is gone raises nothing
+  banner.reset();
+  AdNetwork::WaitIdle();
+  EXPECT_FALSE(AdNetwork::BannerVisible());
+  EXPECT_EQ(rec.Events(), std::vector<std::string>{"loaded"});
+}
+
+// ---------------------------------------------------------------- through the frame loop
+
+class AdsOnScreen : public Ads {
+ protected:
+  void SetUp() override {
+    Ads::SetUp();
+    Screen::SetSize(540, 960);
+    Input::Reset();
+    world_.AddSystem(&input_);
+    AdNetwork::Attach(world_);
+    world_.AddSystem(&render_);
+  }
+  void TearDown() override {
+    AdNetwork::Detach(world_);
+    Input::Reset();
+    Ads::TearDown();
+  }
+  void Run(float seconds) {
+    for (int i = 0; i < int(seconds * 60 + 0.5f); ++i) world_.Step(1.f / 60);
+  }
+  void Tap(Vec2 p) {
+    Input::Queue({PointerEvent::Type::Down, 0, p, false});
+    world_.Step(1.f / 60);
+    Input::Queue({PointerEvent::Type::Up, 0, p, false});
+    world_.Step(1.f / 60);
+  }
+  bool Drawn(const std::string& text) const {
+    for (const DrawItem& d : render_.lastFrame().items())
+      if (d.kind == DrawItem::Kind::Text && d.layer >= 5000 && d.text == text) return true;
+    return false;
+  }
+  Vec2 CloseButton() const {
+    Rect r = OverlayLayout::For(Screen::size()).close;
+    return {r.x + r.w / 2, r.y + r.h / 2};
+  }
+  World world_;
+  InputSystem input_;
+  RenderSystem render_;
+};
+
+TEST_F(AdsOnScreen, RewardedPaysAfterItsLengthOfRealTimeAndTheCloseButtonCloses) {
+  Recorder rec;
+  auto ad = LoadRewarded(rec);
+  ASSERT_TRUE(ad);
+  rec.Listen(*ad);
+  world_.time().timeScale = 0;  // the game may pause itself; the ad counts real time
+  ad->Show([&](Reward) { rec.Add("reward"); });
+  Run(2.1f);
+  EXPECT_TRUE(Drawn("Reward in 3"));
+  EXPECT_TRUE(Drawn("Seatmates Deluxe \xe2\x80\x94 try it free!"));
+  EXPECT_TRUE(Drawn("\xe2\x9c\x95"));
+  AdNetwork::WaitIdle();
+  EXPECT_EQ(rec.Events(), (std::vector<std::string>{"loaded", "opened"}));
+  Run(3.2f);
+  AdNetwork::WaitIdle();
+  EXPECT_EQ(rec.Events(), (std::vector<std::string>{"loaded", "opened", "reward"})) << "paid while on screen";
+  EXPECT_TRUE(AdNetwork::Showing()->rewardEarned);
+  Tap(CloseButton());
+  EXPECT_FALSE(AdNetwork::Showing());
+  AdNetwork::WaitIdle();
+  EXPECT_EQ(rec.Events(), (std::vector<std::string>{"loaded", "opened", "reward", "closed"}));
+  EXPECT_FALSE(Drawn("\xe2\x9c\x95"));
+}
+
+TEST_F(AdsOnScreen, ClosingARewardedAdEarlyByTapForfeitsAndABannerIsAStripAtTheBottom) {
+  Recorder rec;
+  BannerView banner(AdNetwork::Settings().bannerAdUnitId, AdSize::Banner(), AdPosition::Bottom);
+  banner.LoadAd({});
+  auto ad = LoadRewarded(rec);
+  ASSERT_TRUE(ad);
+  rec.Listen(*ad);
+  ad->Show([&](Reward) { rec.Add("reward"); });
+  Run(4);
+  EXPECT_TRUE(AdNetwork::BlocksInput());
+  Tap(CloseButton());
+  AdNetwork::WaitIdle();
+  EXPECT_EQ(rec.Events(), (std::vector<std::string>{"loaded", "opened", "closed"}));
+  Run(0.1f);
+  bool strip = false;
+  for (const DrawItem& d : render_.lastFrame().items())
+    strip = strip || (d.kind == DrawItem::Kind::Fill && d.layer >= 5000 && d.size.x >= 540 &&
+                      d.center.y - d.size.y / 2 <= 0.5f && d.size.y < 200);
+  EXPECT_TRUE(strip);
+  EXPECT_TRUE(Drawn("Seatmates Deluxe \xe2\x80\x94 try it free!"));
+}
+
+// ---------------------------------------------------------------- settings
+
+TEST_F(Ads, BrokenSettingsAreReportedAndTheDefaultsUsed) {
+  struct Case {
+    const char* name;
+    const char* text;  // null: no file at all
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"missing", nullptr, "cannot open"},
+      {"not json", "{ \"fill\": 0.5,", "not valid JSON"},
+      {"not an object", "[1, 2]", "must be a JSON object"},
+      {"bad fill", "{ \"fill\": 2, \"latencyMs\": 40 }", "fill must be a number from 0 to 1"},
+      {"bad unit", "{ \"adUnits\": { \"rewarded\": 7 } }", "adUnits.rewarded must be a non-empty string"},
+      {"bad offline", "{ \"offline\": \"yes\" }", "offline must be true or false"},
+  };
+  const std::string path = ::testing::TempDir() + "ads_settings_test.json";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(path.c_str());
+    if (c.text) std::ofstream(path) << c.text;
+    LogCapture log;
+    EXPECT_FALSE(AdNetwork::LoadSettings(path));
+    bool named = false;
+    for (const LogLine& l : log.Lines())
+      named = named || (l.level == LogLevel::Error && l.text.find(path) != std::string::npos &&
+                        l.text.find(c.problem) != std::string::npos);
+    EXPECT_TRUE(named) << "an error line names the file and the problem";
+    AdSettings s = AdNetwork::Settings();
+    AdSettings defaults;
+    EXPECT_EQ(s.fill, defaults.fill);
+    EXPECT_EQ(s.rewardedAdUnitId, defaults.rewardedAdUnitId);
+    EXPECT_EQ(s.offline, defaults.offline);
+    EXPECT_EQ(s.reward.Type, "coins");
+    EXPECT_EQ(s.reward.Amount, 1);
+    if (std::string(c.name) == "bad fill") {
+      EXPECT_EQ(s.latencyMs, 40) << "the good fields still count";
+    }
+  }
+  std::remove(path.c_str());
+}
+
+TEST_F(Ads, TheShippedSettingsReadCleanly) {
+  LogCapture log;
+  EXPECT_TRUE(AdNetwork::LoadSettings(Content::Path("ads.json")));
+  EXPECT_FALSE(log.Contains("ads:", LogLevel::Error));
+  AdSettings s = AdNetwork::Settings();
+  for (const std::string* id : {&s.androidAppId, &s.iosAppId, &s.bannerAdUnitId, &s.interstitialAdUnitId,
+                                &s.rewardedAdUnitId, &s.appOpenAdUnitId})
+    EXPECT_EQ(id->rfind("ca-app-pub-", 0), 0u) << *id;
+  EXPECT_EQ(s.reward.Type, "coins");
+}
+
+// ---------------------------------------------------------------- threads (run under ThreadSanitizer)
+
+// The game's side in miniature: it loads and shows from the main thread while every answer and event
+// arrives on the network's thread, and hands the loaded ads over through a locked slot.
+class ThreadedAds : public Ads {};
+
+TEST_F(ThreadedAds, LoadAndShowFromTheMainThreadWhileCallbacksArrive) {
+  AdNetwork::SetLatency(0);
+  std::mutex slotMutex;
+  std::shared_ptr<RewardedAd> slot;
+  std::atomic<int> loads{0}, opened{0}, closed{0}, rewards{0}, failures{0};
+  const int kRounds = 40;
+  for (int round = 0; round < kRounds; ++round) {
+    RewardedAd::Load(AdNetwork::Settings().rewardedAdUnitId, {}, [&](auto ad, auto error) {
+      ++loads;
+      if (error) return;
+      ad->OnAdFullScreenContentOpened += [&] { ++opened; };
+      ad->OnAdFullScreenContentClosed += [&] { ++closed; };
+      ad->OnAdFullScreenContentFailed += [&](AdError) { ++failures; };
+      std::lock_guard lock(slotMutex);
+      slot = std::move(ad);
+    });
+    std::shared_ptr<RewardedAd> ad;
+    while (!ad) {
+      {
+        std::lock_guard lock(slotMutex);
+        ad = std::exchange(slot, nullptr);
+      }
+      // Poll the network meanwhile, as a frame loop would.
+      (void)AdNetwork::Showing();
+      (void)AdNetwork::BlocksInput();
+      (void)AdNetwork::BannerVisible();
+      std::this_thread::yield();
+    }
+    ad->OnAdPaid += [](AdValue) {};  // listening while the network may be raising
+    ASSERT_TRUE(ad->CanShowAd());
+    ad->Show([&](Reward) { ++rewards; });
+    if (round % 2)
+      AdNetwork::FinishShowing();
+    else
+      AdNetwork::CloseShowing();
+  }
+  AdNetwork::WaitIdle();
+  EXPECT_EQ(loads, kRounds);
+  EXPECT_EQ(opened, kRounds);
+  EXPECT_EQ(closed, kRounds);
+  EXPECT_EQ(rewards, kRounds / 2);
+  EXPECT_EQ(failures, 0);
+}
+
+}  // namespace

@@ -1,0 +1,474 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.hpp"
+#include "engine/platform/Prefs.hpp"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace eng {
+// Readable failure messages for stored values.
+void PrintTo(const PrefValue& v, std::ostream* os) {
+  if (v.IsInt())
+    *os << v.AsInt();
+  else
+    *os << '"' << v.AsString().substr(0, 60) << (v.AsString().size() > 60 ? "...\"" : "\"");
+}
+}  // namespace eng
+
+namespace {
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// Runs SQL on a file directly, the way another program (or a damaged disk) might leave it.
+void RunSql(const fs::path& file, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* err = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+  sqlite3_free(err);
+  sqlite3_close(db);
+}
+
+std::vector<fs::path> BrokenCopies(const fs::path& dir) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind("prefs.sqlite.broken-", 0) == 0 &&
+        e.path().filename().string().find("-wal") == std::string::npos &&
+        e.path().filename().string().find("-shm") == std::string::npos)
+      out.push_back(e.path());
+  return out;
+}
+
+// Forks a child that runs `body` (given the write end of a pipe), waits until the child has written
+// one byte, waits `delayMicros` more and kills it with SIGKILL. True when the child died by the kill.
+bool RunChildAndKill(const std::function<void(int readyFd)>& body, int delayMicros) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    body(fds[1]);
+    for (;;) pause();  // wait to be killed
+  }
+  close(fds[1]);
+  char byte = 0;
+  const bool ready = read(fds[0], &byte, 1) == 1;
+  close(fds[0]);
+  if (delayMicros > 0) usleep(static_cast<useconds_t>(delayMicros));
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return ready && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+void SignalReady(int fd) {
+  const char byte = 1;
+  if (write(fd, &byte, 1) != 1) _exit(3);
+}
+
+class PrefsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Prefs::Close();
+    dir_ = fs::temp_directory_path() / ("seatmates-prefs-" + std::to_string(getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+  }
+  void TearDown() override {
+    Prefs::Close();
+    fs::remove_all(dir_);
+  }
+  fs::path File() const { return dir_ / "prefs.sqlite"; }
+  void Reopen() {
+    Prefs::Close();
+    ASSERT_TRUE(Prefs::Open(dir_.string()));
+  }
+
+  fs::path dir_;
+};
+
+using Record = std::vector<std::pair<std::string, PrefValue>>;
+
+}  // namespace
+
+TEST_F(PrefsTest, ValuesSurviveCloseAndOpenExactly) {
+  ASSERT_TRUE(Prefs::Open((dir_ / "nested" / "deeper").string())) << "Open creates missing folders";
+  EXPECT_EQ(Prefs::Path(), (dir_ / "nested" / "deeper" / "prefs.sqlite").string());
+  EXPECT_TRUE(fs::exists(Prefs::Path()));
+  Prefs::Close();
+  EXPECT_EQ(Prefs::Path(), "");
+
+  ASSERT_TRUE(Prefs::Open(dir_.string()));
+  const std::string longText(100000, 'x');
+  const Record expected = {
+      {"", PrefValue{7}},  // an empty key is still a key
+      {"Boosters", PrefValue{std::string(R"({"keys":["a"],"values":[1]})")}},
+      {"Coin", PrefValue{INT_MAX}},
+      {"Debt", PrefValue{INT_MIN}},
+      {"Empty", PrefValue{std::string()}},
+      {"Long", PrefValue{longText}},
+      {"Name", PrefValue{std::string("Xin chào, thế giới")}},
+      {"Quote'; DROP TABLE prefs; --", PrefValue{std::string("'); DELETE FROM prefs; --")}},
+      {"Zero", PrefValue{0}},
+  };
+  for (const auto& [key, v] : expected) {
+    if (v.IsInt())
+      Prefs::SetInt(key, v.AsInt());
+    else
+      Prefs::SetString(key, v.AsString());
+  }
+  EXPECT_EQ(Prefs::All(), expected) << "reads come from memory before any save";
+  ASSERT_TRUE(Prefs::Save());
+  Reopen();
+  EXPECT_EQ(Prefs::All(), expected);
+  EXPECT_EQ(Prefs::GetInt("Coin"), INT_MAX);
+  EXPECT_EQ(Prefs::GetString("Long"), longText);
+  EXPECT_EQ(Prefs::GetString("Name"), "Xin chào, thế giới");
+
+  // Close saves pending changes on its own.
+  Prefs::SetInt("Coin", 75);
+  Reopen();
+  EXPECT_EQ(Prefs::GetInt("Coin"), 75);
+  EXPECT_EQ(Prefs::All().size(), expected.size());
+}
+
+TEST_F(PrefsTest, AKeyHoldsTheTypeLastSet) {
+  ASSERT_TRUE(Prefs::Open(dir_.string()));
+  EXPECT_EQ(Prefs::GetInt("missing"), 0);
+  EXPECT_EQ(Prefs::GetInt("missing", 3), 3);
+  EXPECT_EQ(Prefs::GetString("missing"), "");
+  EXPECT_EQ(Prefs::GetString("missing", "none"), "none");
+  EXPECT_FALSE(Prefs::HasKey("missing"));
+
+  Prefs::SetInt("k", 5);
+  Prefs::SetString("k", "12");
+  EXPECT_TRUE(Prefs::HasKey("k"));
+  EXPECT_EQ(Prefs::GetInt("k", -1), -1) << "a string key reads as the default integer";
+  EXPECT_EQ(Prefs::GetString("k"), "12");
+
+  Prefs::SetString("j", "text");
+  Prefs::SetInt("j", 9);
+  EXPECT_EQ(Prefs::GetString("j", "def"), "def");
+  EXPECT_EQ(Prefs::GetInt("j"), 9);
+
+  Reopen();
+  EXPECT_EQ(Prefs::GetInt("k", -1), -1);
+  EXPECT_EQ(Prefs::GetString("k"), "12");
+  EXPECT_EQ(Prefs::GetInt("j"), 9);
+  EXPECT_EQ(Prefs::GetString("j", "def"), "def");
+}
+
+TEST_F(PrefsTest, DeletionsAreSavedLikeAnyOtherChange) {
+  ASSERT_TRUE(Prefs::Open(dir_.string()));
+  Prefs::SetInt("a", 1);
+  Prefs::SetInt("b", 2);
+  Prefs::SetString("c", "3");
+  ASSERT_TRUE(Prefs::Save());
+
+  Prefs::DeleteKey("b");
+  Prefs::DeleteKey("never-there");
+  EXPECT_FALSE(Prefs::HasKey("b"));
+  EXPECT_EQ(Prefs::GetInt("b", -1), -1);
+  Reopen();
+  EXPECT_EQ(Prefs::All(), (Record{{"a", PrefValue{1}}, {"c", PrefValue{std::string("3")}}}));
+
+  // Set, delete, set again between saves: the last word counts.
+  Prefs::SetInt("d", 4);
+  Prefs::DeleteKey("d");
+  Prefs::SetInt("e", 5);
+  Prefs::DeleteKey("e");
+  Prefs::SetInt("e", 6);
+  Reopen();
+  EXPECT_FALSE(Prefs::HasKey("d"));
+  EXPECT_EQ(Prefs::GetInt("e"), 6);
+
+  Prefs::DeleteAll();
+  EXPECT_TRUE(Prefs::All().empty());
+  Prefs::SetInt("after", 1);
+  Reopen();
+  EXPECT_EQ(Prefs::All(), (Record{{"after", PrefValue{1}}}));
+}
+
+TEST_F(PrefsTest, AKillBeforeSaveLeavesTheLastSavedRecord) {
+  const std::string dir = dir_.string();
+  const bool killed = RunChildAndKill(
+      [&](int readyFd) {
+        if (!Prefs::Open(dir)) _exit(2);
+        Prefs::SetInt("Coin", 10);
+        Prefs::SetString("Name", "Lan");
+        Prefs::SetInt("CurrentLevel", 4);
+        if (!Prefs::Save()) _exit(2);
+        Prefs::SetInt("Coin", 99);
+        Prefs::SetInt("Fresh", 1);
+        Prefs::DeleteKey("Name");
+        Prefs::DeleteAll();
+        SignalReady(readyFd);
+      },
+      0);
+  ASSERT_TRUE(killed);
+
+  LogCapture log;
+  ASSERT_TRUE(Prefs::Open(dir));
+  EXPECT_FALSE(log.Contains("cannot", LogLevel::Warning));
+  EXPECT_EQ(Prefs::All(), (Record{{"Coin", PrefValue{10}},
+                                  {"CurrentLevel", PrefValue{4}},
+                                  {"Name", PrefValue{std::string("Lan")}}}));
+}
+
+TEST_F(PrefsTest, AKillDuringALargeSaveLeavesOneWholeSavedState) {
+  constexpr int kKeys = 1500;
+  const std::string dir = dir_.string();
+  std::mt19937 rng(20240229);
+  std::uniform_int_distribution<int> delay(0, 60000);
+  int lastGeneration = 0;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    // Each save stamps its generation on every key, as integers and as strings.
+    const bool killed = RunChildAndKill(
+        [&](int readyFd) {
+          if (!Prefs::Open(dir)) _exit(2);
+          for (int gen = Prefs::GetInt("i0") + 1;; ++gen) {
+            for (int i = 0; i < kKeys; ++i) {
+              Prefs::SetInt("i" + std::to_string(i), gen);
+              Prefs::SetString("s" + std::to_string(i), "generation " + std::to_string(gen));
+            }
+            if (!Prefs::Save()) _exit(2);
+            if (gen == Prefs::GetInt("i0") && gen > 0 && Prefs::GetInt("i1") == gen && readyFd >= 0) {
+              SignalReady(readyFd);  // one save finished; the parent now kills at a random moment
+              readyFd = -1;
+            }
+          }
+        },
+        delay(rng));
+    ASSERT_TRUE(killed);
+
+    LogCapture log;
+    ASSERT_TRUE(Prefs::Open(dir));
+    EXPECT_FALSE(log.Contains("cannot", LogLevel::Warning)) << "the store must still be readable";
+    EXPECT_TRUE(BrokenCopies(dir_).empty());
+    const auto all = Prefs::All();
+    ASSERT_EQ(all.size(), 2u * kKeys);
+    const int gen = Prefs::GetInt("i0");
+    EXPECT_GT(gen, lastGeneration) << "at least the save the child reported is kept";
+    for (int i = 0; i < kKeys; ++i) {
+      ASSERT_EQ(Prefs::GetInt("i" + std::to_string(i)), gen) << "key i" << i;
+      ASSERT_EQ(Prefs::GetString("s" + std::to_string(i)), "generation " + std::to_string(gen))
+          << "key s" << i;
+    }
+    lastGeneration = gen;
+    Prefs::Close();
+  }
+}
+
+TEST_F(PrefsTest, AnUnreadableFileIsSetAsideAndPlayStartsFromDefaults) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& file)> make;
+    const char* reason;  // part of the error line that says what is wrong
+  };
+  const Case cases[] = {
+      {"garbage bytes",
+       [](const fs::path& f) {
+         WriteBytes(f, std::string("this is not a database at all\n") + std::string(5000, '\x7f'));
+       },
+       "not a database"},
+      {"another program's database",
+       [](const fs::path& f) {
+         RunSql(f, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);");
+       },
+       "no prefs table (tables: scores)"},
+      {"a prefs table of another shape",
+       [](const fs::path& f) {
+         RunSql(f, "CREATE TABLE prefs(k TEXT, v TEXT); INSERT INTO prefs VALUES('Coin', '5');");
+       },
+       "wrong columns"},
+      {"a row of an unknown kind",
+       [](const fs::path& f) {
+         RunSql(f,
+                "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, int_value INTEGER, "
+                "string_value TEXT); INSERT INTO prefs VALUES('Coin', 'float', NULL, NULL);");
+       },
+       "unknown kind \"float\""},
+      {"an integer out of range",
+       [](const fs::path& f) {
+         RunSql(f,
+                "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, int_value INTEGER, "
+                "string_value TEXT); INSERT INTO prefs VALUES('Coin', 'int', 9999999999, NULL);");
+       },
+       "key \"Coin\" holds no valid integer"},
+      {"damaged pages",
+       [](const fs::path& f) {
+         ASSERT_TRUE(Prefs::Open(f.parent_path().string()));
+         for (int i = 0; i < 3000; ++i) Prefs::SetString("key" + std::to_string(i), std::string(40, 'v'));
+         Prefs::Close();
+         std::string bytes = ReadBytes(f);
+         ASSERT_GT(bytes.size(), 8192u * 4);
+         for (size_t i = 4096; i < bytes.size(); i += 7)
+           bytes[i] = static_cast<char>(0xA5);  // past the header page
+         WriteBytes(f, bytes);
+       },
+       "malformed"},  // found by SQLite's integrity check
+      {"a folder in its place",
+       [](const fs::path& f) {
+         fs::create_directories(f / "inside");
+         WriteBytes(f / "inside" / "note.txt", "keep me");
+       },
+       "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prefs::Close();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    c.make(File());
+    const bool wasDir = fs::is_directory(File());
+    const std::string before = wasDir ? std::string() : ReadBytes(File());
+
+    LogCapture log;
+    ASSERT_TRUE(Prefs::Open(dir_.string())) << "a broken file is never fatal";
+    EXPECT_TRUE(Prefs::All().empty()) << "play starts from defaults";
+    EXPECT_EQ(Prefs::GetInt("Coin", 0), 0);
+
+    const auto moved = BrokenCopies(dir_);
+    ASSERT_EQ(moved.size(), 1u);
+    const std::string name = moved[0].filename().string();
+    // prefs.sqlite.broken-yyyyMMdd-HHmmss
+    ASSERT_EQ(name.size(), std::string("prefs.sqlite.broken-").size() + 15) << name;
+    EXPECT_EQ(name[std::string("prefs.sqlite.broken-").size() + 8], '-');
+    if (wasDir)
+      EXPECT_EQ(ReadBytes(moved[0] / "inside" / "note.txt"), "keep me");
+    else
+      EXPECT_EQ(ReadBytes(moved[0]), before) << "the player's file is kept byte for byte";
+
+    bool found = false;
+    for (const auto& line : log.Lines()) {
+      if (line.level != LogLevel::Error) continue;
+      found = line.text.find(File().string()) != std::string::npos &&
+              line.text.find(c.reason) != std::string::npos &&
+              line.text.find(moved[0].string()) != std::string::npos;
+      if (found) break;
+    }
+    EXPECT_TRUE(found) << "one error line names the file, what is wrong and where it went";
+
+    // The fresh store works.
+    Prefs::SetInt("Coin", 75);
+    Reopen();
+    EXPECT_EQ(Prefs::GetInt("Coin"), 75);
+    EXPECT_EQ(BrokenCopies(dir_).size(), 1u);
+  }
+}
+
+TEST_F(PrefsTest, EachBreakKeepsItsOwnCopy) {
+  fs::create_directories(dir_);
+  WriteBytes(File(), std::string(2048, 'a'));
+  ASSERT_TRUE(Prefs::Open(dir_.string()));
+  Prefs::Close();
+  WriteBytes(File(), std::string(2048, 'b'));
+  ASSERT_TRUE(Prefs::Open(dir_.string()));
+  const auto moved = BrokenCopies(dir_);
+  ASSERT_EQ(moved.size(), 2u);
+  std::vector<std::string> contents = {ReadBytes(moved[0]), ReadBytes(moved[1])};
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents, (std::vector<std::string>{std::string(2048, 'a'), std::string(2048, 'b')}));
+}
+
+TEST_F(PrefsTest, WithoutAFileTheStoreWorksInMemoryAndSaysSo) {
+  LogCapture log;
+  EXPECT_FALSE(Prefs::IsOpen());
+  EXPECT_EQ(Prefs::Path(), "");
+  Prefs::SetInt("Coin", 3);
+  Prefs::SetString("Name", "Minh");
+  EXPECT_EQ(Prefs::GetInt("Coin"), 3);
+  EXPECT_EQ(Prefs::GetString("Name"), "Minh");
+  EXPECT_FALSE(Prefs::Save());
+  EXPECT_TRUE(log.Contains("not open", LogLevel::Warning));
+  EXPECT_FALSE(log.Contains("", LogLevel::Error));
+
+  // Open replaces the memory-only values with the file's record; Close empties the store again.
+  ASSERT_TRUE(Prefs::Open(dir_.string()));
+  EXPECT_FALSE(Prefs::HasKey("Coin"));
+  Prefs::SetInt("Coin", 8);
+  Prefs::Close();
+  EXPECT_FALSE(Prefs::HasKey("Coin"));
+}
+
+TEST_F(PrefsTest, AnUnusableDataFolderFallsBackToMemory) {
+  fs::create_directories(dir_);
+  WriteBytes(dir_ / "plain-file", "x");
+  LogCapture log;
+  EXPECT_FALSE(Prefs::Open((dir_ / "plain-file" / "sub").string()));
+  EXPECT_TRUE(log.Contains("cannot create the data folder", LogLevel::Error));
+  EXPECT_FALSE(Prefs::IsOpen());
+  Prefs::SetInt("Coin", 4);
+  EXPECT_EQ(Prefs::GetInt("Coin"), 4);
+  EXPECT_EQ(ReadBytes(dir_ / "plain-file"), "x");
+}
+
+TEST_F(PrefsTest, AFailedSaveReportsAndKeepsTheChangesForTheNextSave) {
+  ASSERT_TRUE(Prefs::Open(dir_.string()));
+  Prefs::SetInt("Coin", 1);
+  ASSERT_TRUE(Prefs::Save());
+
+  // Another connection holds the write lock, so our transaction cannot begin.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  Prefs::SetInt("Coin", 2);
+  LogCapture log;
+  EXPECT_FALSE(Prefs::Save());
+  EXPECT_TRUE(log.Contains("could not save", LogLevel::Error));
+  EXPECT_EQ(Prefs::GetInt("Coin"), 2);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  EXPECT_TRUE(Prefs::Save());
+  Reopen();
+  EXPECT_EQ(Prefs::GetInt("Coin"), 2);
+}
+
+TEST(PrefsDataDir, FollowsXdgDataHomeThenHome) {
+  const char* oldXdg = std::getenv("XDG_DATA_HOME");
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedXdg = oldXdg ? oldXdg : "";
+  const std::string savedHome = oldHome ? oldHome : "";
+
+  setenv("HOME", "/home/player", 1);
+  setenv("XDG_DATA_HOME", "/data/xdg", 1);
+  EXPECT_EQ(Prefs::DefaultDataDir(), "/data/xdg/seatmates");
+  setenv("XDG_DATA_HOME", "", 1);
+  EXPECT_EQ(Prefs::DefaultDataDir(), "/home/player/.local/share/seatmates");
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(Prefs::DefaultDataDir(), "/home/player/.local/share/seatmates");
+
+  if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+  if (oldHome)
+    setenv("HOME", savedHome.c_str(), 1);
+  else
+    unsetenv("HOME");
+}

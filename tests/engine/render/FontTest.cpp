@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/World.hpp"
+#include "engine/render/Font.hpp"
+#include "engine/render/TextMesh.hpp"
+
+using namespace eng;
+
+namespace {
+
+const std::string kVietnamese = "Tôi muốn ngồi cạnh người ấy, được không?";
+
+TEST(Fonts, VietnameseTextMeasuresAndGrowsWithSize) {
+  ASSERT_TRUE(Fonts::Initialize());
+  TextMetrics previous;
+  for (float px : {12.f, 24.f, 48.f}) {
+    TextMetrics m = Fonts::Measure(kVietnamese, px);
+    EXPECT_GT(m.width, previous.width) << px;
+    EXPECT_GT(m.height, previous.height) << px;
+    EXPECT_EQ(m.lines, 1);
+    previous = m;
+  }
+  // Combining marks take no extra advance: decomposed "ố" measures like the precomposed one.
+  EXPECT_NEAR(Fonts::Measure("o\xcc\x82\xcc\x81", 32).width, Fonts::Measure("\xe1\xbb\x91", 32).width, 1.5f);
+  EXPECT_EQ(Fonts::Measure("", 32).width, 0.f);
+}
+
+TEST(Fonts, WrappingBreaksAtWordsWithinTheWidth) {
+  float one = Fonts::Measure(kVietnamese, 24).width;
+  float wrap = one / 2.5f;
+  TextMetrics wrapped = Fonts::Measure(kVietnamese, 24, wrap);
+  EXPECT_GE(wrapped.lines, 3);
+  EXPECT_LE(wrapped.width, wrap);
+  EXPECT_FLOAT_EQ(wrapped.height, wrapped.lines * Fonts::LineHeight(24));
+  std::vector<std::string> lines = Fonts::Layout(kVietnamese, 24, wrap);
+  ASSERT_EQ(int(lines.size()), wrapped.lines);
+  std::string joined;
+  for (auto& l : lines) joined += (joined.empty() ? "" : " ") + l;
+  EXPECT_EQ(joined, kVietnamese);
+  EXPECT_EQ(Fonts::Measure("a\nbb\n", 20).lines, 3);
+}
+
+TEST(TextMesh, SizesAreWorldUnitsIndependentOfTheScreen) {
+  World world;
+  auto* text = world.CreateObject("Label")->AddComponent<TextMesh>(kVietnamese);
+  text->fontSize = 0.3f;
+  float w = text->PreferredWidth();
+  EXPECT_NEAR(w, Fonts::Measure(kVietnamese, 30).width / 100.f, 1e-4);
+  text->fontSize = 0.6f;
+  EXPECT_GT(text->PreferredWidth(), w * 1.8f);
+  text->wrapWidth = text->PreferredWidth() / 2;
+  Vec2 bounds = text->Bounds();
+  EXPECT_LE(bounds.x, text->wrapWidth);
+  EXPECT_GT(bounds.y, 2.f * Fonts::LineHeight(60) / 100.f - 1e-4f);
+  EXPECT_FLOAT_EQ(text->PreferredHeight(), bounds.y);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The game scene as a whole: start-up, the HUD, a won level going on to the next, and level files that
+// are refused.
+#include <fstream>
+
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "game/flow/Loading.hpp"
+#include "tests/game/flow/FlowFixture.hpp"
+
+using namespace flowtest;
+using game::GameManager;
+
+namespace {
+
+class GameScene : public FlowFixture {
+ protected:
+  // A copy of the authored levels in a folder of the test's own, with `broken` files replaced.
+  void UseLevelCopy(const std::map<std::string, std::string>& broken,
+                    const std::vector<std::string>& order = {}) {
+    fs::path levels = dir_ / "levels";
+    fs::create_directories(levels);
+    for (const auto& e : fs::directory_iterator(eng::Content::Path("levels")))
+      if (e.path().extension() == ".json") fs::copy_file(e.path(), levels / e.path().filename());
+    for (const auto& [name, text] : broken) std::ofstream(levels / name) << text;
+    if (!order.empty()) {
+      std::ofstream out(levels / "order.json");
+      out << "[";
+      for (size_t i = 0; i < order.size(); ++i) out << (i ? "," : "") << '"' << order[i] << '"';
+      out << "]";
+    }
+    config_.levelsDir = levels.string();
+  }
+  std::string NoticeText() const {
+    std::string all;
+    if (eng::GameObject* notice = Find("Notice"))
+      for (eng::Text* t : notice->GetComponentsInChildren<eng::Text>()) all += t->text + "\n";
+    return all;
+  }
+};
+
+TEST_F(GameScene, StartsBehindTheLoadingOverlayAndShowsTheHud) {
+  Launch();
+  Run(kFrame);
+  EXPECT_NE(Find("Loading"), nullptr);
+  EXPECT_EQ(Find("HUD"), nullptr);
+  EXPECT_EQ(PlayingLevelId(), "") << "the layout is created 1.5 s after start";
+  Run(1.4f);
+  EXPECT_EQ(PlayingLevelId(), "");
+  Run(0.2f);
+  EXPECT_EQ(PlayingLevelId(), "level01");
+  EXPECT_NE(Find("HUD"), nullptr);
+  EXPECT_EQ(Find("LevelText")->GetComponent<eng::Text>()->text, "Level 1");
+  EXPECT_EQ(Find("CoinText"), nullptr) << "no coin counter on level 1";
+  EXPECT_NE(Find("SettingsButton"), nullptr);
+  Run(0.6f);
+  EXPECT_EQ(Find("Loading"), nullptr);
+}
+
+TEST_F(GameScene, CoinCounterFromLevelTwoOn) {
+  LaunchAndStart();
+  GoToLevel(2);
+  user()->AddCoin(120);
+  gm()->UpdateCoinDisplay();
+  ASSERT_NE(Find("CoinText"), nullptr);
+  EXPECT_EQ(Find("CoinText")->GetComponent<eng::Text>()->text, std::to_string(user()->Coin()));
+}
+
+TEST_F(GameScene, AWonLevelGoesOnToTheNextLevelWithoutAWinScreen) {
+  LaunchAndStart();
+  gm()->PlayConfetti();
+  EXPECT_NE(Find("Confetti"), nullptr);
+  gm()->GameClear();
+  Run(kFrame);
+  EXPECT_EQ(user()->CurrentLevel(), 2);
+  EXPECT_EQ(eng::Prefs::GetInt("LastLevelToLoad"), 2);
+  EXPECT_EQ(eng::Prefs::GetInt("TotalLevelsCompleted"), 1);
+  Run(GameManager::START_DELAY + 0.1f);
+  EXPECT_EQ(PlayingLevelId(), "level02");
+  EXPECT_EQ(Find("LevelText")->GetComponent<eng::Text>()->text, "Level 2");
+  EXPECT_EQ(Find("TimeText")->GetComponent<eng::Text>()->text, "1:00");
+}
+
+TEST_F(GameScene, ARefusedLevelIsNamedOnANoticeAndTheOthersStillPlay) {
+  UseLevelCopy({{"level02.json", "{ \"format\": 1, \"levelId\": "}});
+  eng::LogCapture log;
+  LaunchAndStart();
+  std::string notice = NoticeText();
+  EXPECT_NE(notice.find("level02.json"), std::string::npos) << notice;
+  bool loggedError = false;
+  for (const auto& l : log.Lines())
+    loggedError |= l.level == eng::LogLevel::Error && l.text.find("level02.json") != std::string::npos;
+  EXPECT_TRUE(loggedError);
+
+  EXPECT_EQ(gm()->LevelCount(), int(AuthoredLevelIds().size()) - 1);
+  EXPECT_EQ(PlayingLevelId(), "level01");
+  eng::Button* ok = eng::FindButton(*world_, "NoticeOk");
+  ASSERT_NE(ok, nullptr);
+  ok->Click();
+  Run(kFrame);
+  EXPECT_EQ(Find("Notice"), nullptr);
+
+  gm()->GameClear();
+  Run(GameManager::START_DELAY + 0.2f);
+  EXPECT_EQ(PlayingLevelId(), "level03") << "layout 2 is now the file after the refused one";
+  EXPECT_EQ(Find("Notice"), nullptr) << "the same problems are shown once per run";
+}
+
+TEST_F(GameScene, WithNoPlayableLevelTheNoticeStaysAndNothingStarts) {
+  UseLevelCopy({{"bad.json", "not json"}}, {"bad.json"});
+  Launch();
+  Run(3);
+  EXPECT_EQ(gm(), nullptr);
+  EXPECT_NE(NoticeText().find("bad.json"), std::string::npos);
+  EXPECT_EQ(eng::FindButton(*world_, "NoticeOk"), nullptr);
+  EXPECT_NE(Find("Notice"), nullptr);
+}
+
+}  // namespace

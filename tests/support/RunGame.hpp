@@ -1,0 +1,26 @@
+#pragma once
+// Runs the game binary headless with a script on standard input and collects what it prints.
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct GameRun {
+  int exitCode = -1;
+  std::vector<std::string> lines;  // standard output, one JSON object per line
+  std::string errors;              // standard error
+  std::vector<nlohmann::json> Json() const;
+  // The first line that has `key`, or null.
+  nlohmann::json First(const std::string& key) const;
+  std::vector<nlohmann::json> All(const std::string& key) const;
+};
+
+// `args` are extra flags (e.g. "--data-dir /tmp/x --strict").
+GameRun RunGame(const std::string& script, const std::string& args = "");
+
+// A fresh empty folder under the system's temporary folder.
+std::string TempDir(const std::string& tag);
+
+}  // namespace testsupport
