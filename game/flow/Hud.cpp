@@ -125,14 +125,14 @@ HudObjects BuildHud(eng::World& world) {
   eng::Image* timer =
       UiFactory::MakeImage(hud, "TimerGroup", eng::Sprite{}, Color{0.12f, 0.10f, 0.22f, 0.55f});
   timer->raycastTarget = false;
-  Centre(Rect(timer), {0.5f, 1}, {0, -262}, {330, 112});
+  Centre(Rect(timer), {0.5f, 1}, {0, -262}, {400, 112});
   GameObject* group = &timer->gameObject();
   out.timerGroup = group;
   Picture(group, "TimerIcon", "timer.svg", {0, 0.5f}, {62, 0}, {80, 80});
   eng::Image* hand = Picture(group, "TimeHand", "timer_hand.svg", {0, 0.5f}, {62, 0}, {80, 80});
   out.timeRotator = &hand->gameObject();
   eng::Text* timeText = Label(group, "TimeText", "0:00", 62, Color::White(), eng::TextAlign::Left);
-  Centre(Rect(timeText), {0, 0.5f}, {126 + 100, 0}, {200, 100});
+  Centre(Rect(timeText), {0, 0.5f}, {122 + 135, 0}, {270, 100});
   out.textTime = timeText;
 
   // What a lost level shows while it waits for its retry when there is no fail screen.

@@ -2,6 +2,9 @@
 // follows with its countdown; progress survives a restart.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/core/Content.hpp"
 #include "game/data/LevelFile.hpp"
 #include "game/data/People.hpp"
@@ -72,4 +75,26 @@ TEST(AuthoredLevels, ProgressSurvivesARestart) {
   ASSERT_FALSE(s.is_null()) << again.errors;
   EXPECT_EQ(s["level"], 2);
   EXPECT_EQ(s["levelId"], levels[1].levelId);
+}
+
+TEST(AuthoredLevels, ALevelWithAWrongIdIsLeftOutWithAMessageNamingTheFileAndTheField) {
+  std::string dir = testsupport::TempDir("broken");
+  std::string text;
+  ASSERT_TRUE(eng::Content::ReadFile(eng::Content::Path("levels/level02.json"), text));
+  auto at = text.find("\"character\": \"");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + 14, "nobody_");
+  std::filesystem::copy_file(eng::Content::Path("levels/level01.json"), dir + "/one.json");
+  std::ofstream(dir + "/two.json") << text;
+  std::ofstream(dir + "/order.json") << R"(["one.json", "two.json"])";
+
+  auto run = RunGame("wait 2.5\nstate\nclick NoticeOk\nstate\n", "--levels " + dir + " --data-dir " + dir);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.errors.find(dir + "/two.json: $.requirements[0].character: unknown character 'nobody_"),
+            std::string::npos)
+      << run.errors;
+  auto states = run.All("levelId");
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_EQ(states[0]["levelId"], "level01") << "the good level still plays";
+  EXPECT_TRUE(run.First("error").is_null()) << "the notice had its OK button";
 }
