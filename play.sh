@@ -10,8 +10,8 @@ cmake --preset release >/dev/null
 cmake --build build/release -j "$jobs" --target seatmates
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [[ " $* " != *" --headless "* ]]; then
-  echo "There is no display to open the game window on; run it headless instead:"
-  echo "  build/release/seatmates --headless --script examples/demo.txt"
+  echo "There is no display to open the game window on, so run the game headless instead:"
+  echo "  build/release/seatmates --headless --script examples/level1.txt"
   exit 1
 fi
 exec build/release/seatmates "$@"

@@ -77,12 +77,15 @@ constexpr eng::Vec2 kHitOffset{0, 0.625f};
 // A seat's picture is centred on its cell, half a unit above the spot where the character stands.
 constexpr eng::Vec3 kSeatPicture{0, 0.5f, 0};
 
-// Speech bubble: bubble units are text lines; the root shrinks them into the world.
-constexpr float kBubbleScale = 0.22f;
+// Speech bubble: bubble units are text lines; the root shrinks them into the world. At 0.3 a message
+// line is about 15 px tall on a 540 x 960 phone, and the widest bubble (17 units, 5.1 world units) opened
+// towards the middle still fits on a 9-unit-wide screen from a character standing just off the middle.
+constexpr float kBubbleScale = 0.3f;
 constexpr eng::Vec3 kBubblePosition{0, 1.3f, 0};  // just above the head
 constexpr float kBubbleFrameArt = 3.f;            // the frame's corners drawn this much larger
-constexpr float kMessageFontSize = 0.78f;         // a little under one bubble unit per line
-constexpr float kNameFontSize = 0.85f;
+constexpr float kBubbleTailScale = 3.f;
+constexpr float kMessageFontSize = 0.85f;  // a little under one bubble unit per line
+constexpr float kNameFontSize = 0.95f;
 constexpr eng::Color kInk = eng::Color::Hex(0x3b2f4a);
 constexpr eng::Color kNameInk = eng::Color::Hex(0x7a4fd0);
 
@@ -187,7 +190,7 @@ void AddBubbleVariant(eng::World& world, const Art& art, eng::GameObject* anchor
   // The tail's flat top overlaps the frame's bottom edge; its tip points down at the head.
   eng::SpriteRenderer* tail = AddSprite(world, "Tail", anchor, {opensLeft ? -0.4f : 0.4f, -0.1f, 0}, art.tail,
                                         BoardOrder::kBubbleTail);
-  tail->transform().SetLocalScale(4.f);
+  tail->transform().SetLocalScale(kBubbleTailScale);
   tail->flipX = opensLeft;
 
   eng::GameObject* nameObject = world.CreateObject("Name", frame);

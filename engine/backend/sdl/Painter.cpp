@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/backend/sdl/SdlFont.hpp"
@@ -250,19 +251,43 @@ void Painter::DrawSliced(const DrawItem& item, Picture& p) {
   float x0 = item.center.x - w * 0.5f, y0 = float(height_) - item.center.y - h * 0.5f;
   const float srcX[4] = {0, sl, p.w - sr, float(p.w)};
   const float srcY[4] = {0, st, p.h - sb, float(p.h)};
-  const float dstX[4] = {x0, x0 + dl, x0 + w - dr, x0 + w};
-  const float dstY[4] = {y0, y0 + dt, y0 + h - db, y0 + h};
+  // Every edge is snapped to a whole pixel so neighbouring pieces share it exactly: renderers that cut
+  // rectangles to whole pixels would otherwise leave one-pixel gaps, and partly covered edge pixels
+  // blended twice would show as faint lines inside the frame.
+  auto snap = [](float v) { return std::round(v); };
+  float dstX[4] = {snap(x0), snap(x0 + dl), snap(x0 + w - dr), snap(x0 + w)};
+  float dstY[4] = {snap(y0), snap(y0 + dt), snap(y0 + h - db), snap(y0 + h)};
+  for (int i = 1; i < 4; ++i) {
+    dstX[i] = std::max(dstX[i], dstX[i - 1]);
+    dstY[i] = std::max(dstY[i], dstY[i - 1]);
+  }
+  int srcEdgeX[4], srcEdgeY[4];
+  for (int i = 0; i < 4; ++i) {
+    srcEdgeX[i] = std::clamp(int(std::lround(srcX[i])), 0, p.w);
+    srcEdgeY[i] = std::clamp(int(std::lround(srcY[i])), 0, p.h);
+  }
+  const float pivotX = std::round(x0 + w * 0.5f), pivotY = std::round(y0 + h * 0.5f);
   Tint(p.texture, item.color);
   for (int row = 0; row < 3; ++row)
     for (int col = 0; col < 3; ++col) {
-      float sw = srcX[col + 1] - srcX[col], sh = srcY[row + 1] - srcY[row];
+      int sx = srcEdgeX[col], sy = srcEdgeY[row];
+      int sw = srcEdgeX[col + 1] - sx, sh = srcEdgeY[row + 1] - sy;
       float dw = dstX[col + 1] - dstX[col], dh = dstY[row + 1] - dstY[row];
-      if (sw < 0.5f || sh < 0.5f || dw <= 0 || dh <= 0) continue;
-      SDL_Rect src{int(std::lround(srcX[col])), int(std::lround(srcY[row])),
-                   std::max(1, int(std::lround(sw))), std::max(1, int(std::lround(sh)))};
+      if (sw < 1 || sh < 1 || dw < 1 || dh < 1) continue;
+      // A stretched strip is read a pixel in from its ends, so filtering while stretching does not pull
+      // in the corners' curves next to it (the strip is the same all along anyway).
+      if (col == 1 && sw > 2 && dw > float(sw)) {
+        sx += 1;
+        sw -= 2;
+      }
+      if (row == 1 && sh > 2 && dh > float(sh)) {
+        sy += 1;
+        sh -= 2;
+      }
+      SDL_Rect src{sx, sy, sw, sh};
       SDL_FRect dst{dstX[col], dstY[row], dw, dh};
       // Every piece turns about the frame's centre.
-      SDL_FPoint pivot{x0 + w * 0.5f - dst.x, y0 + h * 0.5f - dst.y};
+      SDL_FPoint pivot{pivotX - dst.x, pivotY - dst.y};
       SDL_RenderCopyExF(renderer_, p.texture, &src, &dst, -item.rotation, &pivot, SDL_FLIP_NONE);
     }
 }

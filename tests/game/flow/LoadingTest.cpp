@@ -75,7 +75,7 @@ TEST_F(LoadingOverlay, ShowWhileAHideWaitsCancelsTheHide) {
 }
 
 TEST(CameraScaler, KeepsTheReferenceVisibleOnEveryScreenShape) {
-  game::CameraScaler spec;   // the defaults: 16:9 landscape reference at size 5
+  game::CameraScaler defaults;  // the defaults: 16:9 landscape reference at size 5
   game::CameraScaler board;  // the game's board: 9 x 16 world units
   board.referenceOrthographicSize = 8;
   board.referenceWidth = 1080;
@@ -83,7 +83,7 @@ TEST(CameraScaler, KeepsTheReferenceVisibleOnEveryScreenShape) {
   struct Case {
     const game::CameraScaler* scaler;
     float w, h, size;
-  } cases[] = {{&spec, 1920, 1080, 5},  {&spec, 2560, 1080, 5},  {&spec, 1080, 2340, 19.2593f},
+  } cases[] = {{&defaults, 1920, 1080, 5},  {&defaults, 2560, 1080, 5},  {&defaults, 1080, 2340, 19.2593f},
                {&board, 1080, 1920, 8}, {&board, 1920, 1080, 8}, {&board, 1080, 2400, 10},
                {&board, 900, 1600, 8}};
   for (const Case& c : cases) EXPECT_NEAR(c.scaler->SizeFor(c.w, c.h), c.size, 1e-3f) << c.w << "x" << c.h;

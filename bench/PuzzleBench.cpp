@@ -1,0 +1,393 @@
+// Cost of the puzzle itself: one accepted drop with its full evaluation, one frame of play during a
+// drag, and the peak memory of a headless run through every level.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Autoplay.hpp"
+#include "engine/audio/Audio.hpp"
+#include "engine/core/Content.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/Screen.hpp"
+#include "game/audio/AudioService.hpp"
+#include "game/data/LevelFile.hpp"
+#include "game/data/People.hpp"
+#include "game/flow/GameManager.hpp"
+#include "game/flow/GameScene.hpp"
+#include "game/flow/Loading.hpp"
+#include "game/puzzle/AreaController.hpp"
+#include "game/puzzle/CharacterController.hpp"
+#include "game/puzzle/CharacterDragHandler.hpp"
+#include "game/puzzle/LevelBuilder.hpp"
+#include "game/puzzle/LevelContainer.hpp"
+#include "game/puzzle/SeatController.hpp"
+
+extern char** environ;
+
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+
+// The game's own content folder, remembered before any benchmark points the content root elsewhere.
+const std::string kContentRoot = eng::Content::Root();
+
+void UseGameContent() {
+  eng::Log::SetPrinting(false);
+  eng::Content::SetRoot(kContentRoot);
+}
+
+game::PeopleTable People() {
+  std::vector<game::LevelProblem> problems;
+  return game::LoadPeople(eng::Content::Path("people.json"), problems);
+}
+
+// The authored level with the most characters, or an empty level id when none loads.
+game::LevelFile LargestAuthoredLevel(const game::PeopleTable& people) {
+  std::vector<game::LevelProblem> problems;
+  std::vector<std::string> files;
+  game::LoadLevelOrder(eng::Content::Path("levels"), files, problems);
+  game::LevelFile best;
+  for (const std::string& f : files) {
+    game::LevelFile level;
+    if (game::LoadLevelFile(f, people, level, problems) && level.characters.size() > best.characters.size())
+      best = level;
+  }
+  return best;
+}
+
+// `seats` seats in areas of ten (two columns of five rows) and as many passengers standing below the
+// board, each with one wish; the wishes cycle through every type and name `targets` characters, two
+// seats and one area.
+game::LevelFile GeneratedLevel(int seats, int targets, const game::PeopleTable& people) {
+  game::LevelFile f;
+  f.levelId = "generated";
+  const int areas = (seats + 9) / 10;
+  for (int a = 0; a < areas; ++a) {
+    game::AreaDef area;
+    area.id = "area" + std::to_string(a);
+    area.name = "Area " + std::to_string(a);
+    area.look = "bus";
+    area.position = {float(a % 10) * 3.f, float(a / 10) * 7.f};
+    for (int s = 0; s < 10 && a * 10 + s < seats; ++s)
+      area.seats.push_back(
+          {area.id + "_s" + std::to_string(s), s / 2, s % 2, {float(s % 2) * 1.1f, -float(s / 2) * 1.1f}});
+    f.areas.push_back(std::move(area));
+  }
+  auto seatId = [&](int i) { return f.areas[size_t(i / 10)].seats[size_t(i % 10)].id; };
+  const game::WishType types[] = {game::WishType::Alone, game::WishType::NextTo, game::WishType::NotNextTo,
+                                  game::WishType::Special, game::WishType::NextToAll};
+  const int n = seats;
+  for (int i = 0; i < n; ++i) {
+    game::CharacterDef c;
+    c.id = "c" + std::to_string(i);
+    c.person = people.people[size_t(i) % people.people.size()].id;
+    c.position = {float(i % 40) * 0.8f, -8.f - float(i / 40) * 1.5f};
+    c.textSatisfaction = "Lovely!";
+    c.textUnsatisfied = "Not here!";
+    f.characters.push_back(std::move(c));
+
+    game::RequirementDef wish;
+    wish.character = "c" + std::to_string(i);
+    wish.wishType = types[i % 5];
+    wish.description = "A wish";
+    if (wish.wishType != game::WishType::Alone && wish.wishType != game::WishType::Special) {
+      for (int t = 1; t <= targets; ++t)
+        wish.targetCharacters.push_back("c" + std::to_string((i + t * 7) % n));
+      wish.targetSeats = {seatId((i + 3) % seats), seatId((i + 11) % seats)};
+      wish.targetAreas = {"area" + std::to_string((i / 10 + 1) % areas)};
+    }
+    f.requirements.push_back(std::move(wish));
+  }
+  return f;
+}
+
+// A headless board as the game scene has it for the level: camera, sound service with silent effects,
+// an idle level controller, and the level built from its template. No drawing system is added.
+struct Board {
+  eng::World world;
+  eng::InputSystem input;
+  game::LevelContainer* level = nullptr;
+  game::LevelIds* ids = nullptr;
+
+  Board(const game::LevelFile& file, const game::PeopleTable& people) {
+    eng::Input::Reset();
+    eng::Screen::SetSize(540, 960);
+    world.AddSystem(&input);
+    eng::GameObject* cam = world.CreateObject("Main Camera");
+    cam->tag = "MainCamera";
+    cam->transform().SetPosition({0, 0, -10});
+    cam->AddComponent<eng::Camera>()->orthographicSize = 8;
+
+    eng::GameObject* audioObject = world.CreateObject("AudioService");
+    auto* audio = audioObject->AddComponent<game::AudioService>();
+    audio->sfxSource = world.CreateObject("SFX", audioObject)->AddComponent<eng::AudioSource>();
+    for (const char* key : game::AudioService::SFXKeys::All)
+      audio->sfxClipDict[key] = eng::MakeSilentClip(key, 0.f);
+
+    // Asleep: the level is driven directly, without the scene's start-up.
+    eng::GameObject* gmObject = world.CreateObject("GameManager");
+    gmObject->SetActive(false);
+    game::GameManager* gm = gmObject->AddComponent<game::GameManager>();
+    game::GameManager::Instance = gm;
+
+    eng::GameObject* root = world.Instantiate(game::MakeLevelTemplate(file, people));
+    if (root) {
+      level = root->GetComponent<game::LevelContainer>();
+      ids = root->GetComponent<game::LevelIds>();
+    }
+    gm->CurrentLevelContainer = level;
+    world.Step(kFrame);
+  }
+  ~Board() {
+    game::GameManager::Instance.Reset();
+    game::CharacterDragHandler::draggingHandler.Reset();
+    eng::Input::Reset();
+  }
+};
+
+// The built game, run headless through every level by their solutions, as its own process. peak_rss is
+// that process's own high-water mark (VmHWM); ru_maxrss also counts this process as it was when the game
+// was spawned (bench_maxrss), so it is only meaningful while the benchmark runs first or alone.
+void BM_HeadlessAutoplayPeakMemory(benchmark::State& state) {
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "seatmates";
+  if (!std::filesystem::exists(exe)) {
+    state.SkipWithError("the seatmates binary is not next to seat_bench (build the seatmates target)");
+    return;
+  }
+  auto dataDir = std::filesystem::temp_directory_path() / "seatmates-bench-data";
+  long peakKb = 0, hwmKb = 0;
+  for (auto _ : state) {
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+    std::string exePath = exe.string(), dataPath = dataDir.string();
+    std::vector<char*> argv = {exePath.data(),
+                               const_cast<char*>("--headless"),
+                               const_cast<char*>("--autoplay"),
+                               const_cast<char*>("--data-dir"),
+                               dataPath.data(),
+                               nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, exePath.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      state.SkipWithError("could not start the game");
+      return;
+    }
+    // The game's own high-water mark, sampled while it runs: unlike ru_maxrss it does not include what
+    // this process held when the game was started.
+    std::string statusPath = "/proc/" + std::to_string(pid) + "/status";
+    int status = 0;
+    rusage usage{};
+    pid_t done = 0;
+    while ((done = wait4(pid, &status, WNOHANG, &usage)) == 0) {
+      if (std::FILE* f = std::fopen(statusPath.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+          if (std::strncmp(line, "VmHWM:", 6) == 0) hwmKb = std::max(hwmKb, std::atol(line + 6));
+        std::fclose(f);
+      }
+      usleep(1000);
+    }
+    if (done != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the headless autoplay did not clear every level");
+      return;
+    }
+    peakKb = std::max(peakKb, long(usage.ru_maxrss));
+  }
+  auto bytes = [](long kb) {
+    return benchmark::Counter(double(kb) * 1024.0, benchmark::Counter::kDefaults,
+                              benchmark::Counter::OneK::kIs1024);
+  };
+  rusage self{};
+  getrusage(RUSAGE_SELF, &self);
+  state.counters["peak_rss"] = bytes(hwmKb);
+  state.counters["ru_maxrss"] = bytes(peakKb);
+  state.counters["bench_maxrss"] = bytes(long(self.ru_maxrss));
+}
+BENCHMARK(BM_HeadlessAutoplayPeakMemory)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Seats every character but the first two, then drops the first character alternately on the two free
+// seats; the second stays standing, so the level is never cleared. Each iteration is one drop as the
+// game makes it: the seat is vacated at pick-up, then the release places the character and evaluates
+// every wish.
+void RunDrops(benchmark::State& state, const game::LevelFile& file, const game::PeopleTable& people) {
+  Board board(file, people);
+  game::LevelContainer* level = board.level;
+  if (!level || level->activeCharacters.size() < 2 ||
+      level->activeSeats.size() < level->activeCharacters.size()) {
+    state.SkipWithError("the level could not be built");
+    return;
+  }
+  std::vector<game::SeatController*> seats;
+  for (const auto& s : level->activeSeats) seats.push_back(s.Get());
+  std::vector<game::CharacterController*> characters;
+  for (const auto& c : level->activeCharacters) characters.push_back(c.Get());
+  for (size_t i = 2; i < characters.size(); ++i) seats[i]->PlaceCharacter(characters[i]);
+  level->CheckAllRequirements();
+
+  game::CharacterController* mover = characters[0];
+  game::SeatController* targets[2] = {seats[0], seats[1]};
+  int next = 0;
+  for (auto _ : state) {
+    if (game::SeatController* from = mover->SeatController().Get()) {
+      from->RemoveCharacter();
+      mover->SetSeatController(nullptr);
+    }
+    game::SeatController* to = targets[next];
+    mover->transform().SetPosition(to->transform().position() -
+                                   mover->transform().up() * game::SeatController::kSeatPointLift);
+    level->OnCharacterDropped(mover);
+    next ^= 1;
+  }
+  if (mover->SeatController().Get() != targets[next ^ 1]) state.SkipWithError("the drop was not accepted");
+  if (game::GameManager::Instance && game::GameManager::Instance->IsLevelComplete)
+    state.SkipWithError("the level was cleared during the run");
+  size_t targetsTotal = 0;
+  for (const game::Requirement& r : level->requirements)
+    targetsTotal += r.targetCharacters.size() + r.targetSeats.size() + r.targetAreas.size();
+  state.counters["characters"] = double(characters.size());
+  state.counters["wishes"] = double(level->requirements.size());
+  state.counters["targets"] = double(targetsTotal);
+  state.SetComplexityN(int64_t(level->requirements.size()));
+  eng::AudioEngine::ClearEvents();
+  eng::Log::ClearCaptured();
+}
+
+void BM_DropLargestAuthoredLevel(benchmark::State& state) {
+  UseGameContent();
+  game::PeopleTable people = People();
+  game::LevelFile file = LargestAuthoredLevel(people);
+  state.SetLabel(file.levelId);
+  RunDrops(state, file, people);
+}
+BENCHMARK(BM_DropLargestAuthoredLevel);
+
+// Passengers = seats = wishes = N; each wish names three characters, two seats and an area.
+void BM_DropGeneratedLevel(benchmark::State& state) {
+  UseGameContent();
+  game::PeopleTable people = People();
+  if (people.Empty()) {
+    state.SkipWithError("content/people.json did not load");
+    return;
+  }
+  RunDrops(state, GeneratedLevel(int(state.range(0)), 3, people), people);
+}
+BENCHMARK(BM_DropGeneratedLevel)
+    ->RangeMultiplier(3)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
+
+// One frame of the real game scene while a passenger is held and moved: input, updates, routines and
+// tweens. The world has no drawing system, so nothing is collected for the screen.
+void BM_DragFrameLargestAuthoredLevel(benchmark::State& state) {
+  UseGameContent();
+  game::PeopleTable people = People();
+  game::LevelFile file = LargestAuthoredLevel(people);
+  if (file.sourcePath.empty()) {
+    state.SkipWithError("no authored level loaded");
+    return;
+  }
+  // A levels folder that holds only that level, so the scene starts with it.
+  auto dir = std::filesystem::temp_directory_path() / "seatmates-drag-bench";
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(file.sourcePath, dir / "level.json",
+                             std::filesystem::copy_options::overwrite_existing);
+  {
+    std::FILE* order = std::fopen((dir / "order.json").c_str(), "w");
+    if (!order) {
+      state.SkipWithError("cannot write the order file");
+      return;
+    }
+    std::fputs("[\"level.json\"]", order);
+    std::fclose(order);
+  }
+
+  eng::Input::Reset();
+  eng::Screen::SetSize(540, 960);
+  game::CharacterDragHandler::draggingHandler.Reset();
+  auto world = std::make_unique<eng::World>();
+  eng::InputSystem input;
+  world->AddSystem(&input);
+  game::GameSceneConfig config;
+  config.levelsDir = dir.string();
+  game::BuildGameScene(*world, config);
+
+  game::LevelContainer* level = nullptr;
+  // Until the level is in play and the loading cover is gone.
+  for (int i = 0; i < 1200 && !level; ++i) {
+    world->Step(kFrame);
+    game::GameManager* gm = game::GameManager::Instance.Get();
+    if (gm && !(gm->loading && gm->loading->IsShown())) level = game::LevelContainer::Current();
+  }
+  world->Step(kFrame);
+  game::CharacterController* held = nullptr;
+  if (level)
+    for (const auto& c : level->activeCharacters)
+      if (c && !c->SeatController()) {
+        held = c.Get();
+        break;
+      }
+  if (!held) {
+    state.SkipWithError("the level did not start");
+    return;
+  }
+
+  eng::Vec2 grab = app::GrabPoint(*held);
+  eng::PointerEvent e;
+  e.type = eng::PointerEvent::Type::Down;
+  e.position = grab;
+  eng::Input::Queue(e);
+  for (int i = 0; i < 12; ++i) world->Step(kFrame);  // held past the pick-up delay
+  if (game::CharacterDragHandler::draggingHandler.Get() == nullptr) {
+    state.SkipWithError("the passenger was not picked up");
+    return;
+  }
+
+  e.type = eng::PointerEvent::Type::Move;
+  int frame = 0;
+  for (auto _ : state) {
+    // Sweeps the finger up and down over the board, so the nearest seat changes now and then.
+    float t = float(frame % 120) / 120.f;
+    e.position = {grab.x, grab.y - 600.f * (t < 0.5f ? t : 1.f - t) * 2.f};
+    eng::Input::Queue(e);
+    world->Step(kFrame);
+    ++frame;
+  }
+  if (game::CharacterDragHandler::draggingHandler.Get() == nullptr)
+    state.SkipWithError("the drag ended during the run");
+  state.SetLabel(file.levelId);
+  state.counters["characters"] = double(level->activeCharacters.size());
+
+  world.reset();
+  game::CharacterDragHandler::draggingHandler.Reset();
+  eng::Input::Reset();
+  eng::AudioEngine::ClearEvents();
+  eng::Log::ClearCaptured();
+}
+BENCHMARK(BM_DragFrameLargestAuthoredLevel)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
