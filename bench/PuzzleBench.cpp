@@ -248,6 +248,7 @@ void RunDrops(benchmark::State& state, const game::LevelFile& file, const game::
   game::CharacterController* mover = characters[0];
   game::SeatController* targets[2] = {seats[0], seats[1]};
   int next = 0;
+  long drops = 0;
   for (auto _ : state) {
     if (game::SeatController* from = mover->SeatController().Get()) {
       from->RemoveCharacter();
@@ -258,6 +259,13 @@ void RunDrops(benchmark::State& state, const game::LevelFile& file, const game::
                                    mover->transform().up() * game::SeatController::kSeatPointLift);
     level->OnCharacterDropped(mover);
     next ^= 1;
+    // In the game a frame passes between drops and clears the tweens the drop replaced; without it the
+    // tween list only grows and every drop pays for the ones before.
+    if (++drops % 8 == 0) {
+      state.PauseTiming();
+      board.world.Step(kFrame);
+      state.ResumeTiming();
+    }
   }
   if (mover->SeatController().Get() != targets[next ^ 1]) state.SkipWithError("the drop was not accepted");
   if (game::GameManager::Instance && game::GameManager::Instance->IsLevelComplete)

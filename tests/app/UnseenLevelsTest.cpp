@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iomanip>
 #include <optional>
@@ -100,7 +101,10 @@ std::vector<GeneratedLevel> GenerateLevels(std::mt19937& rng, const std::string&
 
   // The first layout is timed (so level 1's untimed rule is the player's number, not the file), the
   // second untimed; the rest are random, untimed ones included.
-  const double limits[] = {90, -1, 75.5, Uniform(rng, 0.f, 1.f) < 0.5f ? -1.0 : 120.0, 150};
+  auto any = [&] {
+    return Uniform(rng, 0.f, 1.f) < 0.4f ? -1.0 : std::round(Uniform(rng, 60.f, 240.f)) + 0.5;
+  };
+  const double limits[] = {90, -1, 75.5, any(), 150, any()};
   std::vector<GeneratedLevel> levels;
   nlohmann::json order = nlohmann::json::array();
   for (size_t i = 0; i < std::size(limits); ++i) {
@@ -256,7 +260,11 @@ std::string Describe(const GeneratedLevel& level, const std::vector<Check>& chec
 }  // namespace
 
 TEST(UnseenLevels, RandomDropsOnGeneratedLevelsFollowTheWishRulesAndTheLevelFlow) {
-  std::mt19937 rng(kSeed);
+  // SEATMATES_UNSEEN_SEED=N replays the property with another seed.
+  const char* seedText = std::getenv("SEATMATES_UNSEEN_SEED");
+  unsigned seed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : kSeed;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
   std::string dir = testsupport::TempDir("unseen");
   auto levels = GenerateLevels(rng, dir);
   ASSERT_FALSE(HasFailure()) << "the generated levels must be well-formed";
@@ -283,16 +291,6 @@ TEST(UnseenLevels, RandomDropsOnGeneratedLevelsFollowTheWishRulesAndTheLevelFlow
   auto states = run.All("frame");
   ASSERT_EQ(states.size(), checks.size()) << run.errors;
 
-  {  // TEMP stats
-    int acc = 0, rej = 0, clr = 0, areasDone = 0, happy = 0, angry = 0;
-    std::map<std::string, int> wt;
-    for (auto& c : checks) if (c.kind == Check::Kind::Dropped) { (c.accepted ? acc : rej)++; clr += c.clears;
-      for (auto& [a, d] : c.areas) { areasDone += d; } for (auto& [w, e] : c.emotions) { happy += e == game::EmotionState::Happy; angry += e == game::EmotionState::Angry; } }
-    for (auto& l : levels) { for (auto& r : l.file.requirements) wt[game::WishTypeName(r.wishType)]++;
-      printf("%s areas=%zu chars=%zu reqs=%zu limit=%g sol=%zu\n", l.file.levelId.c_str(), l.file.areas.size(), l.file.characters.size(), l.file.requirements.size(), double(l.file.timeLimit), l.solution.size()); }
-    printf("acc=%d rej=%d clears=%d areaCompleteChecks=%d happy=%d angry=%d\n", acc, rej, clr, areasDone, happy, angry);
-    for (auto& [w, n] : wt) printf("  %s %d\n", w.c_str(), n);
-  }
   float touchTime = 0;  // game time just before the level's first touch
   for (size_t k = 0; k < checks.size(); ++k) {
     const Check& check = checks[k];
