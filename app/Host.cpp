@@ -13,6 +13,9 @@ namespace app {
 Host::Host(Options options) : options_(std::move(options)) {}
 
 Host::~Host() {
+  // Quitting counts as the app going to the background, so the player record writes what it still
+  // holds back for its delayed save before the store closes.
+  if (app_) app_->world().SendApplicationPause(true);
   eng::Prefs::Close();
   app_.reset();
 }

@@ -441,4 +441,6 @@ void AudioSource::Advance(float seconds) {
 
 void AudioSystem::BeginFrame(World& world) { AudioEngine::Tick(world.time().unscaledDeltaTime); }
 
+void AudioSystem::ApplicationPause(World&, bool paused) { AudioEngine::SetAppPaused(paused); }
+
 }  // namespace eng

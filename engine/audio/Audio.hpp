@@ -158,6 +158,8 @@ class AudioSource : public Component {
 class AudioSystem : public WorldSystem {
  public:
   void BeginFrame(World& world) override;
+  // Pauses every channel while the app is in the background and resumes them when it returns.
+  void ApplicationPause(World& world, bool paused) override;
 };
 
 }  // namespace eng

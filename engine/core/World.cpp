@@ -324,6 +324,7 @@ void World::Step(float realSeconds) {
 
 void World::SendApplicationPause(bool paused) {
   ForEachComponent([paused](Component& c) { c.OnApplicationPause(paused); });
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->ApplicationPause(*this, paused);
 }
 
 void World::SendApplicationFocus(bool focused) {

@@ -29,6 +29,8 @@ class WorldSystem {
   virtual ~WorldSystem() = default;
   virtual void BeginFrame(World&) {}
   virtual void Draw(World&) {}
+  // After the components' OnApplicationPause (the app going to or coming back from the background).
+  virtual void ApplicationPause(World&, bool /*paused*/) {}
 };
 
 // Builds an object tree under `parent` (may be null) and returns its root.

@@ -29,6 +29,13 @@ void TextMesh::ForceUpdate() {
   unwrappedWidth_ = one.width / kMeasurePixelsPerUnit;
   TextMetrics laid = wrapWidth > 0 ? Fonts::Measure(text, px, wrapWidth * kMeasurePixelsPerUnit, bold) : one;
   bounds_ = Vec2(laid.width, laid.height) / kMeasurePixelsPerUnit;
+  laidText_.clear();
+  if (wrapWidth > 0) {
+    for (const std::string& line : Fonts::Layout(text, px, wrapWidth * kMeasurePixelsPerUnit, bold)) {
+      if (!laidText_.empty()) laidText_ += '\n';
+      laidText_ += line;
+    }
+  }
 }
 
 float TextMesh::PreferredWidth() {
@@ -53,8 +60,11 @@ void TextMesh::Collect(const Camera& camera, DrawList& out) {
   float ppu = camera.pixelsPerUnit();
   float fontPx = fontSize * ppu * std::fabs(scale.y);
   if (fontPx < 1) return;
-  float wrapPx = wrapWidth > 0 ? wrapWidth * ppu * std::fabs(scale.x) : 0;
-  TextMetrics m = Fonts::Measure(text, fontPx, wrapPx, bold);
+  // Wrapped text is drawn with the line breaks it was measured with: laid out again at the drawn pixel
+  // size, hinting and rounding could break it elsewhere and disagree with PreferredHeight.
+  Refresh();
+  const std::string& drawn = wrapWidth > 0 ? laidText_ : text;
+  TextMetrics m = Fonts::Measure(drawn, fontPx, 0, bold);
   float rotation = t.rotation();
   float shift = 0;  // from the anchor to the block's centre along the text's right direction, pixels
   if (alignment == TextAlign::Left) shift = m.width * 0.5f;
@@ -69,11 +79,11 @@ void TextMesh::Collect(const Camera& camera, DrawList& out) {
   item.size = {m.width, m.height};
   item.rotation = rotation;
   item.color = color;
-  item.text = text;
+  item.text = drawn;
   item.fontPx = fontPx;
   item.bold = bold;
   item.align = alignment;
-  item.wrapWidth = wrapPx;
+  item.wrapWidth = 0;  // the breaks are in the text
   out.Add(std::move(item));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Text in the world (DejaVu Sans). Sizes are world units; the painter renders it at the screen's
-// resolution. Horizontal alignment picks which edge sits on the object's position; lines are centred
-// vertically on it.
+// resolution, keeping the line breaks of the measurement. Horizontal alignment picks which edge sits on the
+// object's position; lines are centred vertically on it.
 #include <string>
 
 #include "engine/render/Renderer.hpp"
@@ -37,6 +37,9 @@ class TextMesh : public Renderer {
   bool measuredBold_ = false;
   float unwrappedWidth_ = 0;
   Vec2 bounds_;
+  // The measured lines joined by '\n' when wrapping: drawn as they stand, so the drawn lines are the
+  // measured ones whatever the screen's pixel size.
+  std::string laidText_;
 };
 
 }  // namespace eng

@@ -439,6 +439,10 @@ void TweenManager::Advance(float scaledDt, float unscaledDt) {
     if (dt <= 0 && n->started) continue;
     n->Goto(n->elapsed + std::max(0.0, dt));
   }
+  PruneRoots();
+}
+
+void TweenManager::PruneRoots() {
   std::erase_if(roots_, [](const std::shared_ptr<TweenNode>& n) { return n->Dead() || n->inSequence; });
 }
 
@@ -458,6 +462,9 @@ void Collect(const std::shared_ptr<TweenNode>& n, ObjectId id, std::vector<std::
 
 int TweenManager::Kill(const Object* target, bool complete) {
   if (!target) return 0;
+  // Drop what has ended since the last step first, so a burst of kills in one frame does not rescan the
+  // tweens killed before it. Advance walks its own copy of the list, so this is safe from callbacks too.
+  PruneRoots();
   std::vector<std::shared_ptr<TweenNode>> found;
   for (auto& n : roots_)
     if (!n->inSequence) Collect(n, target->Id(), found);

@@ -137,6 +137,7 @@ class TweenManager {
 
  private:
   std::shared_ptr<TweenNode> NewNode();
+  void PruneRoots();  // forgets ended tweens and those now driven by a sequence
   const Time* clock_;
   uint64_t ownFrame_ = 0;
   std::vector<std::shared_ptr<TweenNode>> roots_;

@@ -38,6 +38,8 @@ void EventSystem::OnDisable() {
   pressActive_ = scrolling_ = false;
 }
 
+Button* EventSystem::pressedButton() const { return pressed_.Get(); }
+
 EventSystem* EventSystem::Current() {
   World* w = World::Current();
   auto& all = Systems();

@@ -33,7 +33,7 @@ class EventSystem : public Component {
   // negative id asks about the pointer position. False for a finger that is not on the screen.
   static bool IsPointerOverGameObject(int fingerIndex = -1);
 
-  Button* pressedButton() const { return pressed_.Get(); }
+  Button* pressedButton() const;
 
  private:
   Ref<Button> pressed_;

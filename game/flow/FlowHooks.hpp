@@ -76,12 +76,10 @@ class AreaCompletionTracker : public eng::Component {
 // What the level controller needs from the advertising side. Filled when the ad service is built: it sets
 // these hooks once (they are process-wide, like the persistent ad service itself).
 struct AdHooks {
-  // Subscribes to the ad service's app-open-closed event; empty: no ad service.
+  // Subscribes to the ad service's app-open-closed event; empty: no ad service. (An app-open
+  // advertisement asked for by a finished level is started by the ad flow when the scene loads.)
   static std::function<eng::Subscription(std::function<void()>, const eng::Object* owner)>
       SubscribeAppOpenAdClosed;
-  // Called after a level has started and the loading overlay hides; the ad flow shows an app-open
-  // advertisement if a finished level asked for one.
-  static std::function<void()> OnLevelReady;
 };
 
 }  // namespace game

@@ -18,7 +18,6 @@ eng::Event<int> GameManager::OnLevelStarted;
 eng::Event<int> GameManager::OnLevelCompleted;
 
 std::function<eng::Subscription(std::function<void()>, const eng::Object*)> AdHooks::SubscribeAppOpenAdClosed;
-std::function<void()> AdHooks::OnLevelReady;
 
 void GameManager::Awake() {
   world().time().targetFrameRate = 60;
@@ -71,7 +70,6 @@ void GameManager::Start() {
         if (um) um->IncrementLevelAttempts(previousLevel);
         UpdateTimer(timeLeft);
         ShowLoading(false);
-        if (AdHooks::OnLevelReady) AdHooks::OnLevelReady();
       },
       this)
       .SetUpdate(true);

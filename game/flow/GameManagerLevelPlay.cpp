@@ -179,7 +179,7 @@ void GameManager::UpdateTimer(float t) {
       text->color = WARNING_RED;
       _timerIsRed = true;
       _defaultTimeScale = text->transform().localScale();
-      if (!_timerAnimHandle) _timerAnimHandle = StartRoutine(WarningPulse());
+      if (!world().routines().IsRunning(_timerAnimHandle)) _timerAnimHandle = StartRoutine(WarningPulse());
     }
   } else {
     if (eng::GameObject* warning = warningEffect.Get()) warning->SetActive(false);

@@ -52,6 +52,16 @@ eng::Sprite SlicedArt(const std::string& art, float w, float h, float left, floa
 }
 eng::Sprite ButtonArt(const std::string& art) { return SlicedArt(art, 240, 100, 32, 32, 32, 40); }
 eng::Sprite PillArt(const std::string& art) { return SlicedArt(art, 220, 70, 35, 30, 35, 30); }
+eng::Sprite CoinPillArt() { return SlicedArt("coin_counter.svg", 240, 70, 35, 30, 35, 30); }
+
+// The timer pill, UI units: its centre below the top of the screen (on the bar's lower edge), height,
+// narrowest width, and where the clock's centre and the text's left edge sit from the pill's left edge.
+constexpr float kTimerCentreY = -188;
+constexpr float kTimerHeight = 78;
+constexpr float kTimerMinWidth = 250;
+constexpr float kTimerIconX = 44;
+constexpr float kTimerTextX = 92;
+constexpr float kTimerRightPadding = 28;
 
 eng::Image* Sliced(GameObject* parent, const std::string& name, eng::Sprite sprite) {
   eng::Image* image = UiFactory::MakeImage(parent, name, std::move(sprite));
@@ -73,6 +83,19 @@ eng::Text* Label(GameObject* parent, const std::string& name, const std::string&
   return label;
 }
 }  // namespace
+
+void TimerPillFit::LateUpdate() {
+  eng::Text* t = text.Get();
+  RectTransform* pill = gameObject().GetComponent<RectTransform>();
+  if (!t || !pill || t->text == fitted_) return;
+  fitted_ = t->text;
+  float textWidth = t->preferredWidth();
+  if (RectTransform* r = t->gameObject().GetComponent<RectTransform>()) {
+    r->sizeDelta.x = textWidth;
+    r->anchoredPosition.x = kTimerTextX + textWidth / 2;
+  }
+  pill->sizeDelta.x = std::max(kTimerMinWidth, kTimerTextX + textWidth + kTimerRightPadding);
+}
 
 HudObjects BuildHud(eng::World& world) {
   HudObjects out;
@@ -106,7 +129,7 @@ HudObjects BuildHud(eng::World& world) {
   out.textLevel = levelText;
 
   // Coin counter on the left.
-  eng::Image* coinFrame = Sliced(hud, "CoinFrame", PillArt("coin_counter.svg"));
+  eng::Image* coinFrame = Sliced(hud, "CoinFrame", CoinPillArt());
   Centre(Rect(coinFrame), {0, 1}, {40 + 144, -92}, {288, 84});
   out.frameCoin = &coinFrame->gameObject();
   Picture(&coinFrame->gameObject(), "CoinIcon", "coin.svg", {0, 0.5f}, {42, 0}, {64, 64});
@@ -121,19 +144,33 @@ HudObjects BuildHud(eng::World& world) {
   Centre(Rect(settings), {1, 1}, {-40 - 62, -92}, {124, 104});
   out.settingsButton = settings;
 
-  // The timer under the bar: a dark pill, the clock with its hand, the time.
-  eng::Image* timer =
-      UiFactory::MakeImage(hud, "TimerGroup", eng::Sprite{}, Color{0.12f, 0.10f, 0.22f, 0.55f});
-  timer->raycastTarget = false;
-  Centre(Rect(timer), {0.5f, 1}, {0, -262}, {400, 112});
-  GameObject* group = &timer->gameObject();
+  // The timer hangs from the bar's lower edge under the level label, so the board's top row stays clear:
+  // an opaque dark pill (the coin counter's frame over a darkened level pill, so nothing shows through)
+  // with the clock, its hand and the time. It widens to fit its text ("Time's up!" included).
+  RectTransform* timerRect = UiFactory::MakeRect(hud, "TimerGroup");
+  Centre(timerRect, {0.5f, 1}, {0, kTimerCentreY}, {kTimerMinWidth, kTimerHeight});
+  GameObject* group = &timerRect->gameObject();
   out.timerGroup = group;
-  Picture(group, "TimerIcon", "timer.svg", {0, 0.5f}, {62, 0}, {80, 80});
-  eng::Image* hand = Picture(group, "TimeHand", "timer_hand.svg", {0, 0.5f}, {62, 0}, {80, 80});
+  eng::Image* timerBase = Sliced(group, "TimerBase", PillArt("level_label.svg"));
+  timerBase->color = Color{0.2f, 0.25f, 0.6f, 1};
+  eng::Image* timerFrame = Sliced(group, "TimerFrame", CoinPillArt());
+  for (eng::Image* layer : {timerBase, timerFrame}) {
+    layer->raycastTarget = false;
+    Rect(layer)->Stretch();
+  }
+  Picture(group, "TimerIcon", "timer.svg", {0, 0.5f}, {kTimerIconX, 2}, {60, 60});
+  eng::Image* hand = Picture(group, "TimeHand", "timer_hand.svg", {0, 0.5f}, {kTimerIconX, 2}, {60, 60});
   out.timeRotator = &hand->gameObject();
-  eng::Text* timeText = Label(group, "TimeText", "0:00", 62, Color::White(), eng::TextAlign::Left);
-  Centre(Rect(timeText), {0, 0.5f}, {122 + 135, 0}, {270, 100});
+  eng::Text* timeText = Label(group, "TimeText", "0:00", 54, Color::White(), eng::TextAlign::Center);
+  RectTransform* timeRect = Rect(timeText);
+  timeRect->anchorMin = timeRect->anchorMax = {0, 0.5f};
+  timeRect->pivot = {0.5f, 0.5f};  // the low-time pulse grows it about its centre
+  float textWidth = kTimerMinWidth - kTimerTextX - kTimerRightPadding;
+  timeRect->anchoredPosition = {kTimerTextX + textWidth / 2, 0};
+  timeRect->sizeDelta = {textWidth, kTimerHeight};
   out.textTime = timeText;
+  auto* fit = group->AddComponent<TimerPillFit>();
+  fit->text = timeText;
 
   // What a lost level shows while it waits for its retry when there is no fail screen.
   eng::Image* timeUp = Sliced(hud, "TimeUpNotice", ButtonArt("button_red.svg"));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Component.hpp"
 #include "engine/core/Object.hpp"
 
 namespace eng {
@@ -31,6 +32,16 @@ struct HudObjects {
   eng::Ref<eng::GameObject> freezeTimeEffect;  // "FreezeEffect", starts hidden
   eng::Ref<eng::GameObject> timeUpNotice;      // "TimeUpNotice", starts hidden
   eng::Ref<eng::Button> settingsButton;        // "SettingsButton"
+};
+
+// Widens the timer pill on its object to fit the time text (left part: the clock), after each change.
+class TimerPillFit : public eng::Component {
+ public:
+  eng::Ref<eng::Text> text;
+  void LateUpdate() override;
+
+ private:
+  std::string fitted_;
 };
 
 // The HUD on its own canvas (sorting order 10).

@@ -3,8 +3,10 @@
 // "values" arrays, e.g. {"keys":[3,5],"values":[2,1]}. Used for string -> int and int -> int maps.
 #include <cstddef>
 #include <exception>
+#include <limits>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +14,46 @@
 #include "engine/core/Log.hpp"
 
 namespace game {
+
+namespace detail {
+
+// One member of map text. Integers must be whole JSON numbers that fit an int, so a damaged store
+// (a fraction, true, 1e20) reads as a failure instead of a silently changed count.
+template <class T>
+bool ReadList(const nlohmann::json& j, const char* member, std::vector<T>& out, std::string& error) {
+  if (!j.is_array()) {
+    error = eng::Str("map text member \"", member, "\" is not an array");
+    return false;
+  }
+  std::vector<T> list;
+  list.reserve(j.size());
+  for (const nlohmann::json& item : j) {
+    if constexpr (std::is_same_v<T, int>) {
+      bool fits = false;
+      long long value = 0;
+      if (item.is_number_unsigned()) {
+        fits = item.get<unsigned long long>() <=
+               static_cast<unsigned long long>(std::numeric_limits<int>::max());
+        if (fits) value = static_cast<long long>(item.get<unsigned long long>());
+      } else if (item.is_number_integer()) {
+        value = item.get<long long>();
+        fits = value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+      }
+      if (!fits) {
+        error = eng::Str("map text member \"", member, "\" holds ", item.dump(),
+                         ", not a whole number in the int range");
+        return false;
+      }
+      list.push_back(static_cast<int>(value));
+    } else {
+      list.push_back(item.template get<T>());
+    }
+  }
+  out = std::move(list);
+  return true;
+}
+
+}  // namespace detail
 
 template <class TKey, class TValue>
 struct Serialization {
@@ -57,8 +99,9 @@ struct Serialization {
     }
   }
 
-  // Parses map text. A missing member reads as an empty list; anything but a JSON object, or members
-  // of the wrong type, fail with `error` set (out untouched).
+  // Parses map text. A missing member reads as an empty list; anything but a JSON object, members
+  // of the wrong type, or counts that are not whole numbers fitting an int fail with `error` set (out
+  // untouched).
   static bool FromJson(const std::string& text, Serialization& out, std::string& error) {
     try {
       const nlohmann::json j = nlohmann::json::parse(text);
@@ -67,8 +110,10 @@ struct Serialization {
         return false;
       }
       Serialization s;
-      if (auto it = j.find("keys"); it != j.end()) s.keys = it->template get<std::vector<TKey>>();
-      if (auto it = j.find("values"); it != j.end()) s.values = it->template get<std::vector<TValue>>();
+      if (auto it = j.find("keys"); it != j.end() && !detail::ReadList(*it, "keys", s.keys, error))
+        return false;
+      if (auto it = j.find("values"); it != j.end() && !detail::ReadList(*it, "values", s.values, error))
+        return false;
       out = std::move(s);
       return true;
     } catch (const std::exception& e) {

@@ -181,3 +181,19 @@ TEST(AudioEngine, OpensADeviceOrRunsSilent) {
   }
   setenv("SDL_AUDIODRIVER", previous.empty() ? "dummy" : previous.c_str(), 1);
 }
+
+TEST_F(AudioWorld, AppPauseHoldsEverySourceUntilTheAppReturns) {
+  speaker_->clip = half_;
+  speaker_->Play();
+  RunFor(0.2f);
+  world_.SendApplicationPause(true);  // as the desktop backend does on minimise
+  RunFor(1.f);
+  EXPECT_NEAR(speaker_->time(), 0.2f, 0.02f);
+  EXPECT_FALSE(speaker_->isPaused()) << "the source's own pause state is untouched";
+  world_.SendApplicationPause(false);
+  RunFor(0.2f);
+  EXPECT_TRUE(speaker_->isPlaying());
+  EXPECT_NEAR(speaker_->time(), 0.4f, 0.02f);
+  RunFor(0.2f);
+  EXPECT_FALSE(speaker_->isPlaying());
+}

@@ -335,6 +335,37 @@ TEST(TweenKill, ByTargetKillsItsTweensAndSequencesOnly) {
   }
 }
 
+TEST(TweenKill, ManyKillsInOneFrameAmongNewAndSequencedTweens) {
+  World w;
+  std::vector<GameObject*> objects;
+  for (int i = 0; i < 50; ++i) {
+    GameObject* go = w.CreateObject("o");
+    objects.push_back(go);
+    Tweens::MoveX(go->transform(), 10, 1).SetEase(Ease::Linear);
+  }
+  w.Step(0.5f);
+  // One frame: every object's tweens are killed and remade, half of them inside a sequence, and the
+  // remade ones of the even objects are killed again.
+  std::vector<Sequence> sequences;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    GameObject* go = objects[i];
+    EXPECT_EQ(Tweens::Kill(go), 1);
+    Tween t = Tweens::MoveX(go->transform(), 20, 1).SetEase(Ease::Linear);
+    if (i % 2) sequences.push_back(Tweens::NewSequence(go).Append(t));
+  }
+  for (size_t i = 0; i < objects.size(); i += 2) EXPECT_EQ(Tweens::Kill(objects[i]), 1);
+  for (size_t i = 0; i < objects.size(); i += 2) EXPECT_FALSE(Tweens::IsTweening(objects[i]));
+  for (size_t i = 1; i < objects.size(); i += 2) EXPECT_TRUE(Tweens::IsTweening(objects[i]));
+  EXPECT_EQ(w.tweens().ActiveCount(), objects.size() / 2);
+
+  w.Step(0.5f);
+  for (size_t i = 0; i < objects.size(); ++i)
+    EXPECT_NEAR(objects[i]->transform().position().x, i % 2 ? 12.5f : 5.f, kTol) << i;
+  for (const Sequence& seq : sequences) EXPECT_TRUE(seq.IsActive());
+  EXPECT_EQ(Tweens::Kill(objects[1]), 1);  // the sequence, which takes its tween with it
+  EXPECT_FALSE(Tweens::IsTweening(objects[1]));
+}
+
 TEST(TweenKill, CallsOnAFinishedTweenOrAfterTheWorldIsGoneDoNothing) {
   Tween t;
   {

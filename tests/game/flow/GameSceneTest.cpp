@@ -1,7 +1,9 @@
 // The game scene as a whole: start-up, the HUD, a won level going on to the next, and level files that
 // are refused.
+#include <algorithm>
 #include <fstream>
 
+#include "engine/render/SpriteRenderer.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "game/flow/Loading.hpp"
@@ -116,3 +118,34 @@ TEST_F(GameScene, WithNoPlayableLevelTheNoticeStaysAndNothingStarts) {
 }
 
 }  // namespace
+
+// The timer hangs from the HUD bar without covering any vehicle or seat of any level, on the reference
+// screen shape and on a taller phone, and stays clear when it widens for "Time's up!".
+TEST_F(GameScene, TimerLeavesEveryBoardUncovered) {
+  const eng::Vec2 screens[] = {{1080, 1920}, {1080, 2340}};
+  for (eng::Vec2 screen : screens) {
+    eng::Screen::SetSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    LaunchAndStart();
+    auto* cam = world_->FindObjectOfType<eng::Camera>();
+    ASSERT_NE(cam, nullptr);
+    for (int level = 2; level <= gm()->LevelCount(); ++level) {
+      GoToLevel(level);
+      eng::GameObject* group = Find("TimerGroup");
+      ASSERT_NE(group, nullptr) << "timed level " << level;
+      auto* timer = group->GetComponent<eng::RectTransform>();
+      for (const char* text : {"", "Time's up!"}) {
+        if (*text) Find("TimeText")->GetComponent<eng::Text>()->text = text;
+        world_->Step(kFrame);
+        float boardTop = -1e9f;
+        game::LevelContainer* board = gm()->CurrentLevelContainer.Get();
+        ASSERT_NE(board, nullptr);
+        for (eng::SpriteRenderer* r : board->gameObject().GetComponentsInChildren<eng::SpriteRenderer>()) {
+          eng::Rect b = r->WorldBounds();
+          boardTop = std::max(boardTop, cam->WorldToScreenPoint({b.x, b.y + b.h, 0}).y);
+        }
+        EXPECT_GT(timer->ScreenRect().y, boardTop)
+            << PlayingLevelId() << " on " << screen.x << "x" << screen.y << " showing \"" << text << "\"";
+      }
+    }
+  }
+}

@@ -76,15 +76,15 @@ TEST_F(LoadingOverlay, ShowWhileAHideWaitsCancelsTheHide) {
 
 TEST(CameraScaler, KeepsTheReferenceVisibleOnEveryScreenShape) {
   game::CameraScaler defaults;  // the defaults: 16:9 landscape reference at size 5
-  game::CameraScaler board;  // the game's board: 9 x 16 world units
+  game::CameraScaler board;     // the game's board: 9 x 16 world units
   board.referenceOrthographicSize = 8;
   board.referenceWidth = 1080;
   board.referenceHeight = 1920;
   struct Case {
     const game::CameraScaler* scaler;
     float w, h, size;
-  } cases[] = {{&defaults, 1920, 1080, 5},  {&defaults, 2560, 1080, 5},  {&defaults, 1080, 2340, 19.2593f},
-               {&board, 1080, 1920, 8}, {&board, 1920, 1080, 8}, {&board, 1080, 2400, 10},
+  } cases[] = {{&defaults, 1920, 1080, 5}, {&defaults, 2560, 1080, 5}, {&defaults, 1080, 2340, 19.2593f},
+               {&board, 1080, 1920, 8},    {&board, 1920, 1080, 8},    {&board, 1080, 2400, 10},
                {&board, 900, 1600, 8}};
   for (const Case& c : cases) EXPECT_NEAR(c.scaler->SizeFor(c.w, c.h), c.size, 1e-3f) << c.w << "x" << c.h;
 }

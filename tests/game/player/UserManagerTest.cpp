@@ -402,8 +402,13 @@ TEST(MapText, ReadsByKeyIndex) {
       {R"({"values":[5]})", true, {}},                           // missing member: empty list
       {R"({"keys":[1,2,3],"values":[10,20]})", false, {}},       // too few values
       {R"({"keys":[1],"values":["x"]})", false, {}},             // wrong type
-      {R"(["keys"])", false, {}},                                // not an object
-      {R"({"keys":[1],)", false, {}},                            // not JSON
+      {R"({"keys":[1],"values":[2.5]})", false, {}},             // a fraction is no count
+      {R"({"keys":[true],"values":[1]})", false, {}},
+      {R"({"keys":[1],"values":[1e20]})", false, {}},  // beyond int: no wrap-round
+      {R"({"keys":[1],"values":[4294967297]})", false, {}},
+      {R"({"keys":[1],"values":[-2147483648]})", true, {{1, -2147483648}}},
+      {R"(["keys"])", false, {}},      // not an object
+      {R"({"keys":[1],)", false, {}},  // not JSON
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

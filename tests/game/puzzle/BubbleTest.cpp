@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "engine/render/Camera.hpp"
+#include "engine/render/DrawList.hpp"
+#include "engine/render/Font.hpp"
+#include "engine/render/Screen.hpp"
 #include "game/puzzle/CharacterMessage.hpp"
 #include "tests/game/puzzle/BoardFixture.hpp"
 
@@ -159,6 +164,37 @@ TEST_F(BubbleTest, HideSoonAfterShowEndsClosed) {
   bubble->HideMessage();
   Run(0.2f);
   EXPECT_FLOAT_EQ(Scale(1), 0.5f);
+}
+
+TEST_F(BubbleTest, MessageIsDrawnOnTheLinesItsBackgroundWasSizedFor) {
+  // The background's height comes from the text measured at a fixed resolution; on screen the text is
+  // drawn at the phone's pixel size, where hinting and rounding could wrap it differently. These wishes
+  // sit near a wrapping edge at some of the screen sizes below.
+  const char* messages[] = {"Not this seat, please.", "Please, not next to Lan.", "Tuyệt vời, cảm ơn!",
+                            "A left-side train seat, next to Mei or Zoe."};
+  struct ScreenRestore {
+    eng::Vec2 size = eng::Screen::size();
+    ~ScreenRestore() { eng::Screen::SetSize(int(size.x), int(size.y)); }
+  } restore;
+  eng::Screen::SetSize(540, 960);
+  auto* camera = world.CreateObject("Camera")->AddComponent<eng::Camera>();
+  for (const char* message : messages) {
+    bubble->ShowMessage(message, "Ana", true);
+    Run(0.2f);
+    eng::TextMesh* text = bubble->texts[0].Get();
+    int sized =
+        int(std::lround(text->PreferredHeight() * 100.f / eng::Fonts::LineHeight(text->fontSize * 100.f)));
+    for (int pixelsPerUnit = 30; pixelsPerUnit <= 130; pixelsPerUnit += 1) {
+      camera->orthographicSize = 480.f / float(pixelsPerUnit);
+      eng::DrawList list;
+      text->Collect(*camera, list);
+      ASSERT_EQ(list.items().size(), 1u);
+      const eng::DrawItem& drawn = list.items()[0];
+      size_t lines = eng::Fonts::Layout(drawn.text, drawn.fontPx, drawn.wrapWidth, drawn.bold).size();
+      EXPECT_EQ(int(lines), sized) << message << " at " << pixelsPerUnit << " px per unit";
+    }
+    bubble->HideMessage();
+  }
 }
 
 }  // namespace

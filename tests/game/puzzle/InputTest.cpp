@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/Haptics.hpp"
 #include "engine/ui/UiFactory.hpp"
+#include "game/player/UserManager.hpp"
 #include "tests/game/puzzle/LevelContainerFixture.hpp"
 
 namespace game::playtest {
@@ -195,6 +197,35 @@ TEST_F(TouchInput, DraggedSpritesDrawAboveTheBoardAndGetTheirOrdersBack) {
     Frames(1);
     EXPECT_EQ(seat->currentCharacter.Get() == ann, accepted);
     EXPECT_EQ(Orders(ann), own);
+  }
+}
+
+TEST_F(TouchInput, PressPickUpAndReleaseEachTick) {
+  world.CreateObject("UserManager")->AddComponent<UserManager>()->SetVibrate(true);
+  struct Case {
+    const char* name;
+    eng::Vec3 at;
+    bool held;  // held past the tap threshold before the release
+    size_t ticks;
+  };
+  const Case cases[] = {
+      {"tap on a character", {0, 0, 0}, false, 1},
+      {"tap on empty space", {-6, -6, 0}, false, 1},
+      {"drag of a character", {0, 0, 0}, true, 3},
+      {"drag that picks up nothing", {-6, -6, 0}, true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::Haptics::TakePlayed();
+    Down(Pixel(c.at));
+    Frames(1);
+    if (c.held) Frames(1, 0.11f);
+    Up(Pixel(c.at));
+    Frames(1);
+    EXPECT_EQ(eng::Haptics::TakePlayed(),
+              std::vector<eng::HapticPreset>(c.ticks, eng::HapticPreset::Selection));
+    EXPECT_FALSE(input->isDragging);
+    ann->Idle();
   }
 }
 
