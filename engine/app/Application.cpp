@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/audio/Audio.hpp"
 #include "engine/backend/Backend.hpp"
 #include "engine/backend/headless/HeadlessBackend.hpp"
 #include "engine/backend/sdl/DesktopBackend.hpp"
@@ -11,7 +12,6 @@
 #include "engine/render/Font.hpp"
 #include "engine/render/RenderSystem.hpp"
 #include "engine/render/Screen.hpp"
-#include "engine/audio/Audio.hpp"
 
 namespace eng {
 namespace {
