@@ -12,9 +12,15 @@ cmake --preset dev >/dev/null
 cmake --build build/dev -j "$jobs"
 
 echo "== Running the tests"
-ctest --preset dev -j "$jobs"
+log=build/dev/ctest-output.txt
+ctest --preset dev -j "$jobs" | tee "$log"
+total=$(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n1)
 
 echo "== Threaded tests under ThreadSanitizer (build/tsan)"
 cmake --preset tsan >/dev/null
 cmake --build build/tsan -j "$jobs" --target engine_tests
-TSAN_OPTIONS="halt_on_error=1" build/tsan/tests/engine_tests --gtest_filter='Threaded*'
+TSAN_OPTIONS="halt_on_error=1" build/tsan/tests/engine_tests --gtest_filter='Threaded*' | tee build/tsan/threaded.txt
+threaded=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' build/tsan/threaded.txt | tail -n1)
+
+# Reached only when everything passed (any failure stops the script above).
+echo "tests: $(( ${total:-0} + ${threaded:-0} )) passed, 0 failed"
