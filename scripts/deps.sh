@@ -9,7 +9,7 @@ pkgs=(build-essential cmake ninja-build pkg-config
       libsqlite3-dev nlohmann-json3-dev libcli11-dev
       libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
 case "$mode" in
-  test) pkgs+=(xvfb xdotool x11-apps clang-format) ;;
+  test) pkgs+=(xvfb xauth xdotool) ;;
   play) ;;
 esac
 
