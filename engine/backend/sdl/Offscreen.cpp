@@ -65,10 +65,9 @@ bool Offscreen::SavePng(const std::string& path) const {
   return true;
 }
 
-PixelImage Offscreen::Pixels() const {
-  PixelImage out;
-  SDL_Surface* s = impl_->surface;
-  if (!s) return out;
+namespace {
+// Copies an ARGB8888 surface row by row (rows may be padded to the pitch).
+void CopyPixels(const SDL_Surface* s, PixelImage& out) {
   out.width = s->w;
   out.height = s->h;
   out.argb.resize(size_t(s->w) * size_t(s->h));
@@ -76,6 +75,14 @@ PixelImage Offscreen::Pixels() const {
     auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
     std::copy(row, row + s->w, out.argb.begin() + ptrdiff_t(y) * s->w);
   }
+}
+}  // namespace
+
+PixelImage Offscreen::Pixels() const {
+  PixelImage out;
+  SDL_Surface* s = impl_->surface;
+  if (!s) return out;
+  CopyPixels(s, out);
   return out;
 }
 
@@ -88,13 +95,7 @@ bool LoadPixels(const std::string& path, PixelImage& out) {
   SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(raw);
   if (!s) return false;
-  out.width = s->w;
-  out.height = s->h;
-  out.argb.resize(size_t(s->w) * size_t(s->h));
-  for (int y = 0; y < s->h; ++y) {
-    auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-    std::copy(row, row + s->w, out.argb.begin() + ptrdiff_t(y) * s->w);
-  }
+  CopyPixels(s, out);
   SDL_FreeSurface(s);
   return true;
 }
