@@ -160,6 +160,36 @@ Tween Float(std::function<float()> get, std::function<void(float)> set, float to
             const Object* subject);
 Tween ColorTo(std::function<Color()> get, std::function<void(Color)> set, Color to, float duration,
               const Object* subject);
+// The same on a float or Color field of a component, e.g. FloatField(group, &CanvasGroup::alpha, 0, 0.3f).
+// The component is subject and target; a destroyed one is neither read nor written.
+template <class T, class M>
+Tween FloatField(T& owner, float M::*field, float to, float duration) {
+  Ref<T> ref(&owner);
+  return Float([ref, field] { return ref ? ref.Get()->*field : 0.f; },
+               [ref, field](float v) {
+                 if (ref) ref.Get()->*field = v;
+               },
+               to, duration, &owner);
+}
+template <class T, class M>
+Tween ColorField(T& owner, Color M::*field, Color to, float duration) {
+  Ref<T> ref(&owner);
+  return ColorTo([ref, field] { return ref ? ref.Get()->*field : Color::Clear(); },
+                 [ref, field](Color c) {
+                   if (ref) ref.Get()->*field = c;
+                 },
+                 to, duration, &owner);
+}
+// The alpha of a Color field.
+template <class T, class M>
+Tween AlphaField(T& owner, Color M::*field, float alpha, float duration) {
+  Ref<T> ref(&owner);
+  return Float([ref, field] { return ref ? (ref.Get()->*field).a : 0.f; },
+               [ref, field](float a) {
+                 if (ref) (ref.Get()->*field).a = a;
+               },
+               alpha, duration, &owner);
+}
 // Calls `fn` once `delay` seconds have passed (scaled unless SetUpdate(true)).
 Tween DelayedCall(float delay, std::function<void()> fn, const Object* target = nullptr);
 Sequence NewSequence(const Object* target = nullptr);
