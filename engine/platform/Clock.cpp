@@ -1,5 +1,6 @@
 #include "engine/platform/Clock.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <sstream>
@@ -88,8 +89,12 @@ DateTime DateTime::FromSerialSeconds(long long serial) {
 }
 
 DateTime DateTime::AddSeconds(double seconds) const {
-  if (!std::isfinite(seconds)) return *this;
-  return FromSerialSeconds(SerialSeconds() + std::llround(seconds));
+  if (std::isnan(seconds)) return *this;
+  // The result stays within the years 1..9999: a move past either end stops there.
+  static const double kFirst = 0;
+  static const double kLast = static_cast<double>(DateTime{9999, 12, 31, 23, 59, 59}.SerialSeconds());
+  const double target = std::clamp(static_cast<double>(SerialSeconds()) + seconds, kFirst, kLast);
+  return FromSerialSeconds(std::llround(target));
 }
 
 double DateTime::SecondsSince(const DateTime& other) const {

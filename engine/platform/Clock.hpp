@@ -17,7 +17,8 @@ struct DateTime {
   int minute = 0;  // 0..59
   int second = 0;  // 0..59
 
-  // A copy moved by the given seconds, rounded to the nearest whole second.
+  // A copy moved by the given seconds, rounded to the nearest whole second; held at
+  // 0001-01-01 00:00:00 and 9999-12-31 23:59:59 (infinities too; NaN moves nothing).
   [[nodiscard]] DateTime AddSeconds(double seconds) const;
   // This minus other, in seconds (negative when this is earlier).
   [[nodiscard]] double SecondsSince(const DateTime& other) const;

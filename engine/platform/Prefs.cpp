@@ -59,6 +59,8 @@ struct Store {
   sqlite3* db = nullptr;
   std::string path;
   bool warnedMemoryOnly = false;
+  int batchDepth = 0;          // open Prefs::Batch scopes
+  bool saveRequested = false;  // a Save() was deferred by an open batch
 
   ~Store() {
     if (db) sqlite3_close_v2(db);
@@ -386,7 +388,35 @@ void Prefs::DeleteAll() {
 bool Prefs::Save() {
   Store& s = S();
   std::lock_guard lock(s.mutex);
+  if (s.batchDepth > 0) {
+    s.saveRequested = true;
+    return true;
+  }
   return SaveLocked(s);
+}
+
+Prefs::Batch::Batch() {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  ++s.batchDepth;
+}
+
+Prefs::Batch::~Batch() { Commit(); }
+
+bool Prefs::Batch::Commit() {
+  if (!active_) return true;
+  active_ = false;
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  if (--s.batchDepth > 0 || !s.saveRequested) return true;
+  s.saveRequested = false;
+  return SaveLocked(s);
+}
+
+bool Prefs::InBatch() {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  return s.batchDepth > 0;
 }
 
 std::vector<std::pair<std::string, PrefValue>> Prefs::All() {

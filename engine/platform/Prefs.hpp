@@ -3,6 +3,18 @@
 // "prefs.sqlite" under the data folder by Save(). One Save is one SQLite transaction, so a crash
 // leaves the last saved record whole; values set after it are lost. Nothing throws; problems are
 // logged. Static and process-wide; safe to call from any thread (calls are serialised).
+//
+// A change of several keys that belong together (a level result with its coins and replay order,
+// boosters bought with coins, the hint board's state) is made inside one Prefs::Batch:
+//
+//   {
+//     eng::Prefs::Batch batch;      // every Save() until the batch ends only asks for a save
+//     user->SaveUserData();         // sets its keys and calls Save(): deferred
+//     gm->SaveLevelProgress();      // likewise
+//   }                               // the batch ends: one Save(), one transaction
+//
+// Batches nest; only the outermost one writes. A crash inside a batch leaves the record as it was
+// before it, a crash after it leaves everything the batch set.
 #include <string>
 #include <utility>
 #include <variant>
@@ -49,6 +61,25 @@ class Prefs {
   // everything was written; false with an error line when the write failed (changes stay pending),
   // and false with a warning (once per memory-only stretch) when no file is open.
   static bool Save();
+
+  // While one is alive (on any thread), Save() writes nothing and only notes that a save was asked
+  // for; when the outermost batch ends, it saves once if any Save() was asked for inside it.
+  // Values set inside a batch are read back at once as usual.
+  class Batch {
+   public:
+    Batch();
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    // Ends the batch now (if this is the outermost one, saves); the destructor then does nothing.
+    // Returns what the save returned, or true when nothing was written.
+    bool Commit();
+
+   private:
+    bool active_ = true;
+  };
+  // True while a Batch is open.
+  static bool InBatch();
 
   // Every key with its value, sorted by key.
   static std::vector<std::pair<std::string, PrefValue>> All();

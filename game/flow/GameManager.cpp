@@ -3,6 +3,7 @@
 #include "game/flow/GameManager.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/core/Saturate.hpp"
 #include "engine/platform/Analytics.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/tween/Tween.hpp"
@@ -43,6 +44,7 @@ void GameManager::Start() {
   if (auto* tracker = world().FindObjectOfType<AreaCompletionTracker>()) tracker->ResetTracker();
 
   if (eng::Prefs::GetInt(INITIAL_BOOSTERS_GIVEN_KEY, 0) == 0) {
+    eng::Prefs::Batch batch;  // the grant and its mark in one transaction
     if (user) user->SetBoosterCounts(3, 3);
     eng::Prefs::SetInt(INITIAL_BOOSTERS_GIVEN_KEY, 1);
     eng::Prefs::Save();
@@ -56,7 +58,7 @@ void GameManager::Start() {
 
   if (eng::GameObject* freeze = freezeTimeEffect.Get()) freeze->SetActive(false);
 
-  int previousLevel = level - 1;
+  int previousLevel = eng::SaturatingAdd(level, -1);  // a stored level may be any int
   ShowLoading(true);
   eng::Tweens::DelayedCall(
       START_DELAY,

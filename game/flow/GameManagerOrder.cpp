@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/core/Log.hpp"
+#include "engine/core/Saturate.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/player/UserManager.hpp"
@@ -100,13 +101,20 @@ void GameManager::ShuffleLevels() {
 }
 
 void GameManager::ChooseNextLayout() {
+  // Everything the win changes (level number, layout, totals, replay order, and whatever the win
+  // screen's caller saves inside its own batch) reaches the store in one transaction.
+  eng::Prefs::Batch batch;
   UserManager* user = UserManager::Instance.Get();
   int level = user ? user->CurrentLevel() : 1;
-  totalLevelsCompleted += 1;
+  totalLevelsCompleted = eng::SaturatingAdd(totalLevelsCompleted, 1);
   eng::Log::Info(eng::Str("Total levels completed: ", totalLevelsCompleted));
   UpdateCoinDisplay();
 
-  int next = level + 1;
+  // The level number has no natural end; at the last int it stays there rather than wrapping to a
+  // negative number (which would reset the player to level 1).
+  int next = eng::SaturatingAdd(level, 1);
+  if (next == level)
+    eng::Log::Warning(eng::Str("Level ", level, " is the highest level number; it stays at ", level));
   eng::Log::Info(eng::Str("GameClear: Current level ", level, ", Next level would be ", next));
   int layout = next;
   if (next <= LevelCount()) {
@@ -149,11 +157,14 @@ eng::Routine GameManager::NextLevelRoutine() {
   UserManager* user = UserManager::Instance.Get();
   int level = user ? user->CurrentLevel() : 1;
   OnLevelCompleted.Raise(level);
-  int next = level + 1 > LevelCount() ? 1 : level + 1;
+  int next = level >= LevelCount() ? 1 : level + 1;
   if (user) user->SetLevel(next);
   lastLevelToLoad = next;
-  if ((user = UserManager::Instance.Get())) user->SaveUserData();
-  SaveLevelProgress();
+  {
+    eng::Prefs::Batch batch;
+    if ((user = UserManager::Instance.Get())) user->SaveUserData();
+    SaveLevelProgress();
+  }
   StartLevel();
   UpdateTimer(timeLeft);
 }

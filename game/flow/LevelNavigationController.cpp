@@ -1,6 +1,7 @@
 #include "game/flow/LevelNavigationController.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/platform/Prefs.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/player/UserManager.hpp"
 
@@ -18,8 +19,8 @@ void LevelNavigationController::GoToNextLevel() {
     eng::Log::Error("LevelNavigationController: no GameManager in the scene");
     return;
   }
-  int target = CurrentPlayerLevel() + 1;
-  if (target > maxLevel) target = 1;
+  int current = CurrentPlayerLevel();
+  int target = current >= maxLevel ? 1 : current + 1;
   LoadLevel(target);
 }
 
@@ -43,8 +44,11 @@ void LevelNavigationController::LoadLevel(int levelIndex) {
   UserManager* user = UserManager::Instance.Get();
   if (user) user->SetLevel(levelIndex);
   gm->lastLevelToLoad = levelIndex;
-  if (user) user->SaveUserData();
-  gm->SaveLevelProgress();
+  {
+    eng::Prefs::Batch batch;  // level number and layout in one transaction
+    if (user) user->SaveUserData();
+    gm->SaveLevelProgress();
+  }
   gm->StartLevel();
   // The timer shows the new level's limit (or hides for an untimed level) before the first touch.
   gm->UpdateTimer(gm->timeLeft);

@@ -7,6 +7,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Saturate.hpp"
 #include "engine/core/World.hpp"
 #include "engine/platform/Clock.hpp"
 #include "engine/platform/Prefs.hpp"
@@ -259,7 +260,9 @@ void UserManager::SetLevelAttempts(int level, int attempts) {
   MarkDirty();
 }
 
-void UserManager::IncrementLevelAttempts(int level) { SetLevelAttempts(level, GetLevelAttempts(level) + 1); }
+void UserManager::IncrementLevelAttempts(int level) {
+  SetLevelAttempts(level, eng::SaturatingAdd(GetLevelAttempts(level), 1));
+}
 
 void UserManager::ResetToDefaults() {
   SoundOn = true;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -162,4 +163,33 @@ TEST(Clock, SettableSourceDrivesNowUntilTheDeviceClockIsRestored) {
   EXPECT_NE(Clock::Implementation(), settable);
   EXPECT_NE(dynamic_cast<SystemClock*>(Clock::Implementation().get()), nullptr);
   EXPECT_TRUE(Clock::Now().IsValid());
+}
+
+TEST(DateTimeArithmetic, AHugeMoveStopsAtTheEndsOfTheCalendar) {
+  const DateTime last = At(9999, 12, 31, 23, 59, 59);
+  const DateTime first = At(1, 1, 1, 0, 0, 0);
+  const DateTime start = At(2025, 1, 1, 9, 0, 0);
+  struct Case {
+    DateTime from;
+    double seconds;
+    DateTime expected;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {start, 1e30, last},          {last, 1e30, last},
+      {start, -1e30, first},        {first, -1, first},
+      {start, inf, last},           {start, -inf, first},
+      {start, 9.3e18, last},        {last, 1, last},
+      {start, std::nan(""), start}, {last, -1, At(9999, 12, 31, 23, 59, 58)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from.ToRegionalString() + " + " + std::to_string(c.seconds));
+    const DateTime moved = c.from.AddSeconds(c.seconds);
+    EXPECT_EQ(moved, c.expected);
+    EXPECT_TRUE(moved.IsValid());
+  }
+  SettableClock clock(start);
+  clock.Advance(1e30);
+  clock.Advance(1e30);
+  EXPECT_EQ(clock.Now(), last) << "two huge moves never wrap into the past";
 }

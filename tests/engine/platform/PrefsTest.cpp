@@ -472,3 +472,72 @@ TEST(PrefsDataDir, FollowsXdgDataHomeThenHome) {
   else
     unsetenv("HOME");
 }
+
+TEST_F(PrefsTest, ABatchWritesItsSavesAsOneTransactionAtItsEnd) {
+  ASSERT_TRUE(Prefs::Open(dir_.string()));
+  Prefs::SetInt("CurrentLevel", 1);
+  ASSERT_TRUE(Prefs::Save());
+  {
+    Prefs::Batch outer;
+    EXPECT_TRUE(Prefs::InBatch());
+    Prefs::SetInt("CurrentLevel", 2);
+    EXPECT_TRUE(Prefs::Save()) << "a save inside a batch is only asked for";
+    {
+      Prefs::Batch inner;
+      Prefs::SetInt("LastLevelToLoad", 2);
+      Prefs::Save();
+    }
+    EXPECT_TRUE(Prefs::InBatch()) << "only the outermost batch ends the deferral";
+    EXPECT_EQ(Prefs::GetInt("LastLevelToLoad"), 2) << "values read back at once";
+    // Another connection sees the file as it was before the batch.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(File().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs WHERE key='LastLevelToLoad'", -1, &st, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 0) << "nothing of the batch is written before it ends";
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+  EXPECT_FALSE(Prefs::InBatch());
+  Reopen();
+  EXPECT_EQ(Prefs::GetInt("CurrentLevel"), 2);
+  EXPECT_EQ(Prefs::GetInt("LastLevelToLoad"), 2);
+
+  // A batch in which nobody asked for a save writes nothing; Commit ends it early.
+  {
+    Prefs::Batch quiet;
+    Prefs::SetInt("Coin", 5);
+  }
+  {
+    Prefs::Batch early;
+    Prefs::Save();
+    EXPECT_TRUE(early.Commit());
+    EXPECT_FALSE(Prefs::InBatch());
+  }
+  Reopen();
+  EXPECT_EQ(Prefs::GetInt("Coin"), 5) << "written by the committed batch";
+}
+
+TEST_F(PrefsTest, AKillInsideABatchLeavesTheRecordFromBeforeIt) {
+  const std::string dir = dir_.string();
+  const bool killed = RunChildAndKill(
+      [&](int readyFd) {
+        if (!Prefs::Open(dir)) _exit(2);
+        Prefs::SetInt("CurrentLevel", 3);
+        Prefs::SetInt("LastLevelToLoad", 3);
+        if (!Prefs::Save()) _exit(2);
+        static Prefs::Batch batch;  // never ends: the kill comes first
+        Prefs::SetInt("CurrentLevel", 4);
+        Prefs::Save();
+        Prefs::SetInt("LastLevelToLoad", 4);
+        Prefs::Save();
+        SignalReady(readyFd);
+      },
+      0);
+  ASSERT_TRUE(killed);
+  ASSERT_TRUE(Prefs::Open(dir));
+  EXPECT_EQ(Prefs::All(), (Record{{"CurrentLevel", PrefValue{3}}, {"LastLevelToLoad", PrefValue{3}}}));
+}

@@ -1,6 +1,7 @@
 // Which layout is played at which level number, across wins and app restarts, and the one-time grant
 // of the starting boosters.
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <set>
 #include <sstream>
@@ -157,3 +158,19 @@ TEST_F(LevelOrder, LevelNavigationWrapsAtBothEnds) {
 }
 
 }  // namespace
+
+TEST_F(LevelOrder, TheHighestLevelNumberIsKeptThroughAWin) {
+  LaunchAndStart();
+  constexpr int kTop = std::numeric_limits<int>::max();
+  GoToLevel(kTop);
+  eng::LogCapture log;
+  WinAndContinue();
+  EXPECT_EQ(user()->CurrentLevel(), kTop) << "the level number stops at the top instead of wrapping";
+  EXPECT_EQ(eng::Prefs::GetInt("CurrentLevel"), kTop);
+  EXPECT_GE(LayoutPlaying(), 1) << "a replay layout is dealt as for any level past the last layout";
+  EXPECT_EQ(eng::Prefs::GetInt("ShuffleIndex"), 1);
+  EXPECT_TRUE(log.Contains("is the highest level number", eng::LogLevel::Warning));
+  Restart();
+  Run(GameManager::START_DELAY + 0.1f);
+  EXPECT_EQ(user()->CurrentLevel(), kTop) << "and kept across a restart";
+}
