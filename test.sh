@@ -18,9 +18,14 @@ total=$(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n1)
 
 echo "== Threaded tests under ThreadSanitizer (build/tsan)"
 cmake --preset tsan >/dev/null
-cmake --build build/tsan -j "$jobs" --target engine_tests
+cmake --build build/tsan -j "$jobs" --target engine_tests game_tests
 TSAN_OPTIONS="halt_on_error=1" build/tsan/tests/engine_tests --gtest_filter='Threaded*' | tee build/tsan/threaded.txt
+# The game's main-thread queue and the ad service over the network's thread.
+TSAN_OPTIONS="halt_on_error=1" build/tsan/tests/game_tests --gtest_filter='Threaded*:AdService*' |
+  tee build/tsan/threaded-game.txt
 threaded=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' build/tsan/threaded.txt | tail -n1)
+threadedGame=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' build/tsan/threaded-game.txt | tail -n1)
+threaded=$(( ${threaded:-0} + ${threadedGame:-0} ))
 
 # Reached only when everything passed (any failure stops the script above).
 echo "tests: $(( ${total:-0} + ${threaded:-0} )) passed, 0 failed"

@@ -6,6 +6,7 @@
 #include "app/Runner.hpp"
 #include "engine/audio/Audio.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/platform/ads/Ads.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/TextMesh.hpp"
 #include "engine/ui/Graphic.hpp"
@@ -167,6 +168,11 @@ void GameState(eng::World& /*world*/, nlohmann::json& s, EventLog& events) {
     if ((e.kind == eng::AudioEventKind::OneShot || e.kind == eng::AudioEventKind::Play) && IsSoundKey(e.clip))
       sounds.push_back(e.clip);
   s["sounds"] = sounds;
+  auto showing = eng::ads::AdNetwork::Showing();
+  s["ad"] = showing && showing->format != eng::ads::AdFormat::Banner
+                ? nlohmann::json(eng::ads::AdFormatName(showing->format))
+                : nlohmann::json(nullptr);
+  s["bannerShown"] = eng::ads::AdNetwork::BannerVisible();
   s["events"] = std::exchange(events.entries, nlohmann::json::array());
 }
 

@@ -44,6 +44,9 @@ bool Host::Start() {
     eng::Log::Error("Progress cannot be saved this session: the data folder " + dataDir + " cannot be used");
 
   eng::ads::AdNetwork::LoadSettings(eng::Content::Path("ads.json"));
+  // Headless runs are stepped frame by frame: the network answers at once, so an answer always arrives
+  // in the frame after its request.
+  if (options_.headless) eng::ads::AdNetwork::SetLatency(0);
   eng::ads::AdNetwork::Attach(app_->world());
 
   RegisterScenes(app_->world(), options_);

@@ -5,11 +5,14 @@
 #include <sstream>
 
 #include "engine/core/Log.hpp"
+#include "engine/core/Transform.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/Clock.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/platform/ads/Ads.hpp"
 #include "engine/ui/Button.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "engine/ui/RectTransform.hpp"
 
 namespace app {
 
@@ -62,6 +65,42 @@ bool PointerCommand(Runner& r, const std::vector<std::string>& args, std::string
 }
 }  // namespace
 
+// The topmost visible, interactable button of that name that a finger could press now: on screen with a
+// size, not covered at its centre by something drawn above it, and no full-screen advertisement up.
+eng::Button* ReachableButton(eng::World& world, const std::string& name, std::string& error) {
+  std::vector<eng::Button*> all = eng::FindButtons(world, name);
+  if (all.empty()) {
+    error = "click: no button named \"" + name + "\"";
+    return nullptr;
+  }
+  if (eng::ads::AdNetwork::BlocksInput()) {
+    error = "click: an advertisement covers the screen, so \"" + name + "\" cannot be pressed";
+    return nullptr;
+  }
+  std::string covered;
+  bool visible = false;
+  for (eng::Button* b : all) {
+    if (!b->isActiveAndEnabled() || !b->IsInteractable()) continue;
+    auto* rect = b->gameObject().GetComponent<eng::RectTransform>();
+    if (!rect) return b;  // not a screen control: nothing can cover it
+    eng::Rect area = rect->ScreenRect();
+    if (area.w < 1 || area.h < 1) continue;
+    visible = true;
+    eng::Vec2 centre{area.x + area.w / 2, area.y + area.h / 2};
+    eng::Graphic* hit = eng::EventSystem::Raycast(centre);
+    for (eng::Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
+      if (&t->gameObject() == &b->gameObject()) return b;
+    if (hit && covered.empty()) covered = hit->gameObject().name;
+  }
+  if (!visible) {
+    error = "click: the button \"" + name + "\" is not shown or not interactable";
+  } else {
+    error =
+        "click: the button \"" + name + "\" is covered" + (covered.empty() ? "" : " by \"" + covered + "\"");
+  }
+  return nullptr;
+}
+
 Runner::Runner(Host& host, std::ostream& out) : host_(host), out_(out) { AddEngineCommands(); }
 
 void Runner::AddCommand(const std::string& name, Command command) { commands_[name] = std::move(command); }
@@ -73,7 +112,11 @@ void Runner::Print(const nlohmann::json& line) {
 }
 
 void Runner::Frames(int count) {
-  for (int i = 0; i < count && !quit_; ++i) host_.application().Frame();
+  for (int i = 0; i < count && !quit_; ++i) {
+    // Every answer of the ad network that is due is in before the frame, so runs repeat frame by frame.
+    eng::ads::AdNetwork::WaitIdle();
+    host_.application().Frame();
+  }
 }
 
 void Runner::WaitSeconds(double seconds) {
@@ -130,16 +173,14 @@ void Runner::AddEngineCommands() {
     return true;
   });
   AddCommand("click", [](Runner& r, auto& a, std::string& e) {
-    if (!ArgCount(a, 1, "click NAME", e)) return false;
-    eng::Button* b = eng::FindButton(r.world(), a[0]);
-    if (!b) {
-      e = "click: no active button named \"" + a[0] + "\"";
+    if (a.empty()) {
+      e = "usage: click NAME";
       return false;
     }
-    if (!b->interactable) {
-      e = "click: the button \"" + a[0] + "\" is not interactable";
-      return false;
-    }
+    std::string name;
+    for (const std::string& w : a) name += (name.empty() ? "" : " ") + w;
+    eng::Button* b = ReachableButton(r.world(), name, e);
+    if (!b) return false;
     b->Click();
     r.Frames(1);
     return true;

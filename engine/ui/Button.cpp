@@ -92,4 +92,11 @@ Button* FindButton(World& world, const std::string& objectName) {
   return fallback;
 }
 
+std::vector<Button*> FindButtons(World& world, const std::string& objectName) {
+  std::vector<Button*> out;
+  for (Button* b : world.FindObjectsOfType<Button>(true))
+    if (NameMatches(b->gameObject(), objectName)) out.push_back(b);
+  return out;
+}
+
 }  // namespace eng

@@ -55,6 +55,8 @@ class Button : public Component {
 // An active button whose object has this name (or ends with this '/'-separated path), for scripted
 // clicks; falls back to an inactive one; null when none.
 Button* FindButton(World& world, const std::string& objectName);
+// Every button of that name (or path), active or not, in creation order.
+std::vector<Button*> FindButtons(World& world, const std::string& objectName);
 
 // Interaction allowed by every CanvasGroup above (and on) this object.
 bool GroupsAllowInteraction(const GameObject& go);

@@ -1,6 +1,10 @@
 #include "game/flow/CameraScaler.hpp"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/platform/ads/AdOverlay.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Screen.hpp"
 
@@ -21,11 +25,29 @@ float CameraScaler::SizeFor(float screenWidth, float screenHeight) const {
   return referenceAspect / screenAspect * referenceOrthographicSize;
 }
 
+float CameraScaler::BannerPixels(float screenWidth, float screenHeight) const {
+  if (!bannerRoom || screenWidth <= 0 || screenHeight <= 0) return 0;
+  eng::Rect strip = eng::ads::OverlayLayout::Banner({screenWidth, screenHeight}, eng::ads::AdSize::Banner(),
+                                                    eng::ads::AdPosition::Bottom);
+  return std::clamp(strip.y + strip.h, 0.f, screenHeight * 0.25f);
+}
+
 void CameraScaler::AdjustCameraSize() {
   eng::Camera* camera = cam.Get();
   if (!camera) return;
-  camera->orthographicSize =
-      SizeFor(static_cast<float>(eng::Screen::width()), static_cast<float>(eng::Screen::height()));
+  auto w = static_cast<float>(eng::Screen::width()), h = static_cast<float>(eng::Screen::height());
+  float banner = BannerPixels(w, h);
+  // The board fits the screen above the strip; the full view is that much taller, its centre lower.
+  float above = SizeFor(w, h - banner);
+  float size = h > banner ? above * h / (h - banner) : above;
+  camera->orthographicSize = size;
+  if (!haveBase_) {
+    baseY_ = transform().localPosition().y;
+    haveBase_ = true;
+  }
+  eng::Vec3 p = transform().localPosition();
+  p.y = baseY_ - (h > 0 ? size * banner / h : 0);
+  transform().SetLocalPosition(p);
 }
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "engine/render/Sprite.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/ui/UiFactory.hpp"
+#include "game/ads/AdServices.hpp"
 #include "game/audio/AudioService.hpp"
 #include "game/data/LevelFile.hpp"
 #include "game/data/People.hpp"
@@ -131,6 +132,8 @@ void BuildGameScene(eng::World& world, const GameSceneConfig& config) {
     ShowNotice(world, "Levels could not be loaded", lines, false);
     return;
   }
+
+  BuildAdServices(world);
 
   eng::GameObject* inputObj = world.CreateObject("InputManager");
   inputObj->AddComponent<InputManager>();

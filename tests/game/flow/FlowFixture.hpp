@@ -16,6 +16,7 @@
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/Prefs.hpp"
+#include "engine/platform/ads/Ads.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Screen.hpp"
 #include "game/data/LevelFile.hpp"
@@ -42,12 +43,16 @@ class FlowFixture : public ::testing::Test {
     eng::AudioEngine::Initialize(true);
     eng::Screen::SetSize(1080, 1920);
     eng::Input::Reset();
+    // A fresh ad network that answers at once; Run() lets every answer in before each frame.
+    eng::ads::AdNetwork::Reset();
+    eng::ads::AdNetwork::SetLatency(0);
   }
   void TearDown() override {
     world_.reset();
     eng::AudioEngine::Shutdown();
     eng::Prefs::Close();
     fs::remove_all(dir_);
+    eng::ads::AdNetwork::Reset();
   }
 
   // Builds the game scene in a new world (the first start, or an app restart).
@@ -67,7 +72,10 @@ class FlowFixture : public ::testing::Test {
     Launch();
   }
   void Run(float seconds) {
-    for (int i = 0, n = int(seconds / kFrame + 0.5f); i < n; ++i) world_->Step(kFrame);
+    for (int i = 0, n = int(seconds / kFrame + 0.5f); i < n; ++i) {
+      eng::ads::AdNetwork::WaitIdle();
+      world_->Step(kFrame);
+    }
   }
   // Launches and waits out the start-up delay: the level is in play.
   void LaunchAndStart() {

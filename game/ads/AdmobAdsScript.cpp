@@ -1,0 +1,290 @@
+#include "game/ads/AdmobAdsScript.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+#include "game/ads/MainThreadDispatcher.hpp"
+
+namespace game {
+
+using eng::ads::AdError;
+using eng::ads::AdRequest;
+
+eng::Ref<AdmobAdsScript> AdmobAdsScript::Instance;
+eng::Event<> AdmobAdsScript::OnAppOpenAdClosed;
+eng::Event<> AdmobAdsScript::OnAnyFullScreenAdClosed;
+
+namespace {
+using Self = eng::Ref<AdmobAdsScript>;
+
+// Runs `fn` on the main thread at the next drain, if the service is still there.
+template <class F>
+void Post(Self self, F fn) {
+  MainThreadDispatcher::Enqueue([self, fn = std::move(fn)]() mutable {
+    if (AdmobAdsScript* s = self.Get()) fn(*s);
+  });
+}
+
+std::string ErrorText(const std::optional<AdError>& e) {
+  return e ? e->ToString() : "no advertisement returned";
+}
+
+void RaiseAppOpenClosedLater() {
+  MainThreadDispatcher::Enqueue([] { AdmobAdsScript::OnAppOpenAdClosed.Raise(); });
+}
+}  // namespace
+
+void AdmobAdsScript::Awake() {
+  AdmobAdsScript* current = Instance.Get();
+  if (current && current != this) {
+    world().Destroy(&gameObject());
+    return;
+  }
+  Instance = this;
+  registered_ = true;
+  world().DontDestroyOnLoad(&gameObject());
+
+  eng::ads::AdSettings settings = eng::ads::AdNetwork::Settings();
+  APP_ID_ADROID = settings.androidAppId;
+  APP_ID_IOS = settings.iosAppId;
+  BANNER_AD_UNIT_ID = settings.bannerAdUnitId;
+  INTERSTITIAL_AD_UNIT_ID = settings.interstitialAdUnitId;
+  REWARDED_AD_UNIT_ID = settings.rewardedAdUnitId;
+  APP_OPEN_AD_UNIT_ID = settings.appOpenAdUnitId;
+}
+
+void AdmobAdsScript::Start() {
+  if (!registered_) return;
+  MainThreadDispatcher::Instance();
+  Self self(this);
+  eng::ads::MobileAds::Initialize([self](eng::ads::InitializationStatus) {
+    Post(self, [](AdmobAdsScript& s) {
+      eng::Log::Info("Mobile Ads SDK initialized.");
+      s.LoadAllAds();
+    });
+  });
+}
+
+void AdmobAdsScript::OnDestroy() {
+  if (!registered_) return;
+  DestroyBannerAd();
+  DestroyInterstitialAd();
+  DestroyRewardedAd();
+  DestroyAppOpenAd();
+  if (Instance.Get() == this) Instance.Reset();
+}
+
+// ---- showing
+
+bool AdmobAdsScript::IsRewardedAdReady() const { return _rewardedAd && _rewardedAd->CanShowAd(); }
+
+void AdmobAdsScript::ShowRewardedAd(std::function<void(eng::ads::Reward)> rewardCallback) {
+  if (!IsRewardedAdReady()) {
+    eng::Log::Info("Rewarded ad is not ready yet.");
+    return;
+  }
+  eng::Log::Info("Showing Rewarded ad.");
+  _rewardedAd->Show([rewardCallback = std::move(rewardCallback)](eng::ads::Reward reward) {
+    MainThreadDispatcher::Enqueue([rewardCallback, reward] {
+      eng::Log::Info("Executing rewarded ad callback on the main thread.");
+      if (rewardCallback) rewardCallback(reward);
+    });
+  });
+}
+
+bool AdmobAdsScript::IsAppOpenAdReady() const { return _appOpenAd && _appOpenAd->CanShowAd(); }
+
+void AdmobAdsScript::ShowAppOpenAdIfReady() {
+  if (IsAppOpenAdReady()) {
+    eng::Log::Info("Showing App Open ad.");
+    _appOpenAd->Show();
+    return;
+  }
+  eng::Log::Info("App open ad is not ready yet. Invoking close event to unblock game flow.");
+  RaiseAppOpenClosedLater();
+}
+
+void AdmobAdsScript::ShowInterstitialAd() {
+  if (_interstitialAd && _interstitialAd->CanShowAd()) {
+    eng::Log::Info("Showing Interstitial ad.");
+    _interstitialAd->Show();
+    return;
+  }
+  eng::Log::Info("Interstitial ad is not ready yet.");
+}
+
+void AdmobAdsScript::ShowBannerAd() {
+  if (_bannerView) _bannerView->Show();
+}
+
+void AdmobAdsScript::HideBannerAd() {
+  if (_bannerView) _bannerView->Hide();
+}
+
+// ---- destroying
+
+void AdmobAdsScript::DestroyBannerAd() {
+  if (!_bannerView) return;
+  _bannerView->Destroy();
+  _bannerView.reset();
+}
+
+void AdmobAdsScript::DestroyInterstitialAd() {
+  if (auto ad = std::exchange(_interstitialAd, nullptr)) ad->Destroy();
+}
+
+void AdmobAdsScript::DestroyRewardedAd() {
+  if (auto ad = std::exchange(_rewardedAd, nullptr)) ad->Destroy();
+}
+
+void AdmobAdsScript::DestroyAppOpenAd() {
+  if (auto ad = std::exchange(_appOpenAd, nullptr)) ad->Destroy();
+}
+
+// ---- loading
+
+void AdmobAdsScript::LoadAllAds() {
+  LoadBannerAd();
+  LoadInterstitialAd();
+  LoadRewardedAd();
+  LoadAppOpenAd();
+}
+
+void AdmobAdsScript::LoadBannerAd() {
+  eng::Log::Info("Loading Banner ad.");
+  if (!_bannerView) {
+    _bannerView = std::make_unique<eng::ads::BannerView>(BANNER_AD_UNIT_ID, eng::ads::AdSize::Banner(),
+                                                         eng::ads::AdPosition::Bottom);
+    // The banner's listeners only log, which is safe on the network's thread.
+    _bannerView->OnBannerAdLoaded += [] { eng::Log::Info("Banner view loaded an ad."); };
+    _bannerView->OnBannerAdLoadFailed +=
+        [](AdError e) { eng::Log::Warning("Banner view failed to load an ad with error : " + e.ToString()); };
+    _bannerView->OnAdFullScreenContentOpened +=
+        [] { eng::Log::Info("Banner view full screen content opened."); };
+    _bannerView->OnAdFullScreenContentClosed +=
+        [] { eng::Log::Info("Banner view full screen content closed."); };
+    _bannerView->OnAdClicked += [] { eng::Log::Info("Banner view was clicked."); };
+  }
+  _bannerView->LoadAd(AdRequest{});
+}
+
+void AdmobAdsScript::LoadInterstitialAd() {
+  eng::Log::Info("Loading Interstitial ad.");
+  DestroyInterstitialAd();
+  Self self(this);
+  eng::ads::InterstitialAd::Load(
+      INTERSTITIAL_AD_UNIT_ID, AdRequest{},
+      [self](std::shared_ptr<eng::ads::InterstitialAd> ad, std::optional<AdError> error) {
+        MainThreadDispatcher::Enqueue([self, ad, error] {
+          if (AdmobAdsScript* s = self.Get())
+            s->OnInterstitialLoaded(ad, error);
+          else if (ad)
+            ad->Destroy();
+        });
+      });
+}
+
+void AdmobAdsScript::LoadRewardedAd() {
+  eng::Log::Info("Loading Rewarded ad.");
+  DestroyRewardedAd();
+  Self self(this);
+  eng::ads::RewardedAd::Load(REWARDED_AD_UNIT_ID, AdRequest{},
+                             [self](std::shared_ptr<eng::ads::RewardedAd> ad, std::optional<AdError> error) {
+                               MainThreadDispatcher::Enqueue([self, ad, error] {
+                                 if (AdmobAdsScript* s = self.Get())
+                                   s->OnRewardedLoaded(ad, error);
+                                 else if (ad)
+                                   ad->Destroy();
+                               });
+                             });
+}
+
+void AdmobAdsScript::LoadAppOpenAd() {
+  eng::Log::Info("Loading App Open ad.");
+  DestroyAppOpenAd();
+  Self self(this);
+  eng::ads::AppOpenAd::Load(APP_OPEN_AD_UNIT_ID, AdRequest{},
+                            [self](std::shared_ptr<eng::ads::AppOpenAd> ad, std::optional<AdError> error) {
+                              MainThreadDispatcher::Enqueue([self, ad, error] {
+                                if (AdmobAdsScript* s = self.Get())
+                                  s->OnAppOpenLoaded(ad, error);
+                                else if (ad)
+                                  ad->Destroy();
+                              });
+                            });
+}
+
+void AdmobAdsScript::OnInterstitialLoaded(std::shared_ptr<eng::ads::InterstitialAd> ad,
+                                          std::optional<AdError> error) {
+  if (error || !ad) {
+    eng::Log::Warning("Interstitial ad failed to load an ad with error : " + ErrorText(error));
+    return;
+  }
+  eng::Log::Info("Interstitial ad loaded.");
+  DestroyInterstitialAd();  // a second load that answered later replaces the first
+  _interstitialAd = ad;
+  Self self(this);
+  ad->OnAdFullScreenContentFailed += [self](AdError e) {
+    Post(self, [e](AdmobAdsScript&) {
+      eng::Log::Warning("Interstitial ad failed to open full screen content with error : " + e.ToString());
+    });
+  };
+  ad->OnAdFullScreenContentOpened += [] { eng::Log::Info("Interstitial ad full screen content opened."); };
+  ad->OnAdFullScreenContentClosed += [self] {
+    Post(self, [](AdmobAdsScript& s) {
+      eng::Log::Info("Interstitial ad full screen content closed (Main Thread).");
+      s.LoadInterstitialAd();
+    });
+  };
+}
+
+void AdmobAdsScript::OnRewardedLoaded(std::shared_ptr<eng::ads::RewardedAd> ad,
+                                      std::optional<AdError> error) {
+  if (error || !ad) {
+    eng::Log::Warning("Rewarded ad failed to load an ad with error : " + ErrorText(error));
+    return;
+  }
+  eng::Log::Info("Rewarded ad loaded.");
+  DestroyRewardedAd();
+  _rewardedAd = ad;
+  Self self(this);
+  ad->OnAdFullScreenContentFailed += [self](AdError e) {
+    Post(self, [e](AdmobAdsScript&) {
+      eng::Log::Warning("Rewarded ad failed to open full screen content with error : " + e.ToString());
+    });
+  };
+  ad->OnAdFullScreenContentOpened += [] { eng::Log::Info("Rewarded ad full screen content opened."); };
+  ad->OnAdFullScreenContentClosed += [self] {
+    Post(self, [](AdmobAdsScript& s) {
+      OnAnyFullScreenAdClosed.Raise();
+      eng::Log::Info("Rewarded ad full screen content closed (Main Thread).");
+      s.LoadRewardedAd();
+    });
+  };
+}
+
+void AdmobAdsScript::OnAppOpenLoaded(std::shared_ptr<eng::ads::AppOpenAd> ad, std::optional<AdError> error) {
+  if (error || !ad) {
+    eng::Log::Warning("App open ad failed to load an ad with error : " + ErrorText(error));
+    return;
+  }
+  eng::Log::Info("App open ad loaded.");
+  DestroyAppOpenAd();
+  _appOpenAd = ad;
+  Self self(this);
+  ad->OnAdFullScreenContentFailed += [](AdError e) {
+    eng::Log::Warning("App open ad failed to open full screen content with error : " + e.ToString());
+    RaiseAppOpenClosedLater();
+  };
+  ad->OnAdFullScreenContentOpened += [] { eng::Log::Info("App open ad full screen content opened."); };
+  ad->OnAdFullScreenContentClosed += [self] {
+    Post(self, [](AdmobAdsScript& s) {
+      s.LoadAppOpenAd();
+      OnAnyFullScreenAdClosed.Raise();
+      eng::Log::Info("App open ad full screen content closed (Main Thread).");
+      OnAppOpenAdClosed.Raise();
+    });
+  };
+}
+
+}  // namespace game

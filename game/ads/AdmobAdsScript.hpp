@@ -1,0 +1,82 @@
+#pragma once
+// The game's one door to advertising: initialises the ad network once, keeps one loaded advertisement of
+// each format (banner, interstitial, rewarded, app-open), shows them on request, loads a fresh one after
+// each full-screen advertisement closes and tells the game when one has closed. One persistent object for
+// the whole run of the app.
+//
+// Threads: game code calls in on the main thread. The network answers on its own thread; every reaction
+// that touches game state (storing a loaded ad, rewards, closes, reloads, the two events) is posted
+// through MainThreadDispatcher and runs at the next frame's drain, in the order the network raised it.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/platform/ads/Ads.hpp"
+
+namespace game {
+
+class AdmobAdsScript : public eng::Component {
+ public:
+  // The one service; set at creation (a later one destroys its own object).
+  static eng::Ref<AdmobAdsScript> Instance;
+  // Main thread: an app-open advertisement closed, failed to show, or was asked for while none was ready.
+  static eng::Event<> OnAppOpenAdClosed;
+  // Main thread: a rewarded or an app-open advertisement closed (an interstitial's close does not count).
+  static eng::Event<> OnAnyFullScreenAdClosed;
+
+  // Account settings, read from the network's configuration (content/ads.json) at creation.
+  std::string APP_ID_ADROID;  // not used at run time
+  std::string APP_ID_IOS;     // not used at run time
+  std::string BANNER_AD_UNIT_ID;
+  std::string INTERSTITIAL_AD_UNIT_ID;
+  std::string REWARDED_AD_UNIT_ID;
+  std::string APP_OPEN_AD_UNIT_ID;
+
+  void Awake() override;
+  // First frame: makes sure the dispatcher exists, then initialises the network (which loads every format).
+  void Start() override;
+  // Releases every advertisement, so none of their events reaches a service that is gone.
+  void OnDestroy() override;
+
+  // A rewarded advertisement is loaded and can be shown now.
+  bool IsRewardedAdReady() const;
+  // Shows the rewarded advertisement; `rewardCallback` runs once, on the main thread, only when the player
+  // earned the reward. With none ready: one log line, no callback, no event.
+  void ShowRewardedAd(std::function<void(eng::ads::Reward)> rewardCallback);
+  bool IsAppOpenAdReady() const;
+  // Shows the app-open advertisement, or, with none ready, raises OnAppOpenAdClosed at the next drain so a
+  // flow waiting for the close goes on.
+  void ShowAppOpenAdIfReady();
+  // Shows the interstitial when one can be shown; otherwise only logs.
+  void ShowInterstitialAd();
+  void ShowBannerAd();
+  void HideBannerAd();
+  bool HasBannerView() const { return _bannerView != nullptr; }
+  void DestroyBannerAd();
+  void DestroyInterstitialAd();
+  void DestroyRewardedAd();
+  void DestroyAppOpenAd();
+
+  void LoadAllAds();
+  void LoadBannerAd();
+  void LoadInterstitialAd();
+  void LoadRewardedAd();
+  void LoadAppOpenAd();
+
+ private:
+  // Load completions, on the main thread: store the handle and listen to it, or log the error.
+  void OnInterstitialLoaded(std::shared_ptr<eng::ads::InterstitialAd> ad, std::optional<eng::ads::AdError> e);
+  void OnRewardedLoaded(std::shared_ptr<eng::ads::RewardedAd> ad, std::optional<eng::ads::AdError> e);
+  void OnAppOpenLoaded(std::shared_ptr<eng::ads::AppOpenAd> ad, std::optional<eng::ads::AdError> e);
+
+  std::unique_ptr<eng::ads::BannerView> _bannerView;
+  std::shared_ptr<eng::ads::InterstitialAd> _interstitialAd;
+  std::shared_ptr<eng::ads::RewardedAd> _rewardedAd;
+  std::shared_ptr<eng::ads::AppOpenAd> _appOpenAd;
+  bool registered_ = false;
+};
+
+}  // namespace game
