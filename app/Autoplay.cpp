@@ -1,5 +1,6 @@
 #include "app/Autoplay.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Content.hpp"
@@ -7,6 +8,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/Screen.hpp"
 #include "game/data/LevelFile.hpp"
 #include "game/data/People.hpp"
 #include "game/flow/GameManager.hpp"
@@ -61,11 +63,16 @@ std::vector<GestureFrame> PlanDrop(const game::CharacterController& character, e
   eng::Vec3 fingerWorld{feet.x - offset.x, feet.y - offset.y - game::CharacterDragHandler::kLift, 0};
 
   eng::Vec2 from = ToScreen(grabWorld);
+  // A finger cannot leave the screen: a drop aimed far off the board ends at the screen's edge, so
+  // the glide takes at most a screen's diagonal.
   eng::Vec2 to = ToScreen(fingerWorld);
+  to.x = std::isfinite(to.x) ? std::clamp(to.x, 0.f, float(eng::Screen::width())) : from.x;
+  to.y = std::isfinite(to.y) ? std::clamp(to.y, 0.f, float(eng::Screen::height())) : from.y;
   std::vector<GestureFrame> plan;
   plan.push_back(Event(eng::PointerEvent::Type::Down, from));
   for (int i = 0; i < kHoldFrames; ++i) plan.push_back({});
-  int steps = std::max(1, static_cast<int>(std::ceil(eng::Distance(from, to) / kGlideStepPx)));
+  const float glide = std::ceil(eng::Distance(from, to) / kGlideStepPx);
+  const int steps = std::isfinite(glide) ? std::clamp(static_cast<int>(std::min(glide, 1000.f)), 1, 1000) : 1;
   for (int i = 1; i <= steps; ++i)
     plan.push_back(Event(eng::PointerEvent::Type::Move, from + (to - from) * (float(i) / steps)));
   for (int i = 0; i < kSettleFrames; ++i) plan.push_back({});

@@ -23,7 +23,8 @@ struct GestureFrame {
 };
 
 // A press on the character, a hold until it is picked up, a glide, a pause while it settles, a release,
-// so that the character's seat point ends on `seatPoint` (world units).
+// so that the character's seat point ends on `seatPoint` (world units). A point off the screen is
+// clamped to its edge, so every plan is a few dozen frames long.
 std::vector<GestureFrame> PlanDrop(const game::CharacterController& character, eng::Vec2 seatPoint);
 // A press and a release on the character.
 std::vector<GestureFrame> PlanTap(const game::CharacterController& character);

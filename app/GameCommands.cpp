@@ -30,6 +30,9 @@ namespace {
 
 using game::CharacterController;
 
+// Farther than any board; a point beyond the screen is clamped to its edge by the drop plan.
+constexpr float kMaxWorldUnits = 1e6f;
+
 // The level in play and its ids; null when no level is loaded.
 game::LevelIds* CurrentIds() {
   auto* gm = game::GameManager::Instance.Get();
@@ -230,8 +233,9 @@ void RegisterGameCommands(Runner& runner) {
         return false;
       }
       target = seat->transform().position().xy();
-    } else if (!ParseFloat(a[1], target.x) || !ParseFloat(a[2], target.y)) {
-      e = "drop: X and Y must be numbers (world units)";
+    } else if (!ParseFloat(a[1], target.x) || !ParseFloat(a[2], target.y) ||
+               std::fabs(target.x) > kMaxWorldUnits || std::fabs(target.y) > kMaxWorldUnits) {
+      e = "drop: X and Y must be numbers of world units from -1000000 to 1000000";
       return false;
     }
     RunGesture(r, PlanDrop(*c, target));
@@ -242,6 +246,10 @@ void RegisterGameCommands(Runner& runner) {
     int n;
     if (a.size() != 1 || !ParseInt(a[0], n)) {
       e = "usage: nav N (a level number)";
+      return false;
+    }
+    if (n < 1) {
+      e = "nav: N must be a level number from 1 to 2147483647";
       return false;
     }
     auto* nav = r.world().FindObjectOfType<game::LevelNavigationController>();

@@ -7,6 +7,7 @@
 #include "engine/platform/Clock.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/platform/ads/Ads.hpp"
+#include "game/flow/GameScene.hpp"
 
 namespace app {
 
@@ -56,6 +57,10 @@ bool Host::Start() {
     return false;
   }
   app_->world().LoadSceneNow(first);
+  if (first == "Game" && game::GameSceneHasNoLevel()) {
+    cannotStart_ = true;
+    std::cerr << "The game cannot start: no level could be loaded (the errors above name the files).\n";
+  }
   return true;
 }
 

@@ -15,6 +15,9 @@ class Host {
   // Opens everything and loads the first scene; false (with the reason on standard error) on failure.
   bool Start();
   int RunWindow();
+  // True when the first scene is the game and it has no level to play: the run must end non-zero
+  // (the window still shows the notice that says why, until it is closed).
+  bool CannotStart() const { return cannotStart_; }
   eng::Application& application() { return *app_; }
   eng::World& world() { return app_->world(); }
   const Options& options() const { return options_; }
@@ -25,6 +28,7 @@ class Host {
   Options options_;
   std::unique_ptr<eng::Application> app_;
   std::shared_ptr<eng::SettableClock> clock_;
+  bool cannotStart_ = false;
 };
 
 // Every scene the game knows, registered by name; the first scene when none is asked for.

@@ -37,6 +37,21 @@ bool ParseInt(const std::string& s, int& out) {
 }
 
 namespace {
+// What a script may ask for: well beyond any real use, small enough that no count can overflow
+// and no single line keeps the run busy for long.
+constexpr double kMaxWaitSeconds = 3600;             // one hour of game time per line
+constexpr int kMaxFrames = 216000;                   // one hour at 60 frames a second
+constexpr long long kMaxClockSeconds = 32000000000;  // about a thousand years
+constexpr int kMaxPixels = 1000000;
+
+template <typename... Parts>
+std::string Limits(const char* command, const Parts&... parts) {
+  std::ostringstream s;
+  s << command << ": ";
+  (s << ... << parts);
+  return s.str();
+}
+
 std::vector<std::string> Split(const std::string& line) {
   std::vector<std::string> words;
   std::istringstream in(line);
@@ -55,8 +70,9 @@ bool PointerCommand(Runner& r, const std::vector<std::string>& args, std::string
                     eng::PointerEvent::Type type, const char* name) {
   float x, y;
   if (!ArgCount(args, 2, std::string(name) + " X Y", error)) return false;
-  if (!ParseFloat(args[0], x) || !ParseFloat(args[1], y)) {
-    error = std::string(name) + ": X and Y must be numbers (pixels)";
+  if (!ParseFloat(args[0], x) || !ParseFloat(args[1], y) || std::fabs(x) > float(kMaxPixels) ||
+      std::fabs(y) > float(kMaxPixels)) {
+    error = Limits(name, "X and Y must be numbers of pixels from -", kMaxPixels, " to ", kMaxPixels);
     return false;
   }
   eng::Input::Queue({type, 0, {x, y}, false});
@@ -121,8 +137,9 @@ void Runner::Frames(int count) {
 
 void Runner::WaitSeconds(double seconds) {
   double step = host_.application().config().fixedStep;
-  int frames = static_cast<int>(std::ceil(seconds / step - 1e-6));
-  Frames(std::max(frames, 0));
+  const double frames = std::ceil(seconds / step - 1e-6);
+  if (!(frames > 0)) return;  // also NaN
+  Frames(static_cast<int>(std::min(frames, double(kMaxFrames))));
 }
 
 nlohmann::json Runner::State() {
@@ -155,8 +172,8 @@ void Runner::AddEngineCommands() {
   AddCommand("wait", [](Runner& r, auto& a, std::string& e) {
     float s;
     if (!ArgCount(a, 1, "wait SECONDS", e)) return false;
-    if (!ParseFloat(a[0], s) || s < 0) {
-      e = "wait: SECONDS must be a number of seconds, 0 or more";
+    if (!ParseFloat(a[0], s) || s < 0 || s > kMaxWaitSeconds) {
+      e = Limits("wait", "SECONDS must be a number of seconds from 0 to ", kMaxWaitSeconds);
       return false;
     }
     r.WaitSeconds(s);
@@ -165,8 +182,8 @@ void Runner::AddEngineCommands() {
   AddCommand("frames", [](Runner& r, auto& a, std::string& e) {
     int n;
     if (!ArgCount(a, 1, "frames N", e)) return false;
-    if (!ParseInt(a[0], n) || n < 0) {
-      e = "frames: N must be a whole number, 0 or more";
+    if (!ParseInt(a[0], n) || n < 0 || n > kMaxFrames) {
+      e = Limits("frames", "N must be a whole number from 0 to ", kMaxFrames);
       return false;
     }
     r.Frames(n);
@@ -232,6 +249,10 @@ void Runner::AddEngineCommands() {
       e = "clock: expected +SECONDS, e.g. clock +3600";
       return false;
     }
+    if (s > float(kMaxClockSeconds)) {
+      e = Limits("clock", "SECONDS must be at most ", kMaxClockSeconds, " (about a thousand years)");
+      return false;
+    }
     if (!r.host().clock()) {
       e = "clock: only headless runs have a settable clock";
       return false;
@@ -290,11 +311,40 @@ bool Runner::ExecuteLine(const std::string& raw, int lineNumber) {
   return false;
 }
 
-int Runner::Run(std::istream& in, bool strict) {
+bool ReadScriptLine(std::istream& in, std::string& line, bool& tooLong) {
+  line.clear();
+  tooLong = false;
+  std::streambuf* buf = in.rdbuf();
+  if (!buf) return false;
+  bool any = false;
+  for (;;) {
+    const int c = buf->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      return any;
+    }
+    any = true;
+    if (c == '\n') return true;
+    if (line.size() < kMaxScriptLine)
+      line.push_back(static_cast<char>(c));
+    else
+      tooLong = true;  // the rest of the line is read and dropped
+  }
+}
+
+int Runner::Run(std::istream& in, bool strict, const std::string& scriptName) {
   std::string line;
   int number = 0;
-  while (!quit_ && std::getline(in, line)) {
+  bool tooLong = false;
+  while (!quit_ && ReadScriptLine(in, line, tooLong)) {
     ++number;
+    if (tooLong) {
+      Print({{"error", eng::Str("line ", number, " of ", scriptName.empty() ? "the script" : scriptName,
+                                " is longer than ", kMaxScriptLine, " characters and is skipped")},
+             {"line", number}});
+      if (strict) return 2;
+      continue;
+    }
     if (!ExecuteLine(line, number) && strict) return 2;
   }
   return 0;

@@ -25,8 +25,9 @@ class Runner {
 
   // Runs one script line (comments and blank lines are fine); false when it was bad.
   bool ExecuteLine(const std::string& line, int lineNumber);
-  // Runs a whole script; the exit code: 0, or 2 when `strict` and a line was bad.
-  int Run(std::istream& in, bool strict);
+  // Runs a whole script; the exit code: 0, or 2 when `strict` and a line was bad. A line longer than
+  // kMaxScriptLine characters is refused as a bad line whose message names `scriptName`.
+  int Run(std::istream& in, bool strict, const std::string& scriptName = "");
 
   void Frames(int count);
   void WaitSeconds(double seconds);
@@ -48,6 +49,12 @@ class Runner {
 // Parses a number argument; false when it is not one.
 bool ParseFloat(const std::string& s, float& out);
 bool ParseInt(const std::string& s, int& out);
+
+// The longest script line the runner reads; no command needs more than a few dozen characters.
+inline constexpr size_t kMaxScriptLine = 4096;
+// Reads one line (without its newline) of at most kMaxScriptLine characters; a longer line sets
+// `tooLong` and its rest is dropped. False at the end of the input.
+bool ReadScriptLine(std::istream& in, std::string& line, bool& tooLong);
 
 }  // namespace app
 

@@ -22,9 +22,11 @@ int main(int argc, char** argv) {
   app::Host host(*options);
   if (!host.Start()) return 1;
   if (!options->headless) {
-    if (options->autoplay) app::StartAutoplay(host.world(), options->levelsDir);
-    return host.RunWindow();
+    if (options->autoplay && !host.CannotStart()) app::StartAutoplay(host.world(), options->levelsDir);
+    const int code = host.RunWindow();
+    return host.CannotStart() ? 1 : code;
   }
+  if (host.CannotStart()) return 1;
 
   app::Runner runner(host, std::cout);
   app::RegisterGameCommands(runner);
@@ -33,11 +35,11 @@ int main(int argc, char** argv) {
     std::cerr << "--headless needs --script FILE (or '-' for standard input), or --autoplay\n";
     return 2;
   }
-  if (options->script == "-") return runner.Run(std::cin, options->strict);
+  if (options->script == "-") return runner.Run(std::cin, options->strict, "standard input");
   std::ifstream in(options->script);
   if (!in) {
     std::cerr << "Cannot open the script " << options->script << "\n";
     return 2;
   }
-  return runner.Run(in, options->strict);
+  return runner.Run(in, options->strict, options->script);
 }

@@ -1,7 +1,9 @@
 #include "engine/core/Content.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -17,15 +19,35 @@ const std::string& Content::Root() { return RootStorage(); }
 void Content::SetRoot(std::string dir) { RootStorage() = std::move(dir); }
 std::string Content::Path(const std::string& relative) { return Root() + "/" + relative; }
 
-bool Content::ReadFile(const std::string& path, std::string& out, std::string* error) {
+bool Content::ReadFile(const std::string& path, std::string& out, std::string* error, size_t maxBytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
     return false;
   }
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
+  // Read at most one byte past the limit: that also stops endless sources such as a device file.
+  std::string text;
+  char buffer[64 * 1024];
+  while (in && text.size() <= maxBytes) {
+    in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, maxBytes + 1 - text.size())));
+    text.append(buffer, static_cast<size_t>(in.gcount()));
+  }
+  if (text.size() > maxBytes) {
+    if (error) {
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(path, ec);
+      *error = path +
+               " is too large: " + (ec ? "more than " + std::to_string(maxBytes) : std::to_string(size)) +
+               " bytes, the limit is " + std::to_string(maxBytes) + " bytes (" +
+               std::to_string(maxBytes >> 20) + " MiB)";
+    }
+    return false;
+  }
+  if (in.bad()) {
+    if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  out = std::move(text);
   return true;
 }
 

@@ -59,6 +59,7 @@ struct Store {
   sqlite3* db = nullptr;
   std::string path;
   bool warnedMemoryOnly = false;
+  std::string readOnlyPath;    // the file the values were read from when it cannot be written
   int batchDepth = 0;          // open Prefs::Batch scopes
   bool saveRequested = false;  // a Save() was deferred by an open batch
 
@@ -97,7 +98,7 @@ bool Exec(sqlite3* db, const char* sql, int* rcOut = nullptr) {
 
 // Reads our table into `out`; creates it in a file that holds no tables at all.
 // Returns an empty `what` on success.
-ReadProblem ReadStore(sqlite3* db, std::map<std::string, PrefValue>& out) {
+ReadProblem ReadStore(sqlite3* db, std::map<std::string, PrefValue>& out, bool mayCreate = true) {
   std::vector<std::string> tables;
   {
     Statement q(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
@@ -120,6 +121,10 @@ ReadProblem ReadStore(sqlite3* db, std::map<std::string, PrefValue>& out) {
       first = first.substr(0, std::min(first.find('\n'), size_t{200}));
       return {true, Str("the database disk image is malformed (", first, ")")};
     }
+  }
+  if (tables.empty() && !mayCreate) {
+    out.clear();  // a file without tables holds no values
+    return {};
   }
   if (tables.empty()) {
     int rc;
@@ -171,6 +176,12 @@ ReadProblem OpenAndRead(const std::string& path, sqlite3*& db, std::map<std::str
   std::error_code ec;
   if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) return {true, "it is not a regular file"};
   const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1) {
+    // SQLite falls back to reading when the file or its folder cannot be written.
+    sqlite3_close_v2(db);
+    db = nullptr;
+    return {false, "the file or its folder is read-only"};
+  }
   if (rc != SQLITE_OK) {
     ReadProblem p{false, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
     sqlite3_close_v2(db);
@@ -193,6 +204,41 @@ ReadProblem OpenAndRead(const std::string& path, sqlite3*& db, std::map<std::str
     db = nullptr;
   }
   return p;
+}
+
+// "file:" URI of a path, with the characters URIs give a meaning escaped.
+std::string FileUri(const std::string& path) {
+  std::string uri = "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#')
+      uri += Str("%", "0123456789ABCDEF"[(c >> 4) & 0xf], "0123456789ABCDEF"[c & 0xf]);
+    else
+      uri += c;
+  }
+  return uri;
+}
+
+// Reads a store that cannot be written (a read-only folder, disk or file) and closes it again.
+// A store in WAL mode needs its side files; when they cannot be made and no log of unmerged saves
+// lies next to the file, the file alone is the whole record and is read as unchanging.
+ReadProblem ReadOnlyRead(const std::string& path, std::map<std::string, PrefValue>& out) {
+  auto attempt = [&](const std::string& name, int flags) {
+    sqlite3* db = nullptr;
+    ReadProblem p;
+    const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK)
+      p = {false, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+    else
+      p = ReadStore(db, out, false);
+    sqlite3_close_v2(db);
+    return p;
+  };
+  ReadProblem p = attempt(path, SQLITE_OPEN_READONLY);
+  if (p.what.empty() || p.broken) return p;
+  std::error_code ec;
+  const auto walSize = fs::file_size(path + "-wal", ec);
+  if (!ec && walSize > 0) return {false, Str(p.what, " (and its write-ahead log cannot be merged)")};
+  return attempt(FileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
 }
 
 // Renames the store (and SQLite's side files) to a free "<path>.broken-<stamp>" name.
@@ -221,7 +267,10 @@ void ResetMemory(Store& s) {
 
 bool SaveLocked(Store& s) {
   if (!s.db) {
-    if (!s.warnedMemoryOnly)
+    if (!s.warnedMemoryOnly && !s.readOnlyPath.empty())
+      Log::Warning(Str("Preference store ", s.readOnlyPath,
+                       " is read-only: progress and settings of this session cannot be saved"));
+    else if (!s.warnedMemoryOnly)
       Log::Warning(
           "Preference store is not open: saved values stay in memory and are lost when the game ends");
     s.warnedMemoryOnly = true;
@@ -279,6 +328,7 @@ void CloseLocked(Store& s) {
     s.db = nullptr;
   }
   s.path.clear();
+  s.readOnlyPath.clear();
   ResetMemory(s);
 }
 
@@ -313,6 +363,19 @@ bool Prefs::Open(const std::string& dataDir) {
     values.clear();
     problem = OpenAndRead(path, db, values);
   }
+  if (!problem.what.empty() && fs::exists(path, ec)) {
+    // The file is there but cannot be written: play from what it holds, so no progress is hidden.
+    const ReadProblem readOnly = ReadOnlyRead(path, values);
+    if (readOnly.what.empty()) {
+      s.readOnlyPath = path;
+      s.values = std::move(values);
+      Log::Warning(Str("Preference store ", path, " cannot be written (", problem.what,
+                       "): playing from the saved progress (", s.values.size(),
+                       " keys), but nothing of this session can be saved"));
+      return true;
+    }
+    problem.what += Str("; reading it alone failed too: ", readOnly.what);
+  }
   if (!problem.what.empty()) {
     Log::Error(Str("Preference store ", path, " cannot be opened: ", problem.what,
                    "; settings and progress stay in memory only"));
@@ -329,6 +392,12 @@ void Prefs::Close() {
   Store& s = S();
   std::lock_guard lock(s.mutex);
   CloseLocked(s);
+}
+
+bool Prefs::IsReadOnly() {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  return !s.readOnlyPath.empty();
 }
 
 bool Prefs::IsOpen() {
@@ -428,7 +497,7 @@ std::vector<std::pair<std::string, PrefValue>> Prefs::All() {
 std::string Prefs::Path() {
   Store& s = S();
   std::lock_guard lock(s.mutex);
-  return s.path;
+  return s.db ? s.path : s.readOnlyPath;
 }
 
 std::string Prefs::DefaultDataDir() {

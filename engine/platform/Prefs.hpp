@@ -40,12 +40,17 @@ class Prefs {
   // Opens (creating the folder and file) dataDir/prefs.sqlite and loads it, replacing whatever is in
   // memory; an already open store is closed (and saved) first. A file that is not a readable store is
   // moved aside to "prefs.sqlite.broken-<yyyyMMdd-HHmmss>" with an error line and the store starts
-  // empty. False (with an error line) when no file could be used; the store then runs in memory.
+  // empty. A file that can be read but not written (a read-only folder or disk) is read, closed
+  // again and played from: Open returns true with a warning, IsReadOnly() is true and every Save
+  // fails (warning once). False (with an error line) when no file could be used; the store then
+  // runs in memory.
   static bool Open(const std::string& dataDir);
   // Saves pending changes, closes the file and empties the store (memory only again).
   static void Close();
   // True while a file backs the store.
   static bool IsOpen();
+  // True when the values came from a file that cannot be written (see Open).
+  static bool IsReadOnly();
 
   // The value under key, or def when the key is missing or holds the other type.
   static int GetInt(const std::string& key, int def = 0);
@@ -83,7 +88,7 @@ class Prefs {
 
   // Every key with its value, sorted by key.
   static std::vector<std::pair<std::string, PrefValue>> All();
-  // The file behind the store, or "" when running in memory.
+  // The file behind the store (also a read-only one), or "" when running in memory.
   static std::string Path();
   // $XDG_DATA_HOME/seatmates, else ~/.local/share/seatmates.
   static std::string DefaultDataDir();

@@ -27,6 +27,12 @@
 namespace game {
 
 namespace {
+// Set by every build of the scene: true when no level could be loaded.
+bool& NoLevelAtLastBuild() {
+  static bool none = false;
+  return none;
+}
+
 constexpr size_t kMaxNoticeLines = 10;
 
 std::string FileName(const std::string& path) {
@@ -119,11 +125,14 @@ void BuildCameraAndBackground(eng::World& world) {
 }
 }  // namespace
 
+bool GameSceneHasNoLevel() { return NoLevelAtLastBuild(); }
+
 void BuildGameScene(eng::World& world, const GameSceneConfig& config) {
   BuildCameraAndBackground(world);
   eng::UiFactory::MakeEventSystem(world);
 
   LoadedLevels levels = LoadLevels(config);
+  NoLevelAtLastBuild() = levels.templates.empty();
   if (levels.templates.empty()) {
     eng::Log::Error("No level could be loaded: the game cannot start");
     std::vector<std::string> lines = levels.noticeLines;

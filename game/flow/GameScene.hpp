@@ -22,6 +22,10 @@ struct GameSceneConfig {
 
 void BuildGameScene(eng::World& world, const GameSceneConfig& config);
 
+// True when the last build of the scene found no level to play (its notice and the log say why):
+// the game cannot start, and the app ends with a non-zero exit code.
+bool GameSceneHasNoLevel();
+
 // Registers "Game" to be built with `config`.
 void RegisterGameScene(eng::World& world, const GameSceneConfig& config);
 

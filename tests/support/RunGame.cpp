@@ -40,15 +40,16 @@ std::string TempDir(const std::string& tag) {
   return dir.string();
 }
 
-GameRun RunGame(const std::string& script, const std::string& args) {
+GameRun RunGame(const std::string& script, const std::string& args, const std::string& wrapper) {
   const char* bin = std::getenv("SEATMATES_BIN");
   std::string exe = bin ? bin : SEATMATES_BIN;
   std::string dir = TempDir("run");
   std::string scriptPath = dir + "/script.txt";
   std::ofstream(scriptPath) << script;
   std::string errPath = dir + "/stderr.txt";
-  std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" + exe +
-                    "' --headless --script - " + args + " < '" + scriptPath + "' 2> '" + errPath + "'";
+  std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + wrapper +
+                    " '" + exe + "' --headless --script - " + args + " < '" + scriptPath + "' 2> '" +
+                    errPath + "'";
   GameRun run;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return run;

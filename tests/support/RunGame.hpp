@@ -17,8 +17,9 @@ struct GameRun {
   std::vector<nlohmann::json> All(const std::string& key) const;
 };
 
-// `args` are extra flags (e.g. "--data-dir /tmp/x --strict").
-GameRun RunGame(const std::string& script, const std::string& args = "");
+// `args` are extra flags (e.g. "--data-dir /tmp/x --strict"). `wrapper` is a shell command put before
+// the binary, which it receives as its first argument (e.g. to run it in its own mount namespace).
+GameRun RunGame(const std::string& script, const std::string& args = "", const std::string& wrapper = "");
 
 // A fresh empty folder under the system's temporary folder.
 std::string TempDir(const std::string& tag);
