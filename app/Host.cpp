@@ -23,6 +23,8 @@ Host::~Host() {
 
 bool Host::Start() {
   eng::Log::SetPrintLevel(options_.verbose ? eng::LogLevel::Info : eng::LogLevel::Warning);
+  // Nobody reads the information lines of a normal run, so they are not even formatted.
+  eng::Log::SetCaptureLevel(options_.verbose ? eng::LogLevel::Info : eng::LogLevel::Warning);
   eng::AppConfig config;
   config.headless = options_.headless;
   config.width = options_.width;

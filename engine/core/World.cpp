@@ -1,6 +1,7 @@
 #include "engine/core/World.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/core/Log.hpp"
 #include "engine/tween/Tween.hpp"
@@ -48,6 +49,9 @@ GameObject* World::CreateObject(std::string name, GameObject* parent) {
 
 void World::OnAttached(Component* c) {
   components_.push_back(c);
+  DropDestroyedFromLists();  // before the new one: it may sit where a destroyed one was
+  for (auto& [type, list] : byType_)
+    if (list.matches(c)) list.items.push_back(c);
   GameObject& go = c->gameObject();
   if (!go.building_ && go.activeInHierarchy()) WakeComponent(*c);
 }
@@ -125,7 +129,27 @@ void World::DestroyComponentNow(Component* c) {
   auto it = std::find_if(go.components_.begin(), go.components_.end(), [c](auto& p) { return p.get() == c; });
   std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
   compactNeeded_ = true;
+  dead_.insert(c);
   if (it != go.components_.end()) go.components_.erase(it);
+}
+
+const std::vector<Component*>& World::ListFor(std::type_index type, TypeTest matches) const {
+  const_cast<World*>(this)->DropDestroyedFromLists();
+  auto [it, added] = byType_.try_emplace(type);
+  if (added) {
+    it->second.matches = matches;
+    for (Component* c : components_)
+      if (c && matches(c)) it->second.items.push_back(c);
+  }
+  return it->second.items;
+}
+
+void World::DropDestroyedFromLists() {
+  if (dead_.empty()) return;
+  // Only compares addresses: the components themselves are gone.
+  for (auto& [type, list] : byType_)
+    std::erase_if(list.items, [this](Component* c) { return dead_.count(c) != 0; });
+  dead_.clear();
 }
 
 void World::DestroyNow(GameObject* go) {
@@ -155,16 +179,19 @@ void World::DestroyNow(GameObject* go) {
     }
   }
   go->transform().SetParent(nullptr, false);
+  std::unordered_set<const GameObject*> inTree(tree.begin(), tree.end());
+  for (Component*& c : components_)
+    if (c && inTree.count(&c->gameObject())) {
+      dead_.insert(c);
+      c = nullptr;
+    }
   for (GameObject* g : tree) {
-    for (auto& c : g->components_)
-      std::replace(components_.begin(), components_.end(), c.get(), static_cast<Component*>(nullptr));
     g->components_.clear();
     g->transform_.children_.clear();
     g->transform_.parent_ = nullptr;
   }
   for (auto& owned : objects_)
-    if (owned && owned->destroyPending_ && std::find(tree.begin(), tree.end(), owned.get()) != tree.end())
-      owned.reset();
+    if (owned && owned->destroyPending_ && inTree.count(owned.get())) owned.reset();
   compactNeeded_ = true;
 }
 

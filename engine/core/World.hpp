@@ -11,6 +11,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Event.hpp"
@@ -69,18 +72,26 @@ class World {
   // Null (and an error line) when no template of that name exists.
   GameObject* Instantiate(const std::string& templateName, GameObject* parent = nullptr);
 
+  // By type: answered from a per-type list of live components (built at the first query for that
+  // type, kept up to date as components are added and destroyed), so no lookup scans the world.
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
-    for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c); t && Usable(c, includeInactive)) return t;
+    for (Component* c : TypeList<T>())
+      if (Usable(c, includeInactive)) return static_cast<T*>(c);
     return nullptr;
   }
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c); t && Usable(c, includeInactive)) out.push_back(t);
+    for (Component* c : TypeList<T>())
+      if (Usable(c, includeInactive)) out.push_back(static_cast<T*>(c));
     return out;
+  }
+  // Every live component of type T (or derived from it), in creation order, active or not.
+  // Valid until the next component is added or destroyed.
+  template <class T>
+  const std::vector<Component*>& TypeList() const {
+    return ListFor(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
   }
   std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
   GameObject* FindWithTag(const std::string& tag) const;
@@ -121,6 +132,13 @@ class World {
   void EndBuild();
   template <class F>
   void ForEachComponent(F&& f);
+  using TypeTest = bool (*)(Component*);
+  struct ComponentsOfType {
+    TypeTest matches = nullptr;
+    std::vector<Component*> items;
+  };
+  const std::vector<Component*>& ListFor(std::type_index type, TypeTest matches) const;
+  void DropDestroyedFromLists();
 
   Time time_;
   Random random_;
@@ -138,6 +156,8 @@ class World {
   std::string activeScene_;
   std::string pendingScene_;
   bool compactNeeded_ = false;
+  mutable std::unordered_map<std::type_index, ComponentsOfType> byType_;
+  std::unordered_set<const Component*> dead_;  // freed since the lists were last cleaned
 };
 
 }  // namespace eng

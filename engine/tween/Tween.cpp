@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
@@ -52,6 +54,20 @@ float Evaluate(Ease ease, float t) {
 }
 
 // One tween or sequence. Times are doubles so that many float steps still meet the boundaries.
+// Tweens by target, so killing a target's tweens does not walk every tween. Entries are never trusted
+// alone: a node is checked for its current target and life when it is found.
+struct TweenTargetIndex {
+  std::unordered_map<uint64_t, std::vector<std::weak_ptr<TweenNode>>> byTarget;
+  size_t entries = 0;
+  size_t sweepAt = 256;
+  static uint64_t Key(ObjectId id) { return (uint64_t(id.slot) << 32) | id.gen; }
+  void Add(const std::shared_ptr<TweenNode>& n, ObjectId target) {
+    if (!target) return;
+    byTarget[Key(target)].push_back(n);
+    ++entries;
+  }
+};
+
 struct TweenNode {
   struct Item {
     double at = 0;
@@ -78,6 +94,8 @@ struct TweenNode {
   std::weak_ptr<TweenNode> parent;
   bool inSequence = false;
   uint64_t bornFrame = 0;
+  uint64_t serial = 0;                          // creation order within its manager
+  std::weak_ptr<TweenTargetIndex> targetIndex;  // the manager's, to list this node under its target
 
   // state
   double elapsed = 0;  // local time, delay included
@@ -293,7 +311,10 @@ Tween& Tween::SetUpdate(bool realTime) {
   return *this;
 }
 Tween& Tween::SetTarget(const Object* target) {
-  if (auto n = Live()) n->target = target ? target->Id() : ObjectId{};
+  if (auto n = Live()) {
+    n->target = target ? target->Id() : ObjectId{};
+    if (auto index = n->targetIndex.lock()) index->Add(n, n->target);
+  }
   return *this;
 }
 Tween& Tween::OnComplete(std::function<void()> fn) {
@@ -392,12 +413,15 @@ Sequence& Sequence::InsertCallback(float at, std::function<void()> fn) {
 
 // ---- manager
 
-TweenManager::TweenManager(const Time* clock) : clock_(clock) {}
+TweenManager::TweenManager(const Time* clock)
+    : clock_(clock), targetIndex_(std::make_shared<TweenTargetIndex>()) {}
 TweenManager::~TweenManager() = default;
 
 std::shared_ptr<TweenNode> TweenManager::NewNode() {
   auto n = std::make_shared<TweenNode>();
   n->bornFrame = clock_ ? clock_->frameCount : ownFrame_;
+  n->serial = ++serial_;
+  n->targetIndex = targetIndex_;
   roots_.push_back(n);
   return n;
 }
@@ -410,6 +434,7 @@ Tween TweenManager::Create(float duration, std::function<void()> capture, std::f
   n->apply = std::move(apply);
   n->subject = subject ? subject->Id() : ObjectId{};
   n->target = target ? target->Id() : ObjectId{};
+  targetIndex_->Add(n, n->target);
   return Tween(n);
 }
 
@@ -418,6 +443,7 @@ Sequence TweenManager::CreateSequence(const Object* target) {
   n->isSequence = true;
   n->ease = Ease::Linear;
   n->target = target ? target->Id() : ObjectId{};
+  targetIndex_->Add(n, n->target);
   return Sequence(n);
 }
 
@@ -427,6 +453,7 @@ Tween TweenManager::CreateTimer(float duration, std::function<void()> fn, const 
   n->ease = Ease::Linear;
   n->onLoopEnd = std::move(fn);
   n->target = target ? target->Id() : ObjectId{};
+  targetIndex_->Add(n, n->target);
   return Tween(n);
 }
 
@@ -444,32 +471,65 @@ void TweenManager::Advance(float scaledDt, float unscaledDt) {
 
 void TweenManager::PruneRoots() {
   std::erase_if(roots_, [](const std::shared_ptr<TweenNode>& n) { return n->Dead() || n->inSequence; });
+  TweenTargetIndex& index = *targetIndex_;
+  if (index.entries < index.sweepAt) return;
+  // Forget ended tweens now and then; the sweep is paid for by the entries added since the last one.
+  index.entries = 0;
+  for (auto it = index.byTarget.begin(); it != index.byTarget.end();) {
+    std::erase_if(it->second, [](const std::weak_ptr<TweenNode>& w) {
+      auto n = w.lock();
+      return !n || !n->ActiveChain();
+    });
+    index.entries += it->second.size();
+    it = it->second.empty() ? index.byTarget.erase(it) : std::next(it);
+  }
+  index.sweepAt = std::max<size_t>(256, index.entries * 2);
 }
 
 void TweenManager::KillAll() {
   for (auto& n : roots_) n->killed = true;
   roots_.clear();
+  targetIndex_->byTarget.clear();
+  targetIndex_->entries = 0;
 }
 
-namespace {
-void Collect(const std::shared_ptr<TweenNode>& n, ObjectId id, std::vector<std::shared_ptr<TweenNode>>& out) {
-  if (n->Dead()) return;
-  if (n->target == id) out.push_back(n);
-  for (auto& item : n->items)
-    if (item->node) Collect(item->node, id, out);
+std::vector<std::shared_ptr<TweenNode>> TweenManager::Targeting(ObjectId id) const {
+  std::vector<std::shared_ptr<TweenNode>> found;
+  auto it = targetIndex_->byTarget.find(TweenTargetIndex::Key(id));
+  if (it == targetIndex_->byTarget.end()) return found;
+  auto& list = it->second;
+  const size_t before = list.size();
+  std::erase_if(list, [&](const std::weak_ptr<TweenNode>& w) {
+    auto n = w.lock();
+    if (!n || !n->ActiveChain()) return true;
+    if (n->target == id) found.push_back(std::move(n));
+    return false;
+  });
+  targetIndex_->entries -= std::min(targetIndex_->entries, before - list.size());
+  // In the order they were made; a node whose target was set twice is listed twice.
+  std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a->serial < b->serial; });
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  // A tween inside a found sequence goes with it: the sequence comes first, as it encloses it.
+  if (found.size() > 1) {
+    std::unordered_set<const TweenNode*> set;
+    for (auto& n : found) set.insert(n.get());
+    auto enclosed = [&](const std::shared_ptr<TweenNode>& n) {
+      for (auto p = n->parent.lock(); p; p = p->parent.lock())
+        if (set.count(p.get())) return true;
+      return false;
+    };
+    std::vector<std::shared_ptr<TweenNode>> outer, inner;
+    for (auto& n : found) (enclosed(n) ? inner : outer).push_back(n);
+    outer.insert(outer.end(), inner.begin(), inner.end());
+    found = std::move(outer);
+  }
+  return found;
 }
-}  // namespace
 
 int TweenManager::Kill(const Object* target, bool complete) {
-  if (!target) return 0;
-  // Drop what has ended since the last step first, so a burst of kills in one frame does not rescan the
-  // tweens killed before it. Advance walks its own copy of the list, so this is safe from callbacks too.
-  PruneRoots();
-  std::vector<std::shared_ptr<TweenNode>> found;
-  for (auto& n : roots_)
-    if (!n->inSequence) Collect(n, target->Id(), found);
+  if (!target || roots_.empty()) return 0;
   int count = 0;
-  for (auto& n : found) {
+  for (auto& n : Targeting(target->Id())) {
     if (!n->ActiveChain()) continue;  // completing an earlier one may have ended it
     Tween(n).Kill(complete);
     ++count;
@@ -478,11 +538,7 @@ int TweenManager::Kill(const Object* target, bool complete) {
 }
 
 bool TweenManager::IsTweening(const Object* target) const {
-  if (!target) return false;
-  std::vector<std::shared_ptr<TweenNode>> found;
-  for (auto& n : roots_)
-    if (!n->inSequence) Collect(n, target->Id(), found);
-  return !found.empty();
+  return target && !roots_.empty() && !Targeting(target->Id()).empty();
 }
 
 size_t TweenManager::ActiveCount() const {

@@ -45,6 +45,7 @@ enum class LoopType { Restart, Yoyo };
 // Eased progress for t in 0..1 (clamped); 0 at 0 and 1 at 1 for every curve, back curves overshoot between.
 float Evaluate(Ease ease, float t);
 
+struct TweenTargetIndex;
 struct TweenNode;  // the tween's state, owned by its TweenManager (or by the sequence it was added to)
 
 // A cheap, copyable handle. Every call on a finished or killed tween does nothing.
@@ -138,8 +139,12 @@ class TweenManager {
  private:
   std::shared_ptr<TweenNode> NewNode();
   void PruneRoots();  // forgets ended tweens and those now driven by a sequence
+  // Live tweens and sequences (nested ones too) whose target is `id`, in creation order.
+  std::vector<std::shared_ptr<TweenNode>> Targeting(ObjectId id) const;
   const Time* clock_;
   uint64_t ownFrame_ = 0;
+  uint64_t serial_ = 0;
+  std::shared_ptr<TweenTargetIndex> targetIndex_;
   std::vector<std::shared_ptr<TweenNode>> roots_;
 };
 

@@ -42,8 +42,23 @@ void CharacterController::LoadData() {
   }
 }
 
+bool CharacterController::Shows(EmotionState emotion) const {
+  if (!emotionShown_ || emotion != currentEmotion_ || emotion != shownEmotion_) return false;
+  if (!statusRenderer) return true;
+  // Something else (an action) may have hidden the badge or the character may have changed sides.
+  const eng::GameObject& icon = statusRenderer->gameObject();
+  const bool wanted = initialEmotion == EmotionState::Neutral && emotion != EmotionState::Neutral;
+  if (icon.activeSelf() != wanted) return false;
+  if (!wanted) return true;
+  return (icon.transform().localPosition().x > 0) == (transform().localPosition().x > 0);
+}
+
 void CharacterController::SetEmotion(EmotionState emotion) {
+  // Every drop sets every character's emotion; most of them do not change.
+  if (Shows(emotion)) return;
   currentEmotion_ = emotion;
+  shownEmotion_ = emotion;
+  emotionShown_ = true;
   if (emojiRenderer) emojiRenderer->sprite = GetEmojiForEmotion(emotion);
   auto status = [this](size_t index) {
     if (statusRenderer && index < statusSprites.size()) statusRenderer->sprite = statusSprites[index];
@@ -64,8 +79,8 @@ void CharacterController::SetEmotion(EmotionState emotion) {
 }
 
 eng::Sprite CharacterController::GetEmojiForEmotion(EmotionState emotion) const {
-  eng::Log::Info(eng::Str("Emoji for ", EmotionStateName(emotion), " of ",
-                          characterData ? characterData->characterName : std::string("(no character data)")));
+  eng::Log::Info("Emoji for ", EmotionStateName(emotion), " of ",
+                 characterData ? characterData->characterName : std::string("(no character data)"));
   if (!characterData) return nullptr;
   size_t index = 0;
   if (emotion == EmotionState::Happy) index = 1;

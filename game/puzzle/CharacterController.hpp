@@ -64,6 +64,7 @@ class CharacterController : public eng::Component {
   // ---- operations
   // Applies characterData to the sprites and renames the object after the person.
   void LoadData();
+  // Does nothing when the character already shows `emotion` (emoji, badge and its side).
   void SetEmotion(EmotionState emotion);
   eng::Sprite GetEmojiForEmotion(EmotionState emotion) const;
   // Shows or hides the status badge, on the side facing away from the middle of the scene.
@@ -84,8 +85,11 @@ class CharacterController : public eng::Component {
 
  private:
   void FireTrigger(const char* name);
+  bool Shows(EmotionState emotion) const;
 
   EmotionState currentEmotion_ = EmotionState::Neutral;
+  bool emotionShown_ = false;  // the emoji and badge show shownEmotion_
+  EmotionState shownEmotion_ = EmotionState::Neutral;
   eng::Ref<game::SeatController> seatController_;
   eng::Vec3 originalPosition_;
   eng::Ref<eng::Animator> animator_;

@@ -279,3 +279,47 @@ TEST(WorldLookup, FindObjectOfTypeAndTagsSkipInactiveAndDestroyedObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Base : Component {};
+struct Derived : Base {};
+
+// The lookups by type answer from lists kept up to date as components come and go; the list for a
+// type must see components added after its first query, drop destroyed ones (even when a new
+// component takes the freed memory) and keep creation order.
+TEST(WorldLookup, TypeListsFollowAddsDestroysAndDerivedTypes) {
+  World w;
+  EXPECT_TRUE(w.FindObjectsOfType<Base>().empty());  // the list exists from here on
+  GameObject* a = w.CreateObject("a");
+  Base* base = a->AddComponent<Base>();
+  GameObject* b = w.CreateObject("b");
+  Derived* derived = b->AddComponent<Derived>();
+  Other* other = b->AddComponent<Other>();
+  EXPECT_EQ(w.FindObjectsOfType<Base>(), (std::vector<Base*>{base, derived}));
+  EXPECT_EQ(w.FindObjectsOfType<Derived>(), (std::vector<Derived*>{derived}));
+  EXPECT_EQ(w.FindObjectOfType<Other>(), other);
+
+  w.Destroy(a);
+  w.Step(kStep);
+  EXPECT_EQ(w.FindObjectsOfType<Base>(), (std::vector<Base*>{derived}));
+  for (int round = 0; round < 20; ++round) {
+    // Freed and remade at once: the new component may land at the address of the old one.
+    GameObject* c = w.CreateObject("c");
+    Other* o = c->AddComponent<Other>();
+    EXPECT_EQ(w.FindObjectsOfType<Other>(), (std::vector<Other*>{other, o}));
+    EXPECT_EQ(w.FindObjectsOfType<Base>(), (std::vector<Base*>{derived}));
+    w.Destroy(o);
+    w.Step(kStep);
+    EXPECT_EQ(w.FindObjectsOfType<Other>(), (std::vector<Other*>{other}));
+    w.Destroy(c);
+    w.Step(kStep);
+  }
+  Derived* late = w.CreateObject("late")->AddComponent<Derived>();
+  EXPECT_EQ(w.FindObjectsOfType<Base>(), (std::vector<Base*>{derived, late}));
+  b->SetActive(false);
+  EXPECT_EQ(w.FindObjectsOfType<Base>(), (std::vector<Base*>{late}));
+  EXPECT_EQ(w.FindObjectsOfType<Base>(true), (std::vector<Base*>{derived, late}));
+}
+
+}  // namespace

@@ -95,6 +95,31 @@ TEST_F(CharacterTest, EmotionsPickEmojiAndStatusBadge) {
   EXPECT_EQ(ana->GetEmojiForEmotion(static_cast<EmotionState>(7)), emojis[0]);
 }
 
+// Every drop sets every character's emotion; an unchanged one costs nothing (not even the emoji's log
+// line), but a badge hidden by an action or on the wrong side is put right.
+TEST_F(CharacterTest, SettingTheEmotionItAlreadyShowsDoesNothing) {
+  ASSERT_TRUE(Build());
+  world.Step(kFrame);
+  CharacterController* ana = C("a");
+  ana->transform().SetLocalPosition({1, -4, 0});
+  ana->SetEmotion(EmotionState::Happy);
+  {
+    eng::LogCapture log;
+    ana->SetEmotion(EmotionState::Happy);
+    EXPECT_FALSE(log.Contains("Emoji for")) << "an unchanged emotion was applied again";
+  }
+  ana->Idle();  // hides the badge
+  EXPECT_FALSE(StatusShown(ana));
+  ana->SetEmotion(EmotionState::Happy);
+  EXPECT_TRUE(StatusShown(ana));
+  ana->transform().SetLocalPosition({-1, -4, 0});
+  ana->SetEmotion(EmotionState::Happy);
+  EXPECT_EQ(ana->statusRenderer->transform().localPosition(), Vec3(-0.72f, 2.1f, 0));
+  ana->SetCurrentEmotion(EmotionState::Angry);  // recorded without being shown
+  ana->SetEmotion(EmotionState::Angry);
+  EXPECT_EQ(ana->statusRenderer->sprite, ana->statusSprites[1]);
+}
+
 TEST_F(CharacterTest, CharacterStartingHappyIsSeatedAndNeverShowsItsBadge) {
   ASSERT_TRUE(Build());
   world.Step(kFrame);
