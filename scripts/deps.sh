@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs, only those that are missing.
-# Usage: scripts/deps.sh [build|test|play]
+# Usage: scripts/deps.sh [build|test|play|bench]
+#   test:  also the virtual display for the window test and python3-jsonschema for the level schema test
+#   bench: also Z3, which only the solver benchmark links against
 set -euo pipefail
 
 mode=${1:-build}
@@ -9,7 +11,8 @@ pkgs=(build-essential cmake ninja-build pkg-config
       libsqlite3-dev nlohmann-json3-dev libcli11-dev
       libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
 case "$mode" in
-  test) pkgs+=(xvfb xauth xdotool) ;;
+  test) pkgs+=(xvfb xauth xdotool python3 python3-jsonschema) ;;
+  bench) pkgs+=(libz3-dev) ;;
   play) ;;
 esac
 

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <sstream>
 
+#include "game/puzzle/WishRules.hpp"
+#include "game/solver/LevelSolver.hpp"
+
 namespace game {
 
 namespace {
@@ -119,9 +122,21 @@ void CheckLevelSolution(const LevelFile& level, std::vector<LevelProblem>& probl
     }
     seating[character] = seat;
   }
+  // Judged by the rules of play themselves, over the level's indices.
+  const solver::PuzzleModel model = solver::BuildPuzzleModel(level);
+  wishes::Seating played;
+  played.seatOf.assign(model.CharacterCount(), wishes::kNone);
+  played.occupantOf.assign(model.SeatCount(), wishes::kNone);
+  for (const auto& [character, seat] : seating) {
+    auto c = std::find(model.characterIds.begin(), model.characterIds.end(), character);
+    auto s = std::find(model.seatIds.begin(), model.seatIds.end(), seat);
+    if (c == model.characterIds.end() || s == model.seatIds.end()) continue;
+    played.seatOf[c - model.characterIds.begin()] = static_cast<int>(s - model.seatIds.begin());
+    played.occupantOf[s - model.seatIds.begin()] = static_cast<int>(c - model.characterIds.begin());
+  }
   for (std::size_t i = 0; i < level.requirements.size(); ++i) {
     const RequirementDef& r = level.requirements[i];
-    if (IsWishSatisfied(level, r, seating)) continue;
+    if (wishes::IsWishSatisfied(model.board, model.wishes[i], played)) continue;
     auto s = seating.find(r.character);
     std::string where = s == seating.end() ? "not seated" : "on seat '" + s->second + "'";
     problems.push_back({file, At("requirements", i),

@@ -40,7 +40,9 @@ struct LevelLayoutRules {
 // Who sits where: character id -> seat id. Characters not in the map are not seated.
 using Seating = std::map<std::string, std::string>;
 
-// The wish rules of play: whether `requirement` holds with everyone seated as in `seating`.
+// The wish rules written out a second time over ids, as an independent referee for tests that compare
+// play against them; the game itself and the solver judge with game/puzzle/WishRules.
+// Whether `requirement` holds with everyone seated as in `seating`.
 // Unseated characters fail every wish; empty target lists mean "no targets of that kind"; NextToAll
 // needs only one adjacent target character; a wish type outside the five holds.
 bool IsWishSatisfied(const LevelFile& level, const RequirementDef& requirement, const Seating& seating);

@@ -1,6 +1,7 @@
 #include "game/puzzle/LevelContainer.hpp"
 
 #include <limits>
+#include <unordered_map>
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
@@ -12,6 +13,7 @@
 #include "game/puzzle/CharacterDragHandler.hpp"
 #include "game/puzzle/CharacterTapHandler.hpp"
 #include "game/puzzle/SeatController.hpp"
+#include "game/puzzle/WishRules.hpp"
 
 namespace game {
 
@@ -244,53 +246,109 @@ SeatController* LevelContainer::FindNearestValidSeat(CharacterController* charac
 
 // ---- evaluation
 
-bool LevelContainer::IsRequirementSatisfied(const Requirement& requirement) const {
-  CharacterController* c = requirement.character.Get();
-  if (!c) return false;
-  SeatController* s = c->SeatController().Get();
-  if (!s) return false;
-  AreaController* a = s->areaController.Get();
+namespace {
 
-  bool inSeats = false;
-  for (const auto& seat : requirement.targetSeats)
-    if (seat && seat.Get() == s) inSeats = true;
-  bool inAreas = false;
-  for (const auto& area : requirement.targetAreas)
-    if (area && area.Get() == a) inAreas = true;
-  bool nearOne = false;
-  for (const auto& target : requirement.targetCharacters) {
-    if (!target) continue;
-    SeatController* ts = target->SeatController().Get();
-    if (ts && ts->areaController.Get() == a && s->IsAdjacentTo(ts)) nearOne = true;
+// The board as the wish rules see it: every area, seat and character the wishes can reach, by index.
+class BoardSnapshot {
+ public:
+  int Character(CharacterController* c) {
+    if (!c) return wishes::kNone;
+    auto [it, added] = characters_.try_emplace(c, static_cast<int>(characterList_.size()));
+    if (added) characterList_.push_back(c);
+    return it->second;
+  }
+  int Seat(SeatController* s) {
+    if (!s) return wishes::kNone;
+    auto [it, added] = seats_.try_emplace(s, static_cast<int>(seatList_.size()));
+    if (added) seatList_.push_back(s);
+    return it->second;
+  }
+  int Area(AreaController* a) {
+    if (!a) return wishes::kNone;
+    auto [it, added] = areas_.try_emplace(a, static_cast<int>(areaList_.size()));
+    if (added) areaList_.push_back(a);
+    return it->second;
   }
 
-  switch (requirement.wishType) {
-    case Requirement::WishType::Alone:
-      if (!a) return true;
-      for (const auto& seat : a->seats) {
-        if (!seat) continue;
-        CharacterController* occupant = seat->currentCharacter.Get();
-        if (occupant && occupant != c) return false;
+  wishes::Wish Translate(const Requirement& r) {
+    wishes::Wish w;
+    w.character = Character(r.character.Get());
+    w.type = r.wishType;
+    for (const auto& t : r.targetCharacters) w.targetCharacters.push_back(Character(t.Get()));
+    for (const auto& t : r.targetSeats) w.targetSeats.push_back(Seat(t.Get()));
+    for (const auto& t : r.targetAreas) w.targetAreas.push_back(Area(t.Get()));
+    return w;
+  }
+
+  // Closes the index over seats of the known characters and areas, then reads who sits where.
+  void Settle() {
+    std::size_t ci = 0, si = 0, ai = 0;
+    while (ci < characterList_.size() || si < seatList_.size() || ai < areaList_.size()) {
+      for (; ci < characterList_.size(); ++ci) Seat(characterList_[ci]->SeatController().Get());
+      for (; si < seatList_.size(); ++si) {
+        Area(seatList_[si]->areaController.Get());
+        Character(seatList_[si]->currentCharacter.Get());
       }
-      return true;
-    case Requirement::WishType::NextTo:
-      return inSeats || inAreas || nearOne;
-    case Requirement::WishType::NotNextTo:
-      return !inSeats && !inAreas && !nearOne;
-    case Requirement::WishType::Special:
-      return true;
-    case Requirement::WishType::NextToAll:
-      return (requirement.targetSeats.empty() || inSeats) && (requirement.targetAreas.empty() || inAreas) &&
-             (requirement.targetCharacters.empty() || nearOne);
+      for (; ai < areaList_.size(); ++ai)
+        for (const auto& seat : areaList_[ai]->seats) Seat(seat.Get());
+    }
+
+    board.seats.resize(seatList_.size());
+    for (std::size_t i = 0; i < seatList_.size(); ++i) {
+      const SeatController* s = seatList_[i];
+      board.seats[i] = {Area(s->areaController.Get()), s->seatPosition.row, s->seatPosition.col};
+    }
+    board.areaSeats.assign(areaList_.size(), {});
+    for (std::size_t i = 0; i < areaList_.size(); ++i)
+      for (const auto& seat : areaList_[i]->seats) board.areaSeats[i].push_back(Known(seats_, seat.Get()));
+    seating.seatOf.resize(characterList_.size());
+    for (std::size_t i = 0; i < characterList_.size(); ++i)
+      seating.seatOf[i] = Known(seats_, characterList_[i]->SeatController().Get());
+    seating.occupantOf.resize(seatList_.size());
+    for (std::size_t i = 0; i < seatList_.size(); ++i)
+      seating.occupantOf[i] = Known(characters_, seatList_[i]->currentCharacter.Get());
   }
-  return true;  // a wish type outside the five counts as satisfied
+
+  wishes::Board board;
+  wishes::Seating seating;
+
+ private:
+  template <class Map, class Key>
+  static int Known(const Map& map, Key* key) {
+    if (!key) return wishes::kNone;
+    auto it = map.find(key);
+    return it == map.end() ? wishes::kNone : it->second;
+  }
+
+  std::unordered_map<const CharacterController*, int> characters_;
+  std::unordered_map<const SeatController*, int> seats_;
+  std::unordered_map<const AreaController*, int> areas_;
+  std::vector<CharacterController*> characterList_;
+  std::vector<SeatController*> seatList_;
+  std::vector<AreaController*> areaList_;
+};
+
+}  // namespace
+
+bool LevelContainer::IsRequirementSatisfied(const Requirement& requirement) const {
+  BoardSnapshot snapshot;
+  wishes::Wish wish = snapshot.Translate(requirement);
+  snapshot.Settle();
+  return wishes::IsWishSatisfied(snapshot.board, wish, snapshot.seating);
 }
 
 void LevelContainer::CheckAllRequirements() {
   bool allSatisfied = true;
-  for (const Requirement& entry : requirements) {
+  // One snapshot of the board serves every wish of this evaluation; nothing moves while it runs.
+  BoardSnapshot snapshot;
+  std::vector<wishes::Wish> translated;
+  translated.reserve(requirements.size());
+  for (const Requirement& entry : requirements) translated.push_back(snapshot.Translate(entry));
+  snapshot.Settle();
+  for (std::size_t i = 0; i < requirements.size(); ++i) {
+    const Requirement& entry = requirements[i];
     CharacterController* c = entry.character.Get();
-    if (IsRequirementSatisfied(entry)) {
+    if (wishes::IsWishSatisfied(snapshot.board, translated[i], snapshot.seating)) {
       if (c) c->SetEmotion(EmotionState::Happy);
       continue;
     }

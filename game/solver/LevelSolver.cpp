@@ -1,0 +1,488 @@
+#include "game/solver/LevelSolver.hpp"
+
+#include <algorithm>
+#include <map>
+
+#include "game/data/LevelFile.hpp"
+
+namespace game::solver {
+
+using wishes::kNone;
+
+PuzzleModel BuildPuzzleModel(const LevelFile& level) {
+  PuzzleModel m;
+  std::map<std::string, int> area, seat, character;
+  for (const AreaDef& a : level.areas) {
+    const int ai = static_cast<int>(m.areaIds.size());
+    area[a.id] = ai;
+    m.areaIds.push_back(a.id);
+    m.board.areaSeats.emplace_back();
+    for (const SeatDef& s : a.seats) {
+      const int si = static_cast<int>(m.seatIds.size());
+      seat[s.id] = si;
+      m.seatIds.push_back(s.id);
+      m.board.seats.push_back({ai, s.row, s.col});
+      m.board.areaSeats[ai].push_back(si);
+    }
+  }
+  for (const CharacterDef& c : level.characters) {
+    character[c.id] = static_cast<int>(m.characterIds.size());
+    m.characterIds.push_back(c.id);
+    m.startsActive.push_back(c.active);
+  }
+  auto find = [](const std::map<std::string, int>& ids, const std::string& id) {
+    auto it = ids.find(id);
+    return it == ids.end() ? kNone : it->second;
+  };
+  for (const RequirementDef& r : level.requirements) {
+    wishes::Wish w;
+    w.character = find(character, r.character);
+    w.type = r.wishType;
+    for (const std::string& t : r.targetCharacters) w.targetCharacters.push_back(find(character, t));
+    for (const std::string& t : r.targetSeats) w.targetSeats.push_back(find(seat, t));
+    for (const std::string& t : r.targetAreas) w.targetAreas.push_back(find(area, t));
+    m.wishes.push_back(std::move(w));
+  }
+  return m;
+}
+
+bool ClearsLevel(const PuzzleModel& model, const std::vector<int>& seatOf) {
+  wishes::Seating seating;
+  seating.seatOf = seatOf;
+  seating.seatOf.resize(model.CharacterCount(), kNone);
+  seating.occupantOf.assign(model.SeatCount(), kNone);
+  for (int c = 0; c < model.CharacterCount(); ++c) {
+    const int s = seating.seatOf[c];
+    if (s == kNone) continue;
+    if (s < 0 || s >= model.SeatCount() || seating.occupantOf[s] != kNone) return false;
+    seating.occupantOf[s] = c;
+  }
+  for (const wishes::Wish& w : model.wishes)
+    if (!wishes::IsWishSatisfied(model.board, w, seating)) return false;
+  return true;
+}
+
+namespace {
+
+// Plays a seating out as drops: everyone available goes straight to their seat; when that completes a
+// spawner's trigger area, the spawner's passengers come into play and go to theirs. Empty when some
+// passenger of the seating never comes into play.
+bool PlanDrops(const PuzzleModel& model, const std::vector<int>& seatOf,
+               std::vector<std::pair<int, int>>& drops) {
+  drops.clear();
+  const int n = model.CharacterCount();
+  std::vector<bool> available(model.startsActive.begin(), model.startsActive.end());
+  available.resize(n, true);
+  std::vector<bool> placed(n, false), fired(model.releases.size(), false);
+  wishes::Seating now;
+  now.seatOf.assign(n, kNone);
+  now.occupantOf.assign(model.SeatCount(), kNone);
+  for (bool progress = true; progress;) {
+    progress = false;
+    for (int c = 0; c < n; ++c) {
+      if (!available[c] || placed[c] || seatOf[c] == kNone) continue;
+      placed[c] = true;
+      now.seatOf[c] = seatOf[c];
+      now.occupantOf[seatOf[c]] = c;
+      drops.emplace_back(c, seatOf[c]);
+    }
+    for (std::size_t r = 0; r < model.releases.size(); ++r) {
+      const PuzzleModel::Release& release = model.releases[r];
+      if (fired[r] || release.triggerArea == kNone) continue;
+      // Complete: full, and every occupant's wishes hold on the board as it is now.
+      bool complete = true;
+      for (int s : model.board.areaSeats[release.triggerArea]) {
+        const int occupant = now.occupantOf[s];
+        if (occupant == kNone) {
+          complete = false;
+          break;
+        }
+        for (const wishes::Wish& w : model.wishes)
+          if (w.character == occupant && !wishes::IsWishSatisfied(model.board, w, now)) complete = false;
+      }
+      if (!complete) continue;
+      fired[r] = true;
+      progress = true;
+      for (int c : release.characters)
+        if (c >= 0 && c < n) available[c] = true;
+    }
+  }
+  for (int c = 0; c < n; ++c)
+    if (seatOf[c] != kNone && !placed[c]) return false;
+  return true;
+}
+
+class Encoding {
+ public:
+  Encoding(const PuzzleModel& model, const SolveOptions& options) : m_(model) {
+    C_ = model.CharacterCount();
+    S_ = model.SeatCount();
+    x_.resize(static_cast<std::size_t>(C_) * S_);
+    for (int& v : x_) v = sat.NewVar();
+    mustSeat_.assign(C_, false);
+    binding_.assign(C_, false);
+    alone_.assign(C_, false);
+    degree_.assign(C_, 0);
+    for (const wishes::Wish& w : model.wishes) {
+      if (w.character < 0 || w.character >= C_) continue;
+      mustSeat_[w.character] = true;
+      if (w.type != WishType::Special) binding_[w.character] = true;
+      if (w.type == WishType::Alone) alone_[w.character] = true;
+      degree_[w.character] += static_cast<int>(w.targetCharacters.size()) + 1;
+      for (int t : w.targetCharacters)
+        if (t >= 0 && t < C_) ++degree_[t];
+    }
+    ok_ = Build(options);
+    matchOfChar_.assign(C_, kNone);
+    matchOfSeat_.assign(S_, kNone);
+    stamp_.assign(std::max(S_, static_cast<int>(model.areaIds.size())), 0);
+    areaMatchOfChar_.assign(C_, kNone);
+    areaMatchOfArea_.assign(model.areaIds.size(), kNone);
+    sat.decide = [this](const Sat& s) { return Decide(s); };
+    sat.check = [this](const Sat& s) { return Check(s); };
+  }
+
+  bool Ok() const { return ok_; }
+  bool Binding(int c) const { return binding_[c]; }
+  int X(int c, int s) const { return x_[static_cast<std::size_t>(c) * S_ + s]; }
+
+  std::vector<int> Read() const {
+    std::vector<int> seatOf(C_, kNone);
+    for (int c = 0; c < C_; ++c)
+      for (int s = 0; s < S_; ++s)
+        if (sat.ValueOf(Pos(X(c, s))) == Value::True) seatOf[c] = s;
+    return seatOf;
+  }
+
+  // Rules out this seating of everyone.
+  bool BlockSeating(const std::vector<int>& seatOf) {
+    std::vector<Lit> clause;
+    for (int c = 0; c < C_; ++c) {
+      if (seatOf[c] != kNone) {
+        clause.push_back(Neg(X(c, seatOf[c])));
+      } else {
+        for (int s = 0; s < S_; ++s) clause.push_back(Pos(X(c, s)));
+      }
+    }
+    return sat.AddClause(clause);
+  }
+  // Rules out every seating that puts the binding passengers where this one does. False when nothing
+  // else can be found (no binding passenger, or no other seating of them).
+  bool BlockBinding(const std::vector<int>& seatOf) {
+    std::vector<Lit> clause;
+    for (int c = 0; c < C_; ++c)
+      if (binding_[c] && seatOf[c] != kNone) clause.push_back(Neg(X(c, seatOf[c])));
+    if (clause.empty()) return false;
+    return sat.AddClause(clause);
+  }
+
+  Sat sat;
+
+ private:
+  void Add(std::vector<Lit> clause) {
+    if (!sat.AddClause(std::move(clause))) ok_ = false;
+  }
+
+  int AreaVar(int c, int area) {
+    auto key = std::make_pair(c, area);
+    auto it = inArea_.find(key);
+    if (it != inArea_.end()) return it->second;
+    const int v = sat.NewVar();
+    inArea_[key] = v;
+    for (int t : m_.board.areaSeats[area])
+      if (t >= 0 && t < S_) Add({Neg(X(c, t)), Pos(v)});
+    return v;
+  }
+
+  bool Build(const SolveOptions& options) {
+    ok_ = true;
+    const wishes::Board& b = m_.board;
+    for (int c = 0; c < C_; ++c) {
+      if (mustSeat_[c]) {
+        std::vector<Lit> some;
+        for (int s = 0; s < S_; ++s) some.push_back(Pos(X(c, s)));
+        Add(some);
+      }
+      for (int s = 0; s < S_; ++s)
+        for (int t = s + 1; t < S_; ++t) Add({Neg(X(c, s)), Neg(X(c, t))});
+    }
+    for (int s = 0; s < S_; ++s)
+      for (int c = 0; c < C_; ++c)
+        for (int d = c + 1; d < C_; ++d) Add({Neg(X(c, s)), Neg(X(d, s))});
+
+    auto contains = [](const std::vector<int>& list, int v) {
+      return v != kNone && std::find(list.begin(), list.end(), v) != list.end();
+    };
+    for (const wishes::Wish& w : m_.wishes) {
+      const int c = w.character;
+      if (c < 0 || c >= C_) continue;
+      for (int s = 0; s < S_; ++s) {
+        const int a = b.seats[s].area;
+        const bool inSeats = contains(w.targetSeats, s);
+        const bool inAreas = contains(w.targetAreas, a);
+        std::vector<Lit> near;  // someone of the targets beside s
+        for (int d : w.targetCharacters) {
+          if (d < 0 || d >= C_) continue;
+          for (int t = 0; t < S_; ++t)
+            if (wishes::AreSeatsAdjacent(b, s, t)) near.push_back(Pos(X(d, t)));
+        }
+        const Lit here = Neg(X(c, s));
+        switch (w.type) {
+          case WishType::Alone:
+            if (a < 0 || a >= static_cast<int>(b.areaSeats.size())) break;
+            for (int d = 0; d < C_; ++d)
+              if (d != c) Add({here, Neg(AreaVar(d, a))});
+            break;
+          case WishType::NextTo:
+            if (inSeats || inAreas) break;
+            near.push_back(here);
+            Add(near);
+            break;
+          case WishType::NotNextTo:
+            if (inSeats || inAreas) {
+              Add({here});
+              break;
+            }
+            for (Lit l : near) Add({here, Not(l)});
+            break;
+          case WishType::Special:
+            break;
+          case WishType::NextToAll:
+            if ((!w.targetSeats.empty() && !inSeats) || (!w.targetAreas.empty() && !inAreas)) {
+              Add({here});
+              break;
+            }
+            if (w.targetCharacters.empty()) break;
+            near.push_back(here);
+            Add(near);
+            break;
+        }
+      }
+    }
+    // A spawner's trigger area ends full of passengers who were there before it fired.
+    for (const PuzzleModel::Release& r : m_.releases) {
+      if (r.triggerArea < 0 || r.triggerArea >= static_cast<int>(b.areaSeats.size())) continue;
+      for (int t : b.areaSeats[r.triggerArea]) {
+        std::vector<Lit> filled;
+        for (int c = 0; c < C_; ++c) {
+          if (std::find(r.characters.begin(), r.characters.end(), c) != r.characters.end()) {
+            Add({Neg(X(c, t))});
+          } else {
+            filled.push_back(Pos(X(c, t)));
+          }
+        }
+        Add(filled);
+      }
+    }
+    for (int c = 0; c < C_ && c < static_cast<int>(options.keepSeat.size()); ++c) {
+      const int s = options.keepSeat[c];
+      if (s >= 0 && s < S_) Add({Pos(X(c, s))});
+    }
+    return ok_;
+  }
+
+  bool Possible(const Sat& s, int c, int seat) const { return s.ValueOf(Pos(X(c, seat))) != Value::False; }
+
+  Lit Decide(const Sat& s) {
+    int best = kNone, bestCount = 0;
+    for (int c = 0; c < C_; ++c) {
+      if (!mustSeat_[c]) continue;
+      int count = 0;
+      bool seated = false;
+      for (int t = 0; t < S_ && !seated; ++t) {
+        Value v = s.ValueOf(Pos(X(c, t)));
+        if (v == Value::True) seated = true;
+        if (v == Value::Unset) ++count;
+      }
+      if (seated || count == 0) continue;
+      if (best == kNone || count < bestCount || (count == bestCount && degree_[c] > degree_[best])) {
+        best = c;
+        bestCount = count;
+      }
+    }
+    if (best == kNone) return -1;
+    for (int t = 0; t < S_; ++t)
+      if (s.ValueOf(Pos(X(best, t))) == Value::Unset) return Pos(X(best, t));
+    return -1;
+  }
+
+  // Kuhn's augmenting path from character c over the seats still possible for it.
+  bool AugmentSeat(const Sat& s, int c) {
+    for (int t = 0; t < S_; ++t) {
+      if (stamp_[t] == round_ || !Possible(s, c, t)) continue;
+      stamp_[t] = round_;
+      if (matchOfSeat_[t] == kNone || AugmentSeat(s, matchOfSeat_[t])) {
+        matchOfSeat_[t] = c;
+        matchOfChar_[c] = t;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool PossibleArea(const Sat& s, int c, int area) const {
+    for (int t : m_.board.areaSeats[area])
+      if (Possible(s, c, t)) return true;
+    return false;
+  }
+
+  bool AugmentArea(const Sat& s, int c) {
+    const int areas = static_cast<int>(m_.areaIds.size());
+    for (int a = 0; a < areas; ++a) {
+      if (stamp_[a] == round_ || !PossibleArea(s, c, a)) continue;
+      stamp_[a] = round_;
+      if (areaMatchOfArea_[a] == kNone || AugmentArea(s, areaMatchOfArea_[a])) {
+        areaMatchOfArea_[a] = c;
+        areaMatchOfChar_[c] = a;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // The passengers who must sit fit the seats still open to them (every group of them has at least as
+  // many seats as members), and those who want to be alone fit the areas. On failure, the clause "one of
+  // the group takes a seat outside the seats it shares" explains it.
+  std::vector<Lit> Check(const Sat& s) {
+    for (int c = 0; c < C_; ++c) {
+      const int t = matchOfChar_[c];
+      if (t != kNone && !Possible(s, c, t)) {
+        matchOfChar_[c] = kNone;
+        matchOfSeat_[t] = kNone;
+      }
+    }
+    for (int c = 0; c < C_; ++c) {
+      if (!mustSeat_[c] || matchOfChar_[c] != kNone) continue;
+      ++round_;
+      if (AugmentSeat(s, c)) continue;
+      std::vector<bool> inGroup(C_, false);
+      inGroup[c] = true;
+      std::vector<bool> shared(S_, false);
+      for (int t = 0; t < S_; ++t) {
+        if (stamp_[t] != round_) continue;
+        shared[t] = true;
+        if (matchOfSeat_[t] != kNone) inGroup[matchOfSeat_[t]] = true;
+      }
+      std::vector<Lit> clause;
+      for (int d = 0; d < C_; ++d)
+        if (inGroup[d])
+          for (int t = 0; t < S_; ++t)
+            if (!shared[t]) clause.push_back(Pos(X(d, t)));
+      return clause;
+    }
+    const int areas = static_cast<int>(m_.areaIds.size());
+    for (int c = 0; c < C_; ++c) {
+      const int a = areaMatchOfChar_[c];
+      if (a != kNone && !PossibleArea(s, c, a)) {
+        areaMatchOfChar_[c] = kNone;
+        areaMatchOfArea_[a] = kNone;
+      }
+    }
+    for (int c = 0; c < C_; ++c) {
+      if (!alone_[c] || areaMatchOfChar_[c] != kNone) continue;
+      ++round_;
+      if (AugmentArea(s, c)) continue;
+      std::vector<bool> inGroup(C_, false);
+      inGroup[c] = true;
+      std::vector<bool> shared(areas, false);
+      for (int a = 0; a < areas; ++a) {
+        if (stamp_[a] != round_) continue;
+        shared[a] = true;
+        if (areaMatchOfArea_[a] != kNone) inGroup[areaMatchOfArea_[a]] = true;
+      }
+      std::vector<Lit> clause;
+      for (int d = 0; d < C_; ++d)
+        if (inGroup[d])
+          for (int t = 0; t < S_; ++t)
+            if (m_.board.seats[t].area < 0 || !shared[m_.board.seats[t].area]) clause.push_back(Pos(X(d, t)));
+      return clause;
+    }
+    return {};
+  }
+
+  const PuzzleModel& m_;
+  int C_ = 0, S_ = 0;
+  bool ok_ = true;
+  std::vector<int> x_;
+  std::map<std::pair<int, int>, int> inArea_;
+  std::vector<bool> mustSeat_, binding_, alone_;
+  std::vector<int> degree_;
+  std::vector<int> matchOfChar_, matchOfSeat_, areaMatchOfChar_, areaMatchOfArea_;
+  std::vector<long> stamp_;
+  long round_ = 0;
+};
+
+long Effort(const SatStats& s) { return s.decisions + s.conflicts; }
+
+}  // namespace
+
+SolveResult SolvePuzzle(const PuzzleModel& model, const SolveOptions& options) {
+  SolveResult result;
+  const int n = model.CharacterCount();
+  // The deciding search: a clearing seating, then the other seatings of the binding passengers.
+  {
+    Encoding e(model, options);
+    bool open = e.Ok();
+    bool rated = false;
+    while (open) {
+      const bool found = e.sat.Solve(options.conflictBudget);
+      if (!found) {
+        result.gaveUp = e.sat.Exhausted();
+        break;
+      }
+      std::vector<int> seatOf = e.Read();
+      std::vector<std::pair<int, int>> drops;
+      if (!ClearsLevel(model, seatOf)) {
+        std::string text;
+        for (int c = 0; c < n; ++c)
+          if (seatOf[c] != kNone)
+            text += (text.empty() ? "" : " ") + model.characterIds[c] + "@" + model.seatIds[seatOf[c]];
+        result.disagreements.push_back(text);
+        open = e.BlockSeating(seatOf);
+        continue;
+      }
+      if (!PlanDrops(model, seatOf, drops)) {
+        open = e.BlockSeating(seatOf);
+        continue;
+      }
+      if (!result.solvable) {
+        result.solvable = true;
+        result.seatOf = seatOf;
+        result.drops = drops;
+      }
+      ++result.bindingSeatings;
+      if (result.bindingSeatings == 2) {
+        result.difficulty = Effort(e.sat.Stats());
+        rated = true;
+      }
+      if (options.countCap <= 0) break;
+      if (result.bindingSeatings > options.countCap) {
+        result.bindingSeatings = options.countCap;
+        result.bindingMore = true;
+        break;
+      }
+      open = e.BlockBinding(seatOf);
+    }
+    if (!rated) result.difficulty = Effort(e.sat.Stats());
+    result.stats = e.sat.Stats();
+  }
+  if (!result.solvable || options.countCap <= 0) return result;
+  // Every clearing seating of everyone, up to the cap.
+  Encoding e(model, options);
+  bool open = e.Ok();
+  while (open && e.sat.Solve(options.conflictBudget)) {
+    std::vector<int> seatOf = e.Read();
+    std::vector<std::pair<int, int>> drops;
+    if (ClearsLevel(model, seatOf) && PlanDrops(model, seatOf, drops)) {
+      if (++result.seatings > options.countCap) {
+        result.seatings = options.countCap;
+        result.seatingsMore = true;
+        break;
+      }
+    }
+    open = e.BlockSeating(seatOf);
+  }
+  return result;
+}
+
+}  // namespace game::solver

@@ -1,0 +1,88 @@
+#pragma once
+// A small conflict-driven clause-learning search over Boolean variables, the engine under the level
+// solver: unit propagation with two watched literals, first-unique-implication-point learning with
+// backjumping, restarts on the Luby sequence, and hooks through which the level solver adds reasoning
+// of its own (a decision order and a check at every propagation fixpoint that may return a conflict
+// clause).
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace game::solver {
+
+// A literal: variable v is 2v (true) or 2v+1 (false).
+using Lit = int;
+inline Lit Pos(int v) { return 2 * v; }
+inline Lit Neg(int v) { return 2 * v + 1; }
+inline Lit Not(Lit l) { return l ^ 1; }
+inline int VarOf(Lit l) { return l >> 1; }
+
+enum class Value : std::int8_t { False = 0, True = 1, Unset = 2 };
+
+struct SatStats {
+  long decisions = 0;
+  long conflicts = 0;
+  long propagations = 0;
+  long learned = 0;
+  long restarts = 0;
+  long theoryConflicts = 0;  // conflicts found by the level solver's own check
+};
+
+class Sat {
+ public:
+  int NewVar();
+  int VarCount() const { return static_cast<int>(values_.size()); }
+  // Adds a clause at the root. False when it leaves the problem unsatisfiable.
+  bool AddClause(std::vector<Lit> clause);
+
+  Value ValueOf(Lit l) const {
+    Value v = values_[VarOf(l)];
+    if (v == Value::Unset) return v;
+    return static_cast<Value>(static_cast<int>(v) ^ (l & 1));
+  }
+  int LevelOf(int var) const { return levels_[var]; }
+  int DecisionLevel() const { return static_cast<int>(trailLimits_.size()); }
+
+  // Picks the next decision literal, or -1 to let the search pick (a variable still unset, false first).
+  std::function<Lit(const Sat&)> decide;
+  // Runs at every propagation fixpoint without conflict. It may return a clause whose literals are all
+  // false now (the search learns from it), or an empty vector when all is well.
+  std::function<std::vector<Lit>(const Sat&)> check;
+
+  // Searches for a full assignment that satisfies every clause. True when one is found (read it with
+  // ValueOf); false when none exists or the conflict budget (<0: none) ran out (then Exhausted()).
+  bool Solve(long conflictBudget = -1);
+  bool Exhausted() const { return exhausted_; }
+  // Undoes every decision, keeping learned clauses, so clauses can be added at the root again.
+  void Reset() { Backtrack(0); }
+
+  const SatStats& Stats() const { return stats_; }
+
+ private:
+  struct Clause {
+    std::vector<Lit> lits;
+    bool learnt = false;
+  };
+  bool Enqueue(Lit l, int reason);
+  int Propagate();  // the conflicting clause, or -1
+  void Analyze(int conflict, std::vector<Lit>& learnt, int& backLevel);
+  void Backtrack(int level);
+  int Attach(std::vector<Lit> lits, bool learnt);
+  // A conflict clause from the check: backjumps to where it is a conflict (returned) or asserting (-1).
+  int TheoryConflict(std::vector<Lit> clause);
+
+  std::vector<Clause> clauses_;
+  std::vector<std::vector<int>> watches_;  // per literal: clauses watching its negation becoming true
+  std::vector<Value> values_;
+  std::vector<int> levels_;
+  std::vector<int> reasons_;
+  std::vector<Lit> trail_;
+  std::vector<int> trailLimits_;
+  std::vector<char> seen_;
+  std::size_t head_ = 0;
+  bool unsat_ = false;
+  bool exhausted_ = false;
+  SatStats stats_;
+};
+
+}  // namespace game::solver
