@@ -9,11 +9,17 @@
 #include "engine/platform/ads/Ads.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/TextMesh.hpp"
+#include "engine/ui/Button.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "game/audio/AudioService.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/LevelNavigationController.hpp"
 #include "game/flow/Loading.hpp"
+#include "game/hints/Boosters.hpp"
+#include "game/hints/CharacterHintBoard.hpp"
+#include "game/hints/HintBoardController.hpp"
+#include "game/hints/VisualHint.hpp"
+#include "game/player/CoinEffect.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/puzzle/AreaController.hpp"
 #include "game/puzzle/CharacterController.hpp"
@@ -22,6 +28,7 @@
 #include "game/puzzle/CharacterTapHandler.hpp"
 #include "game/puzzle/LevelBuilder.hpp"
 #include "game/puzzle/LevelContainer.hpp"
+#include "game/puzzle/NameTag.hpp"
 #include "game/puzzle/SeatController.hpp"
 #include "game/puzzle/SpriteOutlineToggle.hpp"
 
@@ -101,6 +108,79 @@ bool IsSoundKey(const std::string& clip) {
   return false;
 }
 
+bool TagShown(const CharacterController& c) {
+  auto* tag = c.gameObject().GetComponent<game::NameTag>();
+  return tag && tag->IsShown();
+}
+
+template <class T>
+nlohmann::json IdList(const std::vector<eng::Ref<T>>& list, const game::LevelIndex* index) {
+  nlohmann::json out = nlohmann::json::array();
+  if (!index) return out;
+  for (const auto& ref : list)
+    if (T* item = ref.Get()) out.push_back(index->IdOf(item));
+  return out;
+}
+
+// The hint booster, the time freeze, the booster badges, the hint board and the coin labels.
+void HintsState(nlohmann::json& s, game::LevelIds* ids) {
+  auto* gm = game::GameManager::Instance.Get();
+  const game::LevelIndex* index = ids ? &ids->index : nullptr;
+
+  nlohmann::json hint = nullptr;
+  auto* visual = gm ? dynamic_cast<game::VisualHint*>(gm->hintBooster.Get()) : nullptr;
+  if (visual) {
+    const game::HintMarkings& m = visual->markings;
+    bool any = visual->isHintBoosterActive || m.character || !m.seats.empty() || !m.outlinedSeats.empty();
+    if (any) {
+      nlohmann::json outlined = IdList(m.seats, index);
+      for (auto& id : IdList(m.outlinedSeats, index)) outlined.push_back(id);
+      hint = {{"character", m.character && index ? nlohmann::json(index->IdOf(m.character.Get()))
+                                                 : nlohmann::json(nullptr)},
+              {"seats", IdList(m.seats, index)},
+              {"outlinedSeats", outlined},
+              {"green", IdList(m.greenTargets, index)},
+              {"red", IdList(m.redTargets, index)}};
+    }
+  }
+  s["hint"] = hint;
+  s["freezeLeft"] = gm && gm->isTimeFrozen ? gm->timeFreezeRemaining : 0.f;
+
+  auto* boosters = gm ? dynamic_cast<game::Boosters*>(gm->boosterPanel.Get()) : nullptr;
+  auto badge = [](const eng::Ref<eng::GameObject>& g) { return g && g->activeInHierarchy(); };
+  s["boosterBadges"] = {{"time", boosters && badge(boosters->timeBoosterAds)},
+                        {"hint", boosters && badge(boosters->hintBoosterAds)}};
+  nlohmann::json button = nullptr, board = nullptr;
+  auto* controller = gm ? dynamic_cast<game::HintBoardController*>(gm->hintBoard.Get()) : nullptr;
+  if (controller && controller->hintBoardButton) {
+    eng::Text* text = controller->hintBoardCooldownText.Get();
+    eng::GameObject* ads = controller->hintBoardAdsIcon.Get();
+    eng::GameObject* lock = controller->hintBoardLockedIcon.Get();
+    button = {{"text", text && text->gameObject().activeInHierarchy() ? nlohmann::json(text->text)
+                                                                      : nlohmann::json(nullptr)},
+              {"interactable", controller->hintBoardButton->interactable},
+              {"shown", controller->hintBoardButton->gameObject().activeInHierarchy()},
+              {"locked", lock && lock->activeSelf()},
+              {"adsIcon", ads && ads->activeSelf()}};
+  }
+  if (game::CharacterHintBoard* panel = controller ? controller->characterHintBoard.Get() : nullptr;
+      panel && panel->IsOpen()) {
+    board = nlohmann::json::array();
+    for (const auto& ref : panel->instantiatedItems)
+      if (game::CharacterRequirementItem* row = ref.Get())
+        board.push_back(
+            {{"name", row->Name()}, {"text", row->RequirementText()}, {"happy", row->ShowsHappy()}});
+  }
+  s["hintBoardButton"] = button;
+  s["hintBoard"] = board;
+
+  nlohmann::json labels = nlohmann::json::array();
+  if (gm)
+    for (game::CoinEffect* label : gm->world().FindObjectsOfType<game::CoinEffect>())
+      labels.push_back(label->Label());
+  s["coinLabels"] = labels;
+}
+
 void GameState(eng::World& /*world*/, nlohmann::json& s, EventLog& events) {
   auto* gm = game::GameManager::Instance.Get();
   auto* user = game::UserManager::Instance.Get();
@@ -147,6 +227,7 @@ void GameState(eng::World& /*world*/, nlohmann::json& s, EventLog& events) {
            {"bubble", bubble},
            {"highlighted", Highlighted(c->outlineToggles)},
            {"active", c->gameObject().activeInHierarchy()},
+           {"nameTag", TagShown(*c)},
            {"position", Position(c->transform().position())}});
     }
     for (const auto& [id, ref] : index.seats) {
@@ -165,6 +246,7 @@ void GameState(eng::World& /*world*/, nlohmann::json& s, EventLog& events) {
   s["characters"] = characters;
   s["seats"] = seats;
   s["areas"] = areas;
+  HintsState(s, ids);
 
   nlohmann::json sounds = nlohmann::json::array();
   for (const auto& e : eng::AudioEngine::TakeEvents())

@@ -11,6 +11,9 @@ enum class EmotionState : int { Neutral = 0, Happy = 1, Angry = 2 };
 
 enum class WishType : int { Alone = 0, NextTo = 1, NotNextTo = 2, Special = 3, NextToAll = 4 };
 
+// What a booster or a payment spends: shown by the resource-use effect.
+enum class ResourceType : int { Coin = 0, Time = 1, Hint = 2 };
+
 // The names used in level files ("Neutral", "NextToAll", ...); "?" for a value outside the enumeration.
 inline const char* EmotionStateName(EmotionState e) {
   switch (e) {

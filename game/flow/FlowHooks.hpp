@@ -3,9 +3,12 @@
 // the feature's own component derives from it and is linked into GameManager by the scene builder.
 // While a link is empty the level controller simply skips that step.
 #include <functional>
+#include <string>
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Event.hpp"
+#include "engine/core/Math.hpp"
+#include "game/data/Enums.hpp"
 
 namespace game {
 
@@ -32,16 +35,31 @@ class SettingsPanel : public eng::Component {
   virtual void Show() = 0;
 };
 
-// The booster buttons (time booster and hint booster stocks). Filled when the boosters are built.
+// The booster buttons (time booster and hint booster stocks), the booster offer and the resource-use
+// effects. Filled when the boosters are built.
 class BoosterPanel : public eng::Component {
  public:
   virtual void UpdateBoosterUI() = 0;
+  virtual void OnTimeBoosterClicked() {}
+  // Pauses the countdown and offers one use of an empty booster (Time or Hint) for coins or an ad.
+  virtual void OfferBooster(ResourceType /*booster*/) {}
+  virtual void OnUseCoin1() {}
+  virtual void OnUseCoin2() {}
+  virtual void OnUseAlternative1() {}
+  virtual void OnUseAlternative2() {}
+  virtual void ShowAdFailedPopup(const std::string& /*boosterType*/) {}
+  // A floating icon and count at a screen position (pixels) on the HUD canvas.
+  virtual void CreateResourceEffectAtPosition(ResourceType /*type*/, int /*count*/, eng::Vec2 /*screen*/) {}
 };
 
-// The visual hint booster's reactions to play. The controller's `isHintBoosterActive` flag is kept by
-// the implementation. Filled when the hint booster is built.
+// The visual hint booster. It keeps whether a hint is shown. Filled when the hint booster is built.
 class HintBooster : public eng::Component {
  public:
+  virtual bool IsHintBoosterActive() const { return false; }
+  virtual void OnHintBoosterClicked() {}
+  virtual void ShowVisualHint() {}
+  virtual void ClearHintIndicators() {}
+  virtual void ClearRedHighlights() {}
   virtual void ClearHintBoosterEffects() = 0;
   virtual void OnCharacterTapped(CharacterController* character) = 0;
   virtual void OnCharacterDragCancelled(CharacterController* character) = 0;
@@ -55,6 +73,12 @@ class HintBoard : public eng::Component {
  public:
   virtual void UpdateHintBoardUI() = 0;
   virtual void LoadHintBoardState() = 0;
+  virtual void OnHintBoardClicked() {}
+  virtual float GetHintBoardCooldownRemaining() { return 0; }
+  virtual void StartHintBoardCooldown() {}
+  virtual void ShowHintBoard() {}
+  virtual void HideCharacterHintBoard() {}
+  virtual void StopAdsIconAnimation() {}
 };
 
 // The first-level guided hint. Filled when the guided hint is built.

@@ -23,6 +23,8 @@ namespace game {
 class AudioService;
 class CharacterController;
 class LevelContainer;
+class SeatController;
+struct Requirement;
 class Loading;
 
 class GameManager : public eng::Component {
@@ -49,8 +51,8 @@ class GameManager : public eng::Component {
   bool hasUserTouchedScreen = false;
   float lastTouchTime = 0;  // game seconds of the last finger-down
 
-  // ---- hint booster state (kept here; the hint booster writes it)
-  bool isHintBoosterActive = false;
+  // A hint of the hint booster is being shown (the hint booster keeps the flag).
+  bool IsHintBoosterActive() const;
 
   // ---- HUD
   eng::Ref<eng::Text> textLevel;
@@ -161,6 +163,54 @@ class GameManager : public eng::Component {
   void HideTutorial();
   // hasUserTouchedScreen and lastTouchTime, as the touch input does at every finger-down.
   void OnUserTouch();
+
+  // ---- the time booster's freeze of the countdown: restarts at `seconds`, shows the frost, ends the
+  // low-time warning and refreshes the booster buttons.
+  static constexpr float TIME_FREEZE_DURATION = 30.f;
+  void StartTimeFreeze(float seconds = TIME_FREEZE_DURATION);
+
+  // ---- boosters (game/hints)
+  void OnTimeBoosterClicked();
+  void OnHintBoosterClicked();
+  void ShowVisualHint();
+  void ClearHintIndicators();
+  void ClearRedHighlights();
+  void OfferBooster(ResourceType booster);
+  void OnUseCoin1();
+  void OnUseCoin2();
+  void OnUseAlternative1();
+  void OnUseAlternative2();
+  void ShowAdFailedPopup(const std::string& boosterType);
+  void CreateResourceEffectAtPosition(ResourceType type, int count, eng::Vec2 screenPosition);
+
+  // ---- hint board (game/hints)
+  void OnHintBoardClicked();
+  float GetHintBoardCooldownRemaining();
+  void StartHintBoardCooldown();
+  void ShowHintBoard();
+  void HideCharacterHintBoard();
+  void ResetHintState();
+  void HideHint();
+  void StopAdsIconAnimation();
+
+  // ---- wish solver (game/hints/WishSolver, over CurrentLevelContainer)
+  std::vector<CharacterController*> GetUnplacedCharacters() const;
+  std::vector<CharacterController*> GetUnsatisfiedCharacters() const;
+  const Requirement* GetCharacterRequirement(const CharacterController* character) const;
+  bool IsRequirementSatisfiedForCharacter(const Requirement& requirement) const;
+  bool WouldRequirementBeSatisfiedAtSeat(const Requirement* requirement, const CharacterController* character,
+                                         const SeatController* seat) const;
+  bool CheckAloneRequirement(const Requirement& requirement, const CharacterController* character,
+                             const SeatController* seat) const;
+  bool CheckNextToRequirement(const Requirement& requirement, const CharacterController* character,
+                              const SeatController* seat) const;
+  bool CheckNotNextToRequirement(const Requirement& requirement, const CharacterController* character,
+                                 const SeatController* seat) const;
+  bool CheckNextToAllRequirement(const Requirement& requirement, const CharacterController* character,
+                                 const SeatController* seat) const;
+  bool WouldAloneRequirementBeSatisfiedByReplacement(const Requirement& requirement,
+                                                     const CharacterController* character,
+                                                     const SeatController* seat) const;
 
   // The HUD's warning red.
   static constexpr eng::Color WARNING_RED{0.83f, 0.33f, 0.33f, 1.f};

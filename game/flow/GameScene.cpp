@@ -20,6 +20,8 @@
 #include "game/flow/Hud.hpp"
 #include "game/flow/LevelNavigationController.hpp"
 #include "game/flow/Loading.hpp"
+#include "game/hints/HintsPart.hpp"
+#include "game/player/CoinEffect.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/puzzle/InputManager.hpp"
 #include "game/puzzle/LevelBuilder.hpp"
@@ -162,6 +164,8 @@ void BuildGameScene(eng::World& world, const GameSceneConfig& config) {
   gm->confetti = MakeConfettiTemplate();
   gm->loading = loading;
   LinkHud(*gm, hud);
+  BuildHintsPart(world, *gm, hud.hud.Get());
+  BuildCoinEffects(world, hud.hud.Get());
 
   eng::GameObject* navObj = world.CreateObject("LevelNavigation");
   navObj->AddComponent<LevelNavigationController>()->maxLevel = gm->LevelCount();

@@ -100,6 +100,7 @@ void TimerPillFit::LateUpdate() {
 HudObjects BuildHud(eng::World& world) {
   HudObjects out;
   GameObject* canvas = UiFactory::MakeCanvas(world, "HUDCanvas", 10);
+  canvas->tag = "Canvas";  // where coin bursts fly
   RectTransform* root = UiFactory::MakeRect(canvas, "HUD");
   root->Stretch();
   GameObject* hud = &root->gameObject();
@@ -132,7 +133,8 @@ HudObjects BuildHud(eng::World& world) {
   eng::Image* coinFrame = Sliced(hud, "CoinFrame", CoinPillArt());
   Centre(Rect(coinFrame), {0, 1}, {40 + 144, -92}, {288, 84});
   out.frameCoin = &coinFrame->gameObject();
-  Picture(&coinFrame->gameObject(), "CoinIcon", "coin.svg", {0, 0.5f}, {42, 0}, {64, 64});
+  Picture(&coinFrame->gameObject(), "CoinIcon", "coin.svg", {0, 0.5f}, {42, 0}, {64, 64})->gameObject().tag =
+      "CoinTargetUI";  // where flying coins land
   eng::Text* coinText =
       Label(&coinFrame->gameObject(), "CoinText", "0", 44, Color::White(), eng::TextAlign::Right);
   Centre(Rect(coinText), {1, 0.5f}, {-24 - 90, 0}, {180, 70});

@@ -15,6 +15,7 @@
 #include "game/puzzle/CharacterTapHandler.hpp"
 #include "game/puzzle/LevelContainer.hpp"
 #include "game/puzzle/SeatController.hpp"
+#include "game/puzzle/NameTag.hpp"
 #include "game/puzzle/SpriteOutlineToggle.hpp"
 
 namespace game {
@@ -271,6 +272,7 @@ CharacterController* AddCharacter(eng::World& world, const Art& art, eng::GameOb
   for (eng::SpriteRenderer* outlined : {head, shoeLeft, shoeRight})
     character->outlineToggles.emplace_back(outlined->gameObject().AddComponent<SpriteOutlineToggle>());
   character->characterMessage = AddBubble(world, art, go);
+  AddNameTag(*character);
   return character;
 }
 

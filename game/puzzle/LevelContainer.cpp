@@ -45,7 +45,7 @@ void StartCountdown() {
 }
 
 void ClearHintIfActive() {
-  if (GameManager* gm = Get(); gm && gm->isHintBoosterActive) gm->ClearHintBoosterEffects();
+  if (GameManager* gm = Get(); gm && gm->IsHintBoosterActive()) gm->ClearHintBoosterEffects();
 }
 
 void CharacterTapped(CharacterController* character) {

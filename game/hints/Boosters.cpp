@@ -1,0 +1,185 @@
+#include "game/hints/Boosters.hpp"
+
+#include <functional>
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/platform/Prefs.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "game/audio/AudioService.hpp"
+#include "game/flow/GameManager.hpp"
+#include "game/hints/BoosterPopupController.hpp"
+#include "game/hints/HintBoardController.hpp"
+#include "game/hints/ResourceUse.hpp"
+#include "game/player/UserManager.hpp"
+
+namespace game {
+
+namespace {
+
+void ClickFeedback() {
+  if (AudioService* audio = AudioService::Instance.Get()) {
+    audio->PlaySFXByKey(AudioService::SFXKeys::ButtonClick);
+    audio->PlayVibrationTick();
+  }
+}
+
+void SetShown(eng::GameObject* go, bool shown) {
+  if (go) go->SetActive(shown);
+}
+
+template <class T>
+eng::GameObject* ObjectOf(const eng::Ref<T>& ref) {
+  T* c = ref.Get();
+  return c ? &c->gameObject() : nullptr;
+}
+
+// Shows a rewarded advertisement; `reward` runs on the main thread once it is earned. False when none
+// is ready.
+bool WatchRewardedAd(std::function<void()> reward) {
+  (void)reward;
+  return false;
+}
+
+eng::Vec2 ScreenPositionOf(const eng::Button* button) {
+  const eng::RectTransform* r = button ? button->gameObject().GetComponent<eng::RectTransform>() : nullptr;
+  return r ? r->screenPosition() : eng::Vec2{};
+}
+
+}  // namespace
+
+void Boosters::UpdateBoosterUI() {
+  UserManager* user = UserManager::Instance.Get();
+  GameManager* gm = GameManager::Instance.Get();
+  int level = user ? user->CurrentLevel() : 1;
+  int timeStock = user ? user->BoosterTimeCount() : 0;
+  int hintStock = user ? user->BoosterHintCount() : 0;
+  bool shown = level > 1;
+
+  SetShown(ObjectOf(timeBoosterButton), shown);
+  SetShown(timeBoosterCount.Get(), shown);
+  SetShown(ObjectOf(hintBoosterButton), shown);
+  SetShown(hintBoosterCount.Get(), shown);
+  if (HintBoardController* board = hintBoard.Get()) board->SetButtonShown(shown);
+
+  SetShown(timeBoosterAds.Get(), level >= 2 && timeStock <= 0);
+  SetShown(hintBoosterAds.Get(), level >= 2 && hintStock <= 0);
+
+  if (shown) {
+    if (eng::Text* t = timeBoosterCountText.Get()) t->text = std::to_string(timeStock);
+    if (eng::Text* t = hintBoosterCountText.Get()) t->text = std::to_string(hintStock);
+    bool complete = gm && gm->IsLevelComplete;
+    if (eng::Button* b = timeBoosterButton.Get())
+      b->interactable = gm && gm->isLevelStart && !gm->isTimeFrozen && !complete;
+    if (eng::Button* b = hintBoosterButton.Get()) b->interactable = !complete;
+    if (timeBoosterAds && timeBoosterCount) {
+      SetShown(timeBoosterAds.Get(), timeStock <= 0);
+      SetShown(timeBoosterCount.Get(), timeStock > 0);
+    }
+    if (hintBoosterAds && hintBoosterCount) {
+      SetShown(hintBoosterAds.Get(), hintStock <= 0);
+      SetShown(hintBoosterCount.Get(), hintStock > 0);
+    }
+    if (gm) gm->UpdateHintBoardUI();
+  }
+  if (gm) gm->UpdateCoinDisplay();
+}
+
+void Boosters::OnTimeBoosterClicked() {
+  ClickFeedback();
+  UserManager* user = UserManager::Instance.Get();
+  GameManager* gm = GameManager::Instance.Get();
+  if (!user || user->BoosterTimeCount() <= 0) {
+    OfferBooster(ResourceType::Time);
+    return;
+  }
+  user->UseTimeBooster();
+  // The lifetime count goes into the same save as the stock.
+  eng::Prefs::SetInt(TIME_BOOSTER_COUNT_KEY, eng::Prefs::GetInt(TIME_BOOSTER_COUNT_KEY, 0) + 1);
+  user->SaveUserData();
+  if (gm) gm->StartTimeFreeze();
+  CreateResourceEffectAtPosition(ResourceType::Time, -1, ScreenPositionOf(timeBoosterButton.Get()));
+}
+
+void Boosters::OfferBooster(ResourceType booster) {
+  GameManager* gm = GameManager::Instance.Get();
+  if (gm) gm->PauseTimer();
+  BoosterPopupController* popup = popupController.Get();
+  if (!popup) {
+    eng::Log::Warning("Booster offer popup is missing");
+    if (gm) gm->ResumeTimer();
+    return;
+  }
+  eng::Ref<Boosters> self = this;
+  if (booster == ResourceType::Time) {
+    popup->ShowPopup(
+        [self] {
+          if (self) self->OnUseCoin2();
+        },
+        [self] {
+          if (self) self->OnUseAlternative2();
+        });
+  } else {
+    popup->ShowPopup(
+        [self] {
+          if (self) self->OnUseCoin1();
+        },
+        [self] {
+          if (self) self->OnUseAlternative1();
+        });
+  }
+}
+
+void Boosters::OnUseCoin1() {
+  ClickFeedback();
+  if (GameManager* gm = GameManager::Instance.Get()) gm->ShowVisualHint();
+}
+
+void Boosters::OnUseCoin2() {
+  ClickFeedback();
+  if (GameManager* gm = GameManager::Instance.Get()) gm->StartTimeFreeze();
+}
+
+void Boosters::OnUseAlternative1() {
+  ClickFeedback();
+  if (!WatchRewardedAd([] {
+        if (GameManager* gm = GameManager::Instance.Get()) {
+          gm->ShowVisualHint();
+          gm->ResumeTimer();
+        }
+      }))
+    ShowAdFailedPopup("Hint Booster");
+}
+
+void Boosters::OnUseAlternative2() {
+  ClickFeedback();
+  if (!WatchRewardedAd([] {
+        if (GameManager* gm = GameManager::Instance.Get()) {
+          gm->StartTimeFreeze();
+          gm->ResumeTimer();
+        }
+      }))
+    ShowAdFailedPopup("Time Booster");
+}
+
+void Boosters::ShowAdFailedPopup(const std::string& boosterType) {
+  std::string message =
+      "Sorry, no ads are available for " + boosterType + " right now. Please try again later.";
+  eng::Log::Warning("No ads available! " + message);
+}
+
+void Boosters::CreateResourceEffectAtPosition(ResourceType type, int count, eng::Vec2 position) {
+  eng::GameObject* canvas = uiCanvas.Get();
+  if (!resourceUseTemplate || !canvas) {
+    eng::Log::Error("Resource-use template or UI canvas is missing");
+    return;
+  }
+  eng::GameObject* effect = world().Instantiate(resourceUseTemplate, canvas);
+  if (!effect) return;
+  if (auto* r = effect->GetComponent<eng::RectTransform>()) r->SetScreenPosition(position);
+  if (auto* use = effect->GetComponent<ResourceUse>()) use->ShowWithTypeAndCount(type, count);
+}
+
+}  // namespace game

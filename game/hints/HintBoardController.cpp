@@ -1,0 +1,185 @@
+#include "game/hints/HintBoardController.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/platform/Clock.hpp"
+#include "engine/platform/Prefs.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "game/audio/AudioService.hpp"
+#include "game/flow/GameManager.hpp"
+#include "game/hints/CharacterHintBoard.hpp"
+#include "game/player/UserManager.hpp"
+#include "game/puzzle/LevelContainer.hpp"
+
+namespace game {
+
+namespace {
+
+int PlayerLevel() {
+  UserManager* user = UserManager::Instance.Get();
+  return user ? user->CurrentLevel() : 1;
+}
+
+// Shows a rewarded advertisement; `reward` runs on the main thread once it is earned. False when none
+// is ready.
+bool WatchRewardedAd(std::function<void()> reward) {
+  (void)reward;
+  return false;
+}
+
+void ShowError(const std::string& title, const std::string& message) {
+  eng::Log::Warning(title + ": " + message);
+}
+
+}  // namespace
+
+void HintBoardController::OnDestroy() { StopAdsIconAnimation(); }
+
+void HintBoardController::LoadHintBoardState() {
+  hasUsedHintBoardFirstTime = eng::Prefs::GetInt(HINT_BOARD_FIRST_USE_KEY, 0) == 1;
+}
+
+float HintBoardController::GetHintBoardCooldownRemaining() {
+  std::string stored = eng::Prefs::GetString(HINT_BOARD_COOLDOWN_KEY, "");
+  if (stored.empty()) return 0;
+  eng::DateTime end;
+  if (!eng::DateTime::ParseRegional(stored, end)) {
+    if (stored != warnedValue_) {
+      warnedValue_ = stored;
+      eng::Log::Warning("Hint board cooldown end time \"" + stored +
+                        "\" cannot be read; the board counts as ready");
+    }
+    return 0;
+  }
+  double left = end.SecondsSince(eng::Clock::Now());
+  return left > 0 ? static_cast<float>(left) : 0.f;
+}
+
+void HintBoardController::StartHintBoardCooldown() {
+  eng::DateTime end = eng::Clock::Now().AddSeconds(HINT_BOARD_COOLDOWN_DURATION);
+  eng::Prefs::SetString(HINT_BOARD_COOLDOWN_KEY, end.ToRegionalString());
+  eng::Prefs::Save();
+}
+
+void HintBoardController::ShowLockedFeatureMessage(const std::string& message) {
+  eng::Log::Info("Feature locked: " + message);
+}
+
+void HintBoardController::OnHintBoardClicked() {
+  if (AudioService* audio = AudioService::Instance.Get()) {
+    audio->PlaySFXByKey(AudioService::SFXKeys::ButtonClick);
+    audio->PlayVibrationTick();
+  }
+  if (PlayerLevel() < UNLOCK_LEVEL) {
+    ShowLockedFeatureMessage("Hint board unlocks at level 5!");
+    return;
+  }
+  float left = GetHintBoardCooldownRemaining();
+  if (!hasUsedHintBoardFirstTime || left <= 0) {
+    if (!hasUsedHintBoardFirstTime) {
+      hasUsedHintBoardFirstTime = true;
+      // Saved together with the cooldown's end time below.
+      eng::Prefs::SetInt(HINT_BOARD_FIRST_USE_KEY, 1);
+    }
+    OpenAndStartCooldown();
+    return;
+  }
+  eng::Ref<HintBoardController> self = this;
+  if (!WatchRewardedAd([self] {
+        if (self) self->OpenAndStartCooldown();
+      }))
+    ShowError("Ads Not Ready", "Sorry, no ads are available right now. Please try again later.");
+}
+
+void HintBoardController::OpenAndStartCooldown() {
+  ShowHintBoard();
+  StartHintBoardCooldown();
+  UpdateHintBoardUI();
+}
+
+void HintBoardController::ShowHintBoard() {
+  GameManager* gm = GameManager::Instance.Get();
+  CharacterHintBoard* board = characterHintBoard.Get();
+  LevelContainer* level = gm ? gm->CurrentLevelContainer.Get() : nullptr;
+  if (!board || !level) {
+    eng::Log::Error("Character hint board or level container is null");
+    return;
+  }
+  board->PopulateHintBoard(&level->levelData);
+  board->Show();
+}
+
+void HintBoardController::UpdateHintBoardUI() {
+  eng::Button* button = hintBoardButton.Get();
+  if (!button) return;
+  eng::Text* text = hintBoardCooldownText.Get();
+  eng::Image* image = button->gameObject().GetComponent<eng::Image>();
+  if (PlayerLevel() < UNLOCK_LEVEL) {
+    button->interactable = false;
+    if (image) image->color = LOCKED_TINT;
+    if (text) {
+      text->text = "Lvl. 05";
+      text->gameObject().SetActive(true);
+    }
+    if (eng::GameObject* ads = hintBoardAdsIcon.Get()) ads->SetActive(false);
+    StopAdsIconAnimation();
+    if (eng::GameObject* lock = hintBoardLockedIcon.Get()) lock->SetActive(true);
+    return;
+  }
+  GameManager* gm = GameManager::Instance.Get();
+  button->interactable = !(gm && gm->IsLevelComplete);
+  if (image) image->color = eng::Color::White();
+  if (eng::GameObject* lock = hintBoardLockedIcon.Get()) lock->SetActive(false);
+  float left = GetHintBoardCooldownRemaining();
+  if (left > 0 && hasUsedHintBoardFirstTime) {
+    if (text) {
+      char buffer[32];
+      std::snprintf(buffer, sizeof buffer, "%02d:%02d", static_cast<int>(left / 60),
+                    static_cast<int>(std::fmod(left, 60.f)));
+      text->text = buffer;
+      text->gameObject().SetActive(true);
+    }
+    if (eng::GameObject* ads = hintBoardAdsIcon.Get()) ads->SetActive(true);
+    StartAdsIconAnimation();
+  } else {
+    if (text) {
+      text->text = "Ready!";
+      text->gameObject().SetActive(true);
+    }
+    if (eng::GameObject* ads = hintBoardAdsIcon.Get()) ads->SetActive(false);
+    StopAdsIconAnimation();
+  }
+}
+
+void HintBoardController::StartAdsIconAnimation() {
+  eng::GameObject* icon = hintBoardAdsIcon.Get();
+  if (!icon || adsIconShakeTween.IsActive()) return;
+  adsIconShakeTween = eng::Tweens::Rotate(icon->transform(), 15, 0.15f)
+                          .SetEase(eng::Ease::InOutSine)
+                          .SetLoops(-1, eng::LoopType::Yoyo)
+                          .SetTarget(icon);
+}
+
+void HintBoardController::StopAdsIconAnimation() {
+  if (!adsIconShakeTween.IsActive()) return;
+  adsIconShakeTween.Kill();
+  adsIconShakeTween = {};
+  if (eng::GameObject* icon = hintBoardAdsIcon.Get()) icon->transform().SetLocalRotation(0);
+}
+
+void HintBoardController::HideCharacterHintBoard() {
+  if (CharacterHintBoard* board = characterHintBoard.Get()) board->Hide();
+}
+
+void HintBoardController::SetButtonShown(bool shown) {
+  if (eng::Button* b = hintBoardButton.Get()) b->gameObject().SetActive(shown);
+  if (eng::Text* t = hintBoardCooldownText.Get()) t->gameObject().SetActive(shown);
+  if (eng::GameObject* ads = hintBoardAdsIcon.Get()) ads->SetActive(shown);
+}
+
+}  // namespace game

@@ -1,0 +1,140 @@
+#include "game/hints/HintsPart.hpp"
+
+#include <string>
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/World.hpp"
+#include "engine/render/Sprite.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/UiFactory.hpp"
+#include "game/flow/GameManager.hpp"
+#include "game/hints/BoosterPopupController.hpp"
+#include "game/hints/Boosters.hpp"
+#include "game/hints/CharacterHintBoard.hpp"
+#include "game/hints/HintBoardController.hpp"
+#include "game/hints/ResourceUse.hpp"
+#include "game/hints/VisualHint.hpp"
+
+namespace game {
+
+namespace {
+
+using eng::Vec2;
+
+eng::RectTransform* RectOf(eng::Component* c) { return c->gameObject().GetComponent<eng::RectTransform>(); }
+
+void Place(eng::RectTransform* r, Vec2 anchor, Vec2 position, Vec2 size) {
+  r->anchorMin = r->anchorMax = anchor;
+  r->pivot = {0.5f, 0.5f};
+  r->anchoredPosition = position;
+  r->sizeDelta = size;
+}
+
+eng::Image* Picture(eng::GameObject* parent, const std::string& name, const std::string& art, Vec2 anchor,
+                    Vec2 position, Vec2 size) {
+  eng::Image* image = eng::UiFactory::MakeImage(parent, name, eng::Sprites::Load(art));
+  image->raycastTarget = false;
+  Place(RectOf(image), anchor, position, size);
+  return image;
+}
+
+eng::Text* Label(eng::GameObject* parent, const std::string& name, float size) {
+  eng::Text* t = eng::UiFactory::MakeText(parent, name, "", size);
+  t->bold = true;
+  t->wrap = false;
+  return t;
+}
+
+struct BoosterButton {
+  eng::Button* button;
+  eng::GameObject* countBadge;
+  eng::Text* count;
+  eng::GameObject* adsBadge;
+};
+
+// A round booster button with its icon, a red stock badge and a green advertisement badge (top right).
+BoosterButton MakeBoosterButton(eng::GameObject* hud, const std::string& name, const std::string& icon,
+                                Vec2 position) {
+  BoosterButton out{};
+  out.button = eng::UiFactory::MakeButton(hud, name, "", eng::Sprites::Load("art/hints/booster_button.svg"),
+                                          {150, 150});
+  Place(RectOf(out.button), {0.5f, 1}, position, {150, 150});
+  eng::GameObject* go = &out.button->gameObject();
+  Picture(go, "Icon", icon, {0.5f, 0.5f}, {0, 6}, {88, 88});
+  eng::Image* badge = Picture(go, "CountBadge", "art/hints/count_badge.svg", {1, 1}, {-14, -14}, {62, 62});
+  out.countBadge = &badge->gameObject();
+  out.count = Label(out.countBadge, "Count", 38);
+  RectOf(out.count)->Stretch();
+  eng::Image* ads = Picture(go, "AdsBadge", "art/hints/ad_badge.svg", {1, 1}, {-14, -14}, {78, 56});
+  out.adsBadge = &ads->gameObject();
+  return out;
+}
+
+}  // namespace
+
+void BuildHintsPart(eng::World& world, GameManager& gm, eng::GameObject* hud) {
+  eng::GameObject& owner = gm.gameObject();
+
+  // The hint booster and its indicators.
+  auto* hint = owner.AddComponent<VisualHint>();
+  hint->indicatorTemplate = MakeHintIndicatorTemplate();
+  gm.hintBooster = hint;
+
+  auto* boosters = owner.AddComponent<Boosters>();
+  boosters->resourceUseTemplate = MakeResourceUseTemplate();
+  boosters->uiCanvas = hud;
+  gm.boosterPanel = boosters;
+
+  auto* board = owner.AddComponent<HintBoardController>();
+  board->characterHintBoard = BuildCharacterHintBoard(world);
+  boosters->hintBoard = board;
+  gm.hintBoard = board;
+
+  if (!hud) return;
+  eng::Ref<GameManager> ref(&gm);
+
+  // Either side of the timer, under the top bar.
+  BoosterButton time = MakeBoosterButton(hud, "timeBoosterButton", "art/hints/time_icon.svg", {-330, -205});
+  BoosterButton hintButton =
+      MakeBoosterButton(hud, "hintBoosterButton", "art/hints/hint_icon.svg", {330, -205});
+  boosters->timeBoosterButton = time.button;
+  boosters->timeBoosterCount = time.countBadge;
+  boosters->timeBoosterCountText = time.count;
+  boosters->timeBoosterAds = time.adsBadge;
+  boosters->hintBoosterButton = hintButton.button;
+  boosters->hintBoosterCount = hintButton.countBadge;
+  boosters->hintBoosterCountText = hintButton.count;
+  boosters->hintBoosterAds = hintButton.adsBadge;
+  hint->hintBoosterButton = hintButton.button;
+  time.button->onClick.AddListener([ref] {
+    if (ref) ref->OnTimeBoosterClicked();
+  });
+  hintButton.button->onClick.AddListener([ref] {
+    if (ref) ref->OnHintBoosterClicked();
+  });
+
+  // The hint board button at the right edge, below the settings button.
+  eng::Button* boardButton = eng::UiFactory::MakeButton(
+      hud, "hintBoardButton", "", eng::Sprites::Load("art/hints/booster_button.svg"), {150, 150});
+  Place(RectOf(boardButton), {1, 1}, {-95, -380}, {150, 150});
+  eng::GameObject* bb = &boardButton->gameObject();
+  Picture(bb, "Icon", "art/hints/hint_board_icon.svg", {0.5f, 0.5f}, {0, 8}, {84, 84});
+  eng::Image* pill = eng::UiFactory::MakeImage(bb, "CooldownPill", {}, eng::Color{0.16f, 0.12f, 0.3f, 0.9f});
+  pill->raycastTarget = false;
+  Place(RectOf(pill), {0.5f, 0}, {0, -6}, {160, 52});
+  eng::Text* cooldown = Label(bb, "hintBoardCooldownText", 40);
+  Place(RectOf(cooldown), {0.5f, 0}, {0, -6}, {160, 52});
+  eng::Image* ads = Picture(bb, "hintBoardAdsIcon", "art/hints/ad_badge.svg", {1, 1}, {-10, -10}, {78, 56});
+  eng::Image* lock = Picture(bb, "hintBoardLockedIcon", "art/hints/lock.svg", {1, 1}, {-16, -18}, {58, 68});
+  board->hintBoardButton = boardButton;
+  board->hintBoardCooldownText = cooldown;
+  board->hintBoardAdsIcon = &ads->gameObject();
+  board->hintBoardLockedIcon = &lock->gameObject();
+  boardButton->onClick.AddListener([ref] {
+    if (ref) ref->OnHintBoardClicked();
+  });
+}
+
+}  // namespace game

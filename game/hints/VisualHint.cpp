@@ -1,0 +1,292 @@
+#include "game/hints/VisualHint.hpp"
+
+#include <cmath>
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/platform/Prefs.hpp"
+#include "engine/render/Sprite.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "game/audio/AudioService.hpp"
+#include "game/flow/GameManager.hpp"
+#include "game/hints/WishSolver.hpp"
+#include "game/player/UserManager.hpp"
+#include "game/puzzle/AreaController.hpp"
+#include "game/puzzle/CharacterController.hpp"
+#include "game/puzzle/LevelContainer.hpp"
+#include "game/puzzle/SeatController.hpp"
+
+namespace game {
+
+namespace {
+
+void ClickFeedback() {
+  if (AudioService* audio = AudioService::Instance.Get()) {
+    audio->PlaySFXByKey(AudioService::SFXKeys::ButtonClick);
+    audio->PlayVibrationTick();
+  }
+}
+
+bool IsClear(eng::Color c) {
+  float d = c.r * c.r + c.g * c.g + c.b * c.b + c.a * c.a;
+  return d < 1e-10f;
+}
+
+}  // namespace
+
+LevelContainer* VisualHint::Level() const {
+  GameManager* gm = GameManager::Instance.Get();
+  return gm ? gm->CurrentLevelContainer.Get() : nullptr;
+}
+
+void VisualHint::OnDestroy() {
+  ClearHintIndicators();
+  ClearRedHighlights();
+}
+
+// ---- the booster
+
+void VisualHint::OnHintBoosterClicked() {
+  ClickFeedback();
+  GameManager* gm = GameManager::Instance.Get();
+  UserManager* user = UserManager::Instance.Get();
+  if (!user || user->BoosterHintCount() <= 0) {
+    if (gm) gm->OfferBooster(ResourceType::Hint);
+    return;
+  }
+  user->UseHintBooster();
+  // The lifetime count goes into the same save as the stock.
+  eng::Prefs::SetInt(HINT_BOOSTER_COUNT_KEY, eng::Prefs::GetInt(HINT_BOOSTER_COUNT_KEY, 0) + 1);
+  user->SaveUserData();
+  if (gm) gm->UpdateBoosterUI();
+  lastHintBoosterTime = static_cast<float>(world().time().time);
+  ShowVisualHint();
+  if (eng::Button* button = hintBoosterButton.Get(); gm && button)
+    if (auto* r = button->gameObject().GetComponent<eng::RectTransform>())
+      gm->CreateResourceEffectAtPosition(ResourceType::Hint, -1, r->screenPosition());
+}
+
+void VisualHint::ShowVisualHint() {
+  LevelContainer* level = Level();
+  if (!level) {
+    eng::Log::Error("Current level container is null");
+    return;
+  }
+  level->UnhighlightAllSeats();
+  level->UnhighlightAllCharacters();
+  ClearHintIndicators();
+  markings.Clear();
+
+  WishSolver solver(level);
+  std::vector<CharacterController*> candidates = solver.GetUnplacedCharacters();
+  if (candidates.empty()) candidates = solver.GetUnsatisfiedCharacters();
+  if (candidates.empty()) {
+    HighlightAllEmptySeats();
+    isHintBoosterActive = false;
+    currentHintCharacter.Reset();
+    return;
+  }
+  int pick = world().random().Range(0, static_cast<int>(candidates.size()));
+  ShowVisualHintForCharacter(candidates[static_cast<size_t>(pick)]);
+}
+
+void VisualHint::ShowVisualHintForCharacter(CharacterController* character) {
+  LevelContainer* level = Level();
+  if (!character || !level) return;
+  eng::Ref<CharacterController> alive = character;
+  isHintBoosterActive = true;
+  currentHintCharacter = character;
+  markings.character = character;
+  character->SetHighlight(true);
+
+  const Requirement* requirement = WishSolver(level).GetCharacterRequirement(character);
+  if (!requirement) {
+    CreateHintIndicator(&character->gameObject(), WHITE);
+    HighlightAllEmptySeats();
+    return;
+  }
+  Requirement wish = *requirement;  // the marks below must not depend on the list staying put
+  level->HideAllCharacterMessages(character);
+  character->ShowMessage(wish.description);
+  if (!alive) return;
+  CreateHintIndicator(&character->gameObject(), WHITE);
+  HighlightAllValidSeatsForCharacter(character, wish);
+  HighlightRequirementTargets(wish, character);
+}
+
+void VisualHint::MarkSeat(SeatController* seat) {
+  seat->SetHighlight(true);
+  CreateHintIndicator(&seat->gameObject(), GREEN);
+  markings.seats.emplace_back(seat);
+}
+
+void VisualHint::HighlightAllValidSeatsForCharacter(CharacterController* character,
+                                                    const Requirement& requirement) {
+  LevelContainer* level = Level();
+  if (!level) return;
+  std::vector<SeatController*> empty, occupied;
+  for (const auto& ref : level->activeSeats) {
+    SeatController* seat = ref.Get();
+    if (!seat || !WishSolver::WouldRequirementBeSatisfiedAtSeat(&requirement, character, seat)) continue;
+    (seat->currentCharacter ? occupied : empty).push_back(seat);
+  }
+  for (SeatController* seat : empty) MarkSeat(seat);
+  if (!empty.empty()) return;
+
+  std::vector<SeatController*> fallback;
+  if (requirement.wishType == WishType::NextTo || requirement.wishType == WishType::NextToAll ||
+      !requirement.targetSeats.empty() || !requirement.targetAreas.empty()) {
+    fallback = occupied;
+  } else if (requirement.wishType == WishType::Alone) {
+    for (SeatController* seat : occupied)
+      if (WishSolver::WouldAloneRequirementBeSatisfiedByReplacement(requirement, character, seat))
+        fallback.push_back(seat);
+  }
+  if (fallback.empty()) return;
+  std::string name = character && character->CharacterData() ? character->CharacterData()->characterName : "";
+  eng::Log::Info(
+      eng::Str("No empty seats available for ", name, ", highlighting ", fallback.size(), " occupied seats"));
+  for (SeatController* seat : fallback) MarkSeat(seat);
+}
+
+void VisualHint::HighlightRequirementTargets(const Requirement& requirement,
+                                             CharacterController* hintCharacter) {
+  if (!Level() || requirement.targetCharacters.empty()) return;
+  bool avoid = requirement.wishType == Requirement::WishType::NotNextTo;
+  for (const auto& ref : requirement.targetCharacters) {
+    CharacterController* target = ref.Get();
+    if (!target || target == hintCharacter) continue;
+    if (avoid) {
+      SetRedHighlight(target);
+      markings.redTargets.emplace_back(target);
+    } else {
+      target->SetHighlight(true);
+      markings.greenTargets.emplace_back(target);
+    }
+    CreateHintIndicator(&target->gameObject(), avoid ? RED : GREEN);
+  }
+}
+
+void VisualHint::HighlightAllEmptySeats() {
+  LevelContainer* level = Level();
+  if (!level) return;
+  for (const auto& ref : level->activeSeats) {
+    SeatController* seat = ref.Get();
+    if (!seat || seat->currentCharacter) continue;
+    seat->SetHighlight(true);
+    markings.outlinedSeats.emplace_back(seat);
+  }
+}
+
+void VisualHint::CreateHintIndicator(eng::GameObject* target, eng::Color indicatorColor) {
+  if (!indicatorTemplate || !target) {
+    eng::Log::Warning(!indicatorTemplate ? "Hint indicator template is missing"
+                                         : "Hint indicator target is missing");
+    return;
+  }
+  eng::GameObject* indicator = world().Instantiate(indicatorTemplate);
+  if (!indicator) {
+    eng::Log::Warning("Hint indicator template made nothing");
+    return;
+  }
+  indicator->transform().SetPosition(target->transform().position() + eng::Vec3{0, 1.5f, 0});
+  indicator->transform().SetLocalRotation(-90.f);
+  indicator->SetActive(true);
+  if (auto* sr = indicator->GetComponent<eng::SpriteRenderer>())
+    sr->color = IsClear(indicatorColor) ? WHITE : indicatorColor;
+  activeHintIndicators.emplace_back(indicator);
+  StartRoutine(AnimateHintIndicator(indicator, target));
+}
+
+eng::Routine VisualHint::AnimateHintIndicator(eng::Ref<eng::GameObject> indicator,
+                                              eng::Ref<eng::GameObject> target) {
+  float t = 0;
+  for (;;) {
+    eng::GameObject* i = indicator.Get();
+    eng::GameObject* g = target.Get();
+    if (!i || !g) co_return;
+    eng::Vec3 anchor = g->transform().position();
+    if (auto* seat = g->GetComponent<SeatController>())
+      anchor = seat->SeatTransform().position() - eng::Vec3{0, 0.5f, 0};
+    i->transform().SetPosition(anchor + kBaseOffset +
+                               eng::Vec3{0, kBounceHeight * std::sin(kBounceSpeed * t), 0});
+    co_await eng::NextFrame{};
+    t += world().time().deltaTime;
+  }
+}
+
+void VisualHint::SetRedHighlight(CharacterController* character) {
+  if (!character) return;
+  character->SetHighlight(true);
+  redHighlightedCharacters.emplace_back(character);
+}
+
+void VisualHint::ClearHintIndicators() {
+  for (const auto& ref : activeHintIndicators)
+    if (eng::GameObject* g = ref.Get()) g->world().Destroy(g);
+  activeHintIndicators.clear();
+  markings.seats.clear();
+  markings.greenTargets.clear();
+  markings.redTargets.clear();
+  markings.character.Reset();
+}
+
+void VisualHint::ClearRedHighlights() { redHighlightedCharacters.clear(); }
+
+// ---- reactions to play
+
+void VisualHint::ClearHintBoosterEffects() {
+  if (!isHintBoosterActive) return;
+  isHintBoosterActive = false;
+  currentHintCharacter.Reset();
+  if (LevelContainer* level = Level()) {
+    level->UnhighlightAllSeats();
+    level->UnhighlightAllCharacters();
+    level->HideAllCharacterMessages(nullptr);
+  }
+  markings.outlinedSeats.clear();
+  ClearHintIndicators();
+  ClearRedHighlights();
+}
+
+bool VisualHint::OnTapOutside() {
+  if (static_cast<float>(world().time().time) - lastHintBoosterTime < HINT_BOOSTER_PROTECTION_TIME)
+    return false;
+  ClearHintIndicators();
+  ClearRedHighlights();
+  markings.outlinedSeats.clear();  // the level container removes every outline next
+  return true;
+}
+
+void VisualHint::OnCharacterTapped(CharacterController* character) {
+  if (isHintBoosterActive && character != currentHintCharacter.Get()) ClearHintBoosterEffects();
+}
+
+void VisualHint::OnCharacterDragStarted(CharacterController*) {
+  if (isHintBoosterActive) ClearHintBoosterEffects();
+}
+
+void VisualHint::OnCharacterPlacedSuccessfully(CharacterController*) {
+  if (isHintBoosterActive) ClearHintBoosterEffects();
+}
+
+void VisualHint::OnCharacterDragCancelled(CharacterController* character) {
+  if (character && character == currentHintCharacter.Get() && !isHintBoosterActive)
+    ShowVisualHintForCharacter(character);
+}
+
+// ---- the indicator's look
+
+eng::Template MakeHintIndicatorTemplate() {
+  eng::Sprite arrow = eng::Sprites::Load("art/hints/hint_indicator.svg");
+  return [arrow](eng::World& world, eng::GameObject* parent) {
+    eng::GameObject* go = world.CreateObject("HintIndicator", parent);
+    auto* sr = go->AddComponent<eng::SpriteRenderer>(arrow);
+    sr->sortingOrder = 95;  // above the board and its bubbles, below a dragged character
+    return go;
+  };
+}
+
+}  // namespace game

@@ -1,0 +1,93 @@
+#pragma once
+// The hint booster: each press spends one hint from the player's stock (or, with none left, opens the
+// booster offer) and marks one character that needs help: its outline, its wish in its bubble and a
+// white bouncing indicator; every seat where its wish would hold, outlined with a green indicator;
+// the characters its wish names, green (red when it wants to avoid them). The hint ends at the
+// player's next act: a drag, a successful drop, a tap on another character, a tap on the play field.
+// Lives on the level controller's object; main thread only.
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/core/Routine.hpp"
+#include "engine/core/World.hpp"
+#include "game/flow/FlowHooks.hpp"
+
+namespace eng {
+class Button;
+class GameObject;
+}  // namespace eng
+
+namespace game {
+
+class CharacterController;
+class LevelContainer;
+class SeatController;
+struct Requirement;
+
+// What the current hint marks, in the order the marks were made: one place to read or extend it.
+struct HintMarkings {
+  eng::Ref<CharacterController> character;              // the hinted one, with the white indicator
+  std::vector<eng::Ref<SeatController>> seats;          // outlined with a green indicator
+  std::vector<eng::Ref<SeatController>> outlinedSeats;  // outlined without an indicator
+  std::vector<eng::Ref<CharacterController>> greenTargets;
+  std::vector<eng::Ref<CharacterController>> redTargets;
+  void Clear() { *this = {}; }
+};
+
+class VisualHint : public HintBooster {
+ public:
+  static constexpr float HINT_BOOSTER_PROTECTION_TIME = 0.2f;  // seconds of play-field taps ignored
+  static constexpr const char* HINT_BOOSTER_COUNT_KEY = "HintBoosterCount";
+  static constexpr eng::Color WHITE{1, 1, 1, 1};
+  static constexpr eng::Color GREEN{0, 1, 0, 1};
+  static constexpr eng::Color RED{1, 0, 0, 1};
+
+  eng::Ref<eng::Button> hintBoosterButton;  // its press calls OnHintBoosterClicked
+  eng::Template indicatorTemplate;          // a bouncing arrow with a sprite renderer to tint
+  std::vector<eng::Ref<eng::GameObject>> activeHintIndicators;  // owned; in creation order
+  bool isHintBoosterActive = false;
+  eng::Ref<CharacterController> currentHintCharacter;
+  std::vector<eng::Ref<CharacterController>> redHighlightedCharacters;  // bookkeeping only
+  float lastHintBoosterTime = 0;  // game seconds of the last press paid from stock
+  HintMarkings markings;
+
+  void OnDestroy() override;
+
+  // ---- the booster
+  void OnHintBoosterClicked() override;
+  void ShowVisualHint() override;
+  void ShowVisualHintForCharacter(CharacterController* character);
+  void HighlightAllValidSeatsForCharacter(CharacterController* character, const Requirement& requirement);
+  void HighlightRequirementTargets(const Requirement& requirement, CharacterController* hintCharacter);
+  void HighlightAllEmptySeats();
+  void CreateHintIndicator(eng::GameObject* target, eng::Color indicatorColor);
+  void SetRedHighlight(CharacterController* character);
+  void ClearHintIndicators() override;
+  void ClearRedHighlights() override;
+
+  // ---- reactions to play (HintBooster)
+  bool IsHintBoosterActive() const override { return isHintBoosterActive; }
+  void ClearHintBoosterEffects() override;
+  void OnCharacterTapped(CharacterController* character) override;
+  void OnCharacterDragCancelled(CharacterController* character) override;
+  bool OnTapOutside() override;
+  void OnCharacterDragStarted(CharacterController* character);
+  void OnCharacterPlacedSuccessfully(CharacterController* character);
+
+  // Indicator motion: over the anchor by baseOffset, bouncing bounceHeight at bounceSpeed rad/s.
+  static constexpr float kBounceHeight = 0.1f;
+  static constexpr float kBounceSpeed = 10.5f;
+  static constexpr eng::Vec3 kBaseOffset{0, 1.5f, 0};
+
+ private:
+  eng::Routine AnimateHintIndicator(eng::Ref<eng::GameObject> indicator, eng::Ref<eng::GameObject> target);
+  void MarkSeat(SeatController* seat);
+  LevelContainer* Level() const;
+};
+
+// The indicator template: a downward arrow drawn above the board.
+eng::Template MakeHintIndicatorTemplate();
+
+}  // namespace game

@@ -1,0 +1,61 @@
+#pragma once
+// Floating coin labels: "+75" in green or "-300" in red rising from a point of the screen and fading,
+// spawned by the scene's CoinEffectManager. They show a change; the balance itself lives in UserManager.
+#include <string>
+
+#include "engine/core/Component.hpp"
+#include "engine/core/Math.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/core/World.hpp"
+
+namespace eng {
+class CanvasGroup;
+class Image;
+class RectTransform;
+class Text;
+}  // namespace eng
+
+namespace game {
+
+class CoinEffect : public eng::Component {
+ public:
+  float moveAmount = 150;  // UI units risen
+  float duration = 1.5f;
+  float fadeOutTime = 0.5f;  // ends together with the rise
+  eng::Ref<eng::Text> amountText;
+  eng::Ref<eng::Image> coinIcon;
+
+  void Awake() override;
+  // Signed amount ("+" for 0 and above), green or red, then the rise and fade; destroys the label at
+  // the end. Does nothing without its text or icon.
+  void Show(int amount);
+  // The label's text while it is alive (the runner's coinLabels).
+  std::string Label() const;
+
+ private:
+  eng::Ref<eng::RectTransform> rect_;
+  eng::Ref<eng::CanvasGroup> group_;
+};
+
+class CoinEffectManager : public eng::Component {
+ public:
+  // The scene's spawner; a second one destroys its own object at creation.
+  static eng::Ref<CoinEffectManager> Instance;
+
+  eng::Template labelTemplate;  // an object carrying a CoinEffect
+  eng::Ref<eng::GameObject> uiParent;
+
+  void Awake() override;
+  // A label for `amount` at a screen position (pixels); an error line and nothing when the template or
+  // the parent is missing.
+  void ShowCoinEffect(int amount, eng::Vec2 startPosition);
+};
+
+// The label: a coin beside the amount, in a fading group.
+eng::Template MakeCoinLabelTemplate();
+
+// The scene's coin effects: the label spawner over `canvas` (the HUD), the resource template "Effect"
+// (a coin burst) and the persistent coin animation service.
+void BuildCoinEffects(eng::World& world, eng::GameObject* canvas);
+
+}  // namespace game

@@ -1,0 +1,68 @@
+#include "game/puzzle/NameTag.hpp"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/World.hpp"
+#include "engine/render/Sprite.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+#include "engine/render/TextMesh.hpp"
+#include "game/puzzle/CharacterController.hpp"
+#include "game/puzzle/CharacterMessage.hpp"
+#include "game/puzzle/LevelBuilder.hpp"
+
+namespace game {
+
+namespace {
+constexpr int kTagOrder = BoardOrder::kStatus + 1;
+}
+
+void NameTag::Start() {
+  eng::GameObject* t = tag.Get();
+  if (!t) return;
+  auto* text = t->GetComponentInChildren<eng::TextMesh>(true);
+  auto* pill = t->GetComponent<eng::SpriteRenderer>();
+  if (!text || !pill) return;
+  float width = std::min(1.2f, text->PreferredWidth() + 2 * kPadding);
+  pill->size = {std::max(width, kHeight), kHeight};
+}
+
+void NameTag::LateUpdate() {
+  eng::GameObject* t = tag.Get();
+  CharacterController* c = character.Get();
+  if (!t || !c) return;
+  CharacterMessage* bubble = c->characterMessage.Get();
+  bool shown = c->State() != CharacterController::ActionState::Drag && !(bubble && bubble->isShown);
+  if (t->activeSelf() != shown) t->SetActive(shown);
+}
+
+bool NameTag::IsShown() const {
+  eng::GameObject* t = tag.Get();
+  return t && t->activeInHierarchy();
+}
+
+NameTag* AddNameTag(CharacterController& character) {
+  static const float border[4] = {0.22f, 0.45f, 0.22f, 0.45f};
+  eng::World& world = character.gameObject().world();
+  eng::GameObject* pillObject = world.CreateObject("NameTag", &character.gameObject());
+  pillObject->transform().SetLocalPosition({0, NameTag::kCentreY, 0});
+  auto* pill =
+      pillObject->AddComponent<eng::SpriteRenderer>(eng::Sprites::LoadSliced("art/ui/name_tag.svg", border));
+  pill->drawMode = eng::SpriteRenderer::DrawMode::Sliced;
+  pill->size = {0.8f, NameTag::kHeight};
+  pill->sortingOrder = kTagOrder;
+  eng::GameObject* textObject = world.CreateObject("Name", pillObject);
+  auto* text = textObject->AddComponent<eng::TextMesh>();
+  text->text =
+      character.CharacterData() ? character.CharacterData()->characterName : character.gameObject().name;
+  text->fontSize = NameTag::kFontSize;
+  text->bold = true;
+  text->color = eng::Color::White();
+  text->sortingOrder = kTagOrder + 1;
+  auto* nameTag = character.gameObject().AddComponent<NameTag>();
+  nameTag->character = &character;
+  nameTag->tag = pillObject;
+  return nameTag;
+}
+
+}  // namespace game
