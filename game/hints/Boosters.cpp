@@ -95,10 +95,12 @@ void Boosters::OnTimeBoosterClicked() {
     OfferBooster(ResourceType::Time);
     return;
   }
-  user->UseTimeBooster();
-  // The lifetime count goes into the same save as the stock.
-  eng::Prefs::SetInt(TIME_BOOSTER_COUNT_KEY, eng::Prefs::GetInt(TIME_BOOSTER_COUNT_KEY, 0) + 1);
-  user->SaveUserData();
+  {
+    eng::Prefs::Batch batch;  // the stock and the lifetime count in one save
+    user->UseTimeBooster();
+    eng::Prefs::SetInt(TIME_BOOSTER_COUNT_KEY, eng::Prefs::GetInt(TIME_BOOSTER_COUNT_KEY, 0) + 1);
+    user->SaveUserData();
+  }
   if (gm) gm->StartTimeFreeze();
   CreateResourceEffectAtPosition(ResourceType::Time, -1, ScreenPositionOf(timeBoosterButton.Get()));
 }

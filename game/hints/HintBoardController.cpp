@@ -81,10 +81,11 @@ void HintBoardController::OnHintBoardClicked() {
   }
   float left = GetHintBoardCooldownRemaining();
   if (!hasUsedHintBoardFirstTime || left <= 0) {
+    eng::Prefs::Batch batch;  // the free opening and the cooldown's end time in one save
     if (!hasUsedHintBoardFirstTime) {
       hasUsedHintBoardFirstTime = true;
-      // Saved together with the cooldown's end time below.
       eng::Prefs::SetInt(HINT_BOARD_FIRST_USE_KEY, 1);
+      eng::Prefs::Save();
     }
     OpenAndStartCooldown();
     return;

@@ -54,8 +54,7 @@ void ResourceUse::ShowWithTypeAndCount(ResourceType type, int count) {
                   },
                   rect)
                   .SetEase(eng::Ease::OutQuad))
-      .Insert(moveDuration - fadeDuration,
-              eng::Fade(*group, 0, fadeDuration).SetEase(eng::Ease::InQuad))
+      .Insert(moveDuration - fadeDuration, eng::Fade(*group, 0, fadeDuration).SetEase(eng::Ease::InQuad))
       .OnComplete([self] {
         if (eng::GameObject* g = self.Get()) g->world().Destroy(g);
       });

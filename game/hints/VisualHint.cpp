@@ -56,10 +56,12 @@ void VisualHint::OnHintBoosterClicked() {
     if (gm) gm->OfferBooster(ResourceType::Hint);
     return;
   }
-  user->UseHintBooster();
-  // The lifetime count goes into the same save as the stock.
-  eng::Prefs::SetInt(HINT_BOOSTER_COUNT_KEY, eng::Prefs::GetInt(HINT_BOOSTER_COUNT_KEY, 0) + 1);
-  user->SaveUserData();
+  {
+    eng::Prefs::Batch batch;  // the stock and the lifetime count in one save
+    user->UseHintBooster();
+    eng::Prefs::SetInt(HINT_BOOSTER_COUNT_KEY, eng::Prefs::GetInt(HINT_BOOSTER_COUNT_KEY, 0) + 1);
+    user->SaveUserData();
+  }
   if (gm) gm->UpdateBoosterUI();
   lastHintBoosterTime = static_cast<float>(world().time().time);
   ShowVisualHint();
