@@ -258,6 +258,7 @@ void GameState(eng::World& /*world*/, nlohmann::json& s, EventLog& events) {
                 ? nlohmann::json(eng::ads::AdFormatName(showing->format))
                 : nlohmann::json(nullptr);
   s["bannerShown"] = eng::ads::AdNetwork::BannerVisible();
+  s["tutorialOverlay"] = gm && gm->tutorial && gm->tutorial->activeInHierarchy();
   s["events"] = std::exchange(events.entries, nlohmann::json::array());
 }
 

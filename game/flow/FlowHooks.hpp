@@ -89,6 +89,8 @@ class FirstLevelHint : public eng::Component {
   virtual void CancelTutorialSequence() = 0;
   virtual void CleanupTutorialEvents() = 0;
   virtual void HideTutorial() = 0;
+  // A finger went down on the screen (the touch input reports every finger-down).
+  virtual void OnUserTouch() = 0;
 };
 
 // Scenery that counts completed areas. Found in the scene at start; filled when the set pieces are built.

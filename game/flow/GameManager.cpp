@@ -140,6 +140,7 @@ void GameManager::HideTutorial() {
 void GameManager::OnUserTouch() {
   hasUserTouchedScreen = true;
   lastTouchTime = static_cast<float>(world().time().time);
+  if (FirstLevelHint* h = firstLevelHint.Get()) h->OnUserTouch();
 }
 
 }  // namespace game

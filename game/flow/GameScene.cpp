@@ -16,6 +16,7 @@
 #include "game/data/People.hpp"
 #include "game/flow/CameraScaler.hpp"
 #include "game/flow/Confetti.hpp"
+#include "game/flow/FirstLevelGuide.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/Hud.hpp"
 #include "game/flow/LevelNavigationController.hpp"
@@ -166,6 +167,13 @@ void BuildGameScene(eng::World& world, const GameSceneConfig& config) {
   LinkHud(*gm, hud);
   BuildHintsPart(world, *gm, hud.hud.Get());
   BuildCoinEffects(world, hud.hud.Get());
+
+  // The first level's guided hint and its overlay.
+  eng::GameObject* tutorialOverlay = BuildTutorialOverlay(world);
+  auto* guide = gmObj->AddComponent<FirstLevelGuide>();
+  gm->firstLevelHint = guide;
+  gm->tutorial = tutorialOverlay;
+  if (auto* pointer = tutorialOverlay->GetComponent<TutorialOverlayPointer>()) pointer->guide = guide;
 
   eng::GameObject* navObj = world.CreateObject("LevelNavigation");
   navObj->AddComponent<LevelNavigationController>()->maxLevel = gm->LevelCount();

@@ -49,8 +49,7 @@ void InputManager::Press(eng::Vec2 position) {
   tapStartTime = now;
   if (GameManager* gm = GameManager::Instance.Get()) {
     gm->HideTutorial();
-    gm->hasUserTouchedScreen = true;
-    gm->lastTouchTime = now;
+    gm->OnUserTouch();
   }
   bool hit = CharacterTapHandler::CheckTap(position);
   VibrationTick();
