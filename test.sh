@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the debug build (AddressSanitizer + UndefinedBehaviorSanitizer) and runs
-# every test with ctest; then builds the threaded pieces under ThreadSanitizer and runs their tests.
+# every test with ctest; then builds the threaded pieces under ThreadSanitizer and runs their tests; then,
+# when clang-14 is installed, runs every fuzz target for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -27,5 +28,12 @@ threaded=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' build/tsan/threaded
 threadedGame=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' build/tsan/threaded-game.txt | tail -n1)
 threaded=$(( ${threaded:-0} + ${threadedGame:-0} ))
 
+fuzzed=0
+if command -v clang++-14 >/dev/null; then
+  echo "== Short fuzz runs of every fuzz target (build/fuzz; tools/fuzz.sh SECONDS runs them longer)"
+  tools/fuzz.sh 3 | tee build/fuzz-short.txt
+  fuzzed=$(grep -c ': ok,' build/fuzz-short.txt || true)
+fi
+
 # Reached only when everything passed (any failure stops the script above).
-echo "tests: $(( ${total:-0} + ${threaded:-0} )) passed, 0 failed"
+echo "tests: $(( ${total:-0} + ${threaded:-0} + ${fuzzed:-0} )) passed, 0 failed"

@@ -128,7 +128,8 @@ void Runner::Print(const nlohmann::json& line) {
 }
 
 void Runner::Frames(int count) {
-  for (int i = 0; i < count && !quit_; ++i) {
+  for (int i = 0; i < count && !quit_ && frameBudget_ != 0; ++i) {
+    if (frameBudget_ > 0) --frameBudget_;
     // Every answer of the ad network that is due is in before the frame, so runs repeat frame by frame.
     eng::ads::AdNetwork::WaitIdle();
     host_.application().Frame();

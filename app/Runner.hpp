@@ -30,6 +30,9 @@ class Runner {
   int Run(std::istream& in, bool strict, const std::string& scriptName = "");
 
   void Frames(int count);
+  // Caps the frames every later command may run together (a negative budget: no cap); once it is
+  // spent, waits and gestures return at once. For automation under a time limit, e.g. fuzzing.
+  void SetFrameBudget(long frames) { frameBudget_ = frames; }
   void WaitSeconds(double seconds);
   nlohmann::json State();
   void Print(const nlohmann::json& line);
@@ -44,6 +47,7 @@ class Runner {
   std::map<std::string, Command> commands_;
   std::vector<StateProvider> providers_;
   bool quit_ = false;
+  long frameBudget_ = -1;
 };
 
 // Parses a number argument; false when it is not one.

@@ -11,7 +11,7 @@ pkgs=(build-essential cmake ninja-build pkg-config
       libsqlite3-dev nlohmann-json3-dev libcli11-dev
       libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
 case "$mode" in
-  test) pkgs+=(xvfb xauth xdotool python3 python3-jsonschema) ;;
+  test) pkgs+=(xvfb xauth xdotool python3 python3-jsonschema clang-14 libclang-rt-14-dev) ;;
   bench) pkgs+=(libz3-dev) ;;
   play) ;;
 esac
