@@ -107,7 +107,7 @@ void AutoPlayer::PlanNext() {
     stuck = !solutions.count(levelInPlay_);
     if (stuck) eng::Log::Warning("Autoplay: level " + levelInPlay_ + " has no stored solution");
   }
-  if (gm->IsLevelComplete) {
+  if (gm->IsLevelComplete()) {
     if (!counted_ && nextDrop_ > 0) {
       counted_ = true;
       ++levelsCleared;

@@ -128,7 +128,7 @@ void HintsState(nlohmann::json& s, game::LevelIds* ids) {
   const game::LevelIndex* index = ids ? &ids->index : nullptr;
 
   nlohmann::json hint = nullptr;
-  auto* visual = gm ? dynamic_cast<game::VisualHint*>(gm->hintBooster.Get()) : nullptr;
+  auto* visual = gm ? dynamic_cast<game::VisualHint*>(gm->features().hintBooster.Get()) : nullptr;
   if (visual) {
     const game::HintMarkings& m = visual->markings;
     bool any = visual->isHintBoosterActive || m.character || !m.seats.empty() || !m.outlinedSeats.empty();
@@ -144,14 +144,14 @@ void HintsState(nlohmann::json& s, game::LevelIds* ids) {
     }
   }
   s["hint"] = hint;
-  s["freezeLeft"] = gm && gm->isTimeFrozen ? gm->timeFreezeRemaining : 0.f;
+  s["freezeLeft"] = gm && gm->isTimeFrozen() ? gm->timeFreezeRemaining() : 0.f;
 
-  auto* boosters = gm ? dynamic_cast<game::Boosters*>(gm->boosterPanel.Get()) : nullptr;
+  auto* boosters = gm ? dynamic_cast<game::Boosters*>(gm->features().boosterPanel.Get()) : nullptr;
   auto badge = [](const eng::Ref<eng::GameObject>& g) { return g && g->activeInHierarchy(); };
   s["boosterBadges"] = {{"time", boosters && badge(boosters->timeBoosterAds)},
                         {"hint", boosters && badge(boosters->hintBoosterAds)}};
   nlohmann::json button = nullptr, board = nullptr;
-  auto* controller = gm ? dynamic_cast<game::HintBoardController*>(gm->hintBoard.Get()) : nullptr;
+  auto* controller = gm ? dynamic_cast<game::HintBoardController*>(gm->features().hintBoard.Get()) : nullptr;
   if (controller && controller->hintBoardButton) {
     eng::Text* text = controller->hintBoardCooldownText.Get();
     eng::GameObject* ads = controller->hintBoardAdsIcon.Get();
@@ -189,10 +189,10 @@ void GameState(eng::World& /*world*/, nlohmann::json& s, EventLog& events) {
   game::LevelIds* ids = CurrentIds();
   s["levelId"] = ids ? nlohmann::json(ids->levelId) : nlohmann::json(nullptr);
   s["timeLeft"] = gm && std::isfinite(gm->timeLeft) ? nlohmann::json(gm->timeLeft) : nlohmann::json(nullptr);
-  s["isLevelStart"] = gm && gm->isLevelStart;
-  s["isLevelComplete"] = gm && gm->IsLevelComplete;
-  s["timeFrozen"] = gm && gm->isTimeFrozen;
-  s["timerPaused"] = gm && gm->isTimerPaused;
+  s["isLevelStart"] = gm && gm->isLevelStart();
+  s["isLevelComplete"] = gm && gm->IsLevelComplete();
+  s["timeFrozen"] = gm && gm->isTimeFrozen();
+  s["timerPaused"] = gm && gm->isTimerPaused();
   s["coins"] = user ? user->Coin() : 0;
   s["boosters"] = {{"time", user ? user->BoosterTimeCount() : 0},
                    {"hint", user ? user->BoosterHintCount() : 0}};

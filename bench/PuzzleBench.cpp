@@ -200,7 +200,7 @@ void RunDrops(benchmark::State& state, const game::LevelFile& file, const game::
     }
   }
   if (mover->SeatController().Get() != targets[next ^ 1]) state.SkipWithError("the drop was not accepted");
-  if (game::GameManager::Instance && game::GameManager::Instance->IsLevelComplete)
+  if (game::GameManager::Instance && game::GameManager::Instance->IsLevelComplete())
     state.SkipWithError("the level was cleared during the run");
   size_t targetsTotal = 0;
   for (const game::Requirement& r : level->requirements)

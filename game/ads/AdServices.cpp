@@ -4,17 +4,28 @@
 #include "engine/core/World.hpp"
 #include "game/ads/AdFlowManager.hpp"
 #include "game/ads/AdmobAdsScript.hpp"
-#include "game/flow/FlowHooks.hpp"
+#include "game/flow/Features.hpp"
+#include "game/flow/GameSceneParts.hpp"
 
 namespace game {
 
-void BuildAdServices(eng::World& world) {
+namespace {
+// The level controller's view of the ad service's app-open close; lives with the scene.
+class AppOpenAdLink : public AppOpenAdEvents {
+ public:
+  eng::Subscription SubscribeAppOpenAdClosed(std::function<void()> fn, const eng::Object* owner) override {
+    return AdmobAdsScript::OnAppOpenAdClosed.Subscribe(std::move(fn), owner);
+  }
+};
+}  // namespace
+
+void BuildAdServicesPart(GameSceneBuild& build) {
+  eng::World& world = build.world;
   if (!AdmobAdsScript::Instance) world.CreateObject("AdmobAdsScript")->AddComponent<AdmobAdsScript>();
   if (!AdFlowManager::Instance) world.CreateObject("AdFlowManager")->AddComponent<AdFlowManager>();
-  world.CreateObject("AdManager")->AddComponent<AdManager>();
-  AdHooks::SubscribeAppOpenAdClosed = [](std::function<void()> fn, const eng::Object* owner) {
-    return AdmobAdsScript::OnAppOpenAdClosed.Subscribe(std::move(fn), owner);
-  };
+  eng::GameObject* manager = world.CreateObject("AdManager");
+  manager->AddComponent<AdManager>();
+  build.features.ads = manager->AddComponent<AppOpenAdLink>();
 }
 
 }  // namespace game

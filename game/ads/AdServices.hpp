@@ -2,12 +2,11 @@
 // Puts the advertising side into a scene: the persistent ad service and ad flow policy (made on the
 // first load, kept afterwards) and the scene's AdManager, and links the level controller to the ad
 // service's app-open close.
-namespace eng {
-class World;
-}
-
 namespace game {
 
-void BuildAdServices(eng::World& world);
+struct GameSceneBuild;
+
+// The game scene's part: links the ad service's app-open close into the level controller.
+void BuildAdServicesPart(GameSceneBuild& build);
 
 }  // namespace game

@@ -1,5 +1,8 @@
 #include "game/flow/FirstLevelGuide.hpp"
 
+#include "game/flow/GameManager.hpp"
+#include "game/flow/GameSceneParts.hpp"
+
 #include <limits>
 #include <vector>
 
@@ -31,7 +34,7 @@ float FirstLevelGuide::Now() const { return static_cast<float>(world().time().ti
 
 bool FirstLevelGuide::LevelOver() const {
   GameManager* gm = GameManager::Instance.Get();
-  return !gm || gm->IsLevelComplete;
+  return !gm || gm->IsLevelComplete();
 }
 
 bool FirstLevelGuide::OnFirstLevel() const {
@@ -257,6 +260,14 @@ eng::GameObject* BuildTutorialOverlay(eng::World& world) {
   pointer->hand = &hand->gameObject();
   overlay->SetActive(false);
   return overlay;
+}
+
+void BuildFirstLevelGuidePart(GameSceneBuild& build) {
+  eng::GameObject* tutorialOverlay = BuildTutorialOverlay(build.world);
+  auto* guide = build.gm->gameObject().AddComponent<FirstLevelGuide>();
+  build.features.firstLevelHint = guide;
+  build.gm->tutorial = tutorialOverlay;
+  if (auto* pointer = tutorialOverlay->GetComponent<TutorialOverlayPointer>()) pointer->guide = guide;
 }
 
 }  // namespace game

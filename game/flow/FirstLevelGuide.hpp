@@ -9,7 +9,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/Routine.hpp"
 #include "engine/tween/Tween.hpp"
-#include "game/flow/FlowHooks.hpp"
+#include "game/flow/Features.hpp"
 
 namespace game {
 
@@ -69,5 +69,10 @@ class TutorialOverlayPointer : public eng::Component {
 
 // The overlay object "TutorialOverlay" on its own canvas, hidden; touches pass through it.
 eng::GameObject* BuildTutorialOverlay(eng::World& world);
+
+struct GameSceneBuild;
+// The game scene's part: the guide on the level controller's object, its overlay as the controller's
+// `tutorial`.
+void BuildFirstLevelGuidePart(GameSceneBuild& build);
 
 }  // namespace game

@@ -1,5 +1,5 @@
-// GameManager: creation, the scene's start-up sequence, teardown, and the calls into features that plug
-// in through the links of FlowHooks.hpp.
+// GameManager: creation, the scene's start-up sequence, teardown, and the forwarders to the features that
+// plug in through the links of Features.hpp.
 #include "game/flow/GameManager.hpp"
 
 #include "engine/core/Log.hpp"
@@ -8,6 +8,7 @@
 #include "engine/platform/Prefs.hpp"
 #include "engine/tween/Tween.hpp"
 #include "engine/ui/Graphic.hpp"
+#include "game/flow/Features.hpp"
 #include "game/flow/Loading.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/puzzle/LevelContainer.hpp"
@@ -18,7 +19,8 @@ eng::Ref<GameManager> GameManager::Instance;
 eng::Event<int> GameManager::OnLevelStarted;
 eng::Event<int> GameManager::OnLevelCompleted;
 
-std::function<eng::Subscription(std::function<void()>, const eng::Object*)> AdHooks::SubscribeAppOpenAdClosed;
+GameManager::GameManager() : features_(std::make_unique<FeatureLinks>()) {}
+GameManager::~GameManager() = default;
 
 void GameManager::Awake() {
   world().time().targetFrameRate = 60;
@@ -32,8 +34,8 @@ void GameManager::Start() {
   UserManager* user = UserManager::Instance.Get();
   if (user) user->LoadUserData();
 
-  if (AdHooks::SubscribeAppOpenAdClosed) {
-    appOpenClosedSubscription_ = AdHooks::SubscribeAppOpenAdClosed([this] { ResumeGameplayAfterAd(); }, this);
+  if (AppOpenAdEvents* ads = features_->ads.Get()) {
+    appOpenClosedSubscription_ = ads->SubscribeAppOpenAdClosed([this] { ResumeGameplayAfterAd(); }, this);
   }
 
   eng::Analytics::LogEvent("game_scene_started");
@@ -41,7 +43,7 @@ void GameManager::Start() {
   int level = user ? user->CurrentLevel() : 1;
   OnLevelStarted.Raise(level);
 
-  if (auto* tracker = world().FindObjectOfType<AreaCompletionTracker>()) tracker->ResetTracker();
+  if (AreaCompletionTracker* tracker = features_->areaCompletionTracker.Get()) tracker->ResetTracker();
 
   if (eng::Prefs::GetInt(INITIAL_BOOSTERS_GIVEN_KEY, 0) == 0) {
     eng::Prefs::Batch batch;  // the grant and its mark in one transaction
@@ -87,60 +89,65 @@ void GameManager::OnDestroy() {
 // ---- calls into later features
 
 void GameManager::UpdateBoosterUI() {
-  if (BoosterPanel* p = boosterPanel.Get()) p->UpdateBoosterUI();
+  if (BoosterPanel* p = features_->boosterPanel.Get()) p->UpdateBoosterUI();
 }
 
 void GameManager::ClearHintBoosterEffects() {
-  if (HintBooster* h = hintBooster.Get()) h->ClearHintBoosterEffects();
+  if (HintBooster* h = features_->hintBooster.Get()) h->ClearHintBoosterEffects();
 }
 
 void GameManager::OnCharacterTapped(CharacterController* character) {
-  if (HintBooster* h = hintBooster.Get()) h->OnCharacterTapped(character);
+  if (HintBooster* h = features_->hintBooster.Get()) h->OnCharacterTapped(character);
 }
 
 void GameManager::OnCharacterDragCancelled(CharacterController* character) {
-  if (HintBooster* h = hintBooster.Get()) h->OnCharacterDragCancelled(character);
+  if (HintBooster* h = features_->hintBooster.Get()) h->OnCharacterDragCancelled(character);
 }
 
 void GameManager::OnTapOutside() {
-  if (HintBooster* h = hintBooster.Get()) {
+  if (HintBooster* h = features_->hintBooster.Get()) {
     if (!h->OnTapOutside()) return;
   }
   if (LevelContainer* level = CurrentLevelContainer.Get()) level->OnTapOutside();
 }
 
 void GameManager::UpdateHintBoardUI() {
-  if (HintBoard* b = hintBoard.Get()) b->UpdateHintBoardUI();
+  if (HintBoard* b = features_->hintBoard.Get()) b->UpdateHintBoardUI();
 }
 
 void GameManager::LoadHintBoardState() {
-  if (HintBoard* b = hintBoard.Get()) b->LoadHintBoardState();
+  if (HintBoard* b = features_->hintBoard.Get()) b->LoadHintBoardState();
 }
 
 void GameManager::InitializeFirstLevelTutorial() {
-  if (FirstLevelHint* h = firstLevelHint.Get()) h->InitializeFirstLevelTutorial();
+  if (FirstLevelHint* h = features_->firstLevelHint.Get()) h->InitializeFirstLevelTutorial();
 }
 
 void GameManager::HandleFirstLevelTutorial() {
-  if (FirstLevelHint* h = firstLevelHint.Get()) h->HandleFirstLevelTutorial();
+  if (FirstLevelHint* h = features_->firstLevelHint.Get()) h->HandleFirstLevelTutorial();
 }
 
 void GameManager::CancelTutorialSequence() {
-  if (FirstLevelHint* h = firstLevelHint.Get()) h->CancelTutorialSequence();
+  if (FirstLevelHint* h = features_->firstLevelHint.Get()) h->CancelTutorialSequence();
 }
 
 void GameManager::CleanupTutorialEvents() {
-  if (FirstLevelHint* h = firstLevelHint.Get()) h->CleanupTutorialEvents();
+  if (FirstLevelHint* h = features_->firstLevelHint.Get()) h->CleanupTutorialEvents();
 }
 
 void GameManager::HideTutorial() {
-  if (FirstLevelHint* h = firstLevelHint.Get()) h->HideTutorial();
+  if (FirstLevelHint* h = features_->firstLevelHint.Get()) h->HideTutorial();
 }
 
 void GameManager::OnUserTouch() {
-  hasUserTouchedScreen = true;
-  lastTouchTime = static_cast<float>(world().time().time);
-  if (FirstLevelHint* h = firstLevelHint.Get()) h->OnUserTouch();
+  hasUserTouchedScreen_ = true;
+  lastTouchTime_ = static_cast<float>(world().time().time);
+  if (FirstLevelHint* h = features_->firstLevelHint.Get()) h->OnUserTouch();
+}
+
+void GameManager::ResetUserTouch() {
+  hasUserTouchedScreen_ = false;
+  lastTouchTime_ = static_cast<float>(world().time().time);
 }
 
 }  // namespace game

@@ -2,7 +2,22 @@
 // The single controller of the game scene: the level in play, its countdown, the in-level HUD, winning
 // and losing, the order in which layouts are played and the scene's start-up. One per "Game" scene.
 // Main thread only; nothing throws to a caller.
+//
+// How a feature plugs in (the one rule; see "Adding a feature" in README.md):
+// - The operations the game names on GameManager stay here, because other parts of the game call them by
+//   that name, but as forwarders of a line or two. What a feature holds and does lives in its own
+//   component in its subsystem folder (game/hints, game/ads, game/popups, game/tutorial, game/setpieces,
+//   the screens in game/flow).
+// - The controller reaches a feature only through its link in FeatureLinks (game/flow/Features.hpp),
+//   filled by the feature's part builder when the scene is built (game/flow/GameSceneParts.cpp). An empty
+//   link means the step is skipped. Until a feature exists the scene builds a small stand-in component in
+//   its place (DirectNextLevel, TimeOutRetry): never a branch in the controller.
+// - Every flag has one owner. Others read it through an accessor and change it only through the owner's
+//   operations (StartCountdown, MarkLevelComplete, StartTimeFreeze, PauseTimer, OnUserTouch, ...); no
+//   other subsystem writes a field of this class.
+// - Keep this header narrow: a feature's fields go into its own component, its link into Features.hpp.
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +27,7 @@
 #include "engine/core/Math.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
-#include "game/flow/FlowHooks.hpp"
+#include "game/data/Enums.hpp"
 
 namespace eng {
 class Text;
@@ -26,9 +41,13 @@ class LevelContainer;
 class SeatController;
 struct Requirement;
 class Loading;
+struct FeatureLinks;
 
 class GameManager : public eng::Component {
  public:
+  GameManager();
+  ~GameManager() override;
+
   // The live controller; set at creation when no live one is registered.
   static eng::Ref<GameManager> Instance;
 
@@ -39,41 +58,34 @@ class GameManager : public eng::Component {
   eng::Template confetti;                          // spawned as a child of the controller when a level is won
   eng::Ref<eng::GameObject> tutorial;              // the first-level tutorial overlay; hidden at creation
   eng::Ref<LevelContainer> CurrentLevelContainer;  // the level in play; empty before the first start
-  bool IsLevelComplete = false;                    // the level is over, won or lost
   float timeLeft = std::numeric_limits<float>::infinity();  // seconds; infinity: untimed
   float TimeLeft() const { return timeLeft; }
-  bool isLevelStart = false;      // the countdown has begun (first touch on a character)
-  bool isTimeFrozen = false;      // the time booster's freeze runs
-  float timeFreezeRemaining = 0;  // seconds
-  bool isTimerPaused = false;
 
-  // ---- first-level guided hint state (kept here; the touch input writes it at every finger-down)
-  bool hasUserTouchedScreen = false;
-  float lastTouchTime = 0;  // game seconds of the last finger-down
-
-  // A hint of the hint booster is being shown (the hint booster keeps the flag).
+  // ---- flags owned here, read by everyone
+  bool IsLevelComplete() const { return isLevelComplete_; }  // the level is over, won or lost
+  bool isLevelStart() const { return isLevelStart_; }  // the countdown has begun (first touch on a character)
+  bool isTimeFrozen() const { return isTimeFrozen_; }  // the time booster's freeze runs
+  float timeFreezeRemaining() const { return timeFreezeRemaining_; }  // seconds
+  bool isTimerPaused() const { return isTimerPaused_; }
+  bool hasUserTouchedScreen() const { return hasUserTouchedScreen_; }  // since the level started
+  float lastTouchTime() const { return lastTouchTime_; }               // game seconds of the last finger-down
+  // A hint of the hint booster is being shown (the hint booster keeps the flag; false without one).
   bool IsHintBoosterActive() const;
+
+  // Everything that plugs in (see the rule above). Filled by the part builders.
+  FeatureLinks& features() { return *features_; }
 
   // ---- HUD
   eng::Ref<eng::Text> textLevel;
   eng::Ref<eng::GameObject> warningEffect;
   eng::Ref<eng::GameObject> freezeTimeEffect;
-  eng::Ref<SettingsPanel> settingUI;  // filled when the settings panel is built
   eng::Ref<eng::Text> textCoin;
   eng::Ref<eng::GameObject> frameCoin;  // hidden on level 1
   eng::Ref<eng::Text> textTime;         // its parent object is the timer group
   eng::Ref<Loading> loading;
   eng::Ref<eng::GameObject> timeRotator;  // the clock hand
   eng::Ref<eng::GameObject> hud;
-  eng::Ref<WinScreen> winPopup;            // filled when the win screen is built
-  eng::Ref<FailScreen> failurePopup;       // filled when the fail screen is built
-  eng::Ref<eng::GameObject> timeUpNotice;  // shown while a lost level waits for its retry (no fail screen)
-
-  // ---- links to later features (empty until those are built)
-  eng::Ref<BoosterPanel> boosterPanel;
-  eng::Ref<HintBooster> hintBooster;
-  eng::Ref<HintBoard> hintBoard;
-  eng::Ref<FirstLevelHint> firstLevelHint;
+  eng::Ref<eng::GameObject> uiCanvas;  // the popups' canvas: popups are created under it
 
   static eng::Event<int> OnLevelStarted;    // the player's level number, at scene start
   static eng::Event<int> OnLevelCompleted;  // the player's level number, by the next-level transition
@@ -93,7 +105,7 @@ class GameManager : public eng::Component {
   static constexpr float FAIL_SCREEN_DELAY = 1.f;     // real seconds from time out to the fail screen
   static constexpr float CONTINUE_EXTRA_TIME = 30.f;  // seconds added by a continue
   static constexpr float WARNING_TIME = 15.f;         // seconds left at which the warning starts
-  static constexpr float RETRY_DELAY = 2.f;  // real seconds before a lost level reloads (no fail screen)
+  static constexpr float HIDE_WAIT_LIMIT = 3.f;       // real seconds a transition waits for a screen
   static constexpr const char* GAME_SCENE = "Game";
 
   // ---- hooks
@@ -109,8 +121,10 @@ class GameManager : public eng::Component {
   // ---- level play
   void StartLevel();
   void StartCountdown();
-  void PauseTimer() { isTimerPaused = true; }
-  void ResumeTimer() { isTimerPaused = false; }
+  // Called by the level container when every wish holds: the level is over.
+  void MarkLevelComplete() { isLevelComplete_ = true; }
+  void PauseTimer() { isTimerPaused_ = true; }
+  void ResumeTimer() { isTimerPaused_ = false; }
   void AddTime(float seconds);
   void UpdateTimer(float t);
   // "m:ss": whole minutes unpadded, the seconds' remainder truncated, two digits.
@@ -163,6 +177,8 @@ class GameManager : public eng::Component {
   void HideTutorial();
   // hasUserTouchedScreen and lastTouchTime, as the touch input does at every finger-down.
   void OnUserTouch();
+  // The guided hint's reset: no touch yet, lastTouchTime = now.
+  void ResetUserTouch();
 
   // ---- the time booster's freeze of the countdown: restarts at `seconds`, shows the frost, ends the
   // low-time warning and refreshes the booster buttons.
@@ -216,16 +232,25 @@ class GameManager : public eng::Component {
   static constexpr eng::Color WARNING_RED{0.83f, 0.33f, 0.33f, 1.f};
 
  private:
+  friend class GameManagerTestAccess;  // tests set up states no play reaches directly
   eng::Routine StartUpRoutine();
   eng::Routine WarningPulse();
   eng::Routine FailAfterDelay();
   eng::Routine NextLevelRoutine();
-  eng::Routine ReloadAfterDelay(float seconds);
   void StopWarningPulse();
   void RestoreTimerLook();
   void ChooseNextLayout();
   void HideScreens();
   static std::string JoinLevels(const std::vector<int>& levels, const char* separator);
+
+  std::unique_ptr<FeatureLinks> features_;
+  bool isLevelComplete_ = false;
+  bool isLevelStart_ = false;
+  bool isTimeFrozen_ = false;
+  float timeFreezeRemaining_ = 0;
+  bool isTimerPaused_ = false;
+  bool hasUserTouchedScreen_ = false;
+  float lastTouchTime_ = 0;
 
   eng::RoutineHandle _timerAnimHandle;
   eng::Color _defaultTimeColor = eng::Color::White();

@@ -2,6 +2,7 @@
 // (game/hints); the wish solver's queries read the level in play.
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "game/flow/Features.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/hints/WishSolver.hpp"
 #include "game/puzzle/LevelContainer.hpp"
@@ -11,8 +12,8 @@ namespace game {
 // ---- the time freeze (countdown control)
 
 void GameManager::StartTimeFreeze(float seconds) {
-  isTimeFrozen = true;
-  timeFreezeRemaining = seconds;
+  isTimeFrozen_ = true;
+  timeFreezeRemaining_ = seconds;
   if (eng::GameObject* freeze = freezeTimeEffect.Get()) freeze->SetActive(true);
   StopWarningEffects();
   UpdateBoosterUI();
@@ -21,64 +22,65 @@ void GameManager::StartTimeFreeze(float seconds) {
 // ---- boosters
 
 bool GameManager::IsHintBoosterActive() const {
-  HintBooster* h = hintBooster.Get();
+  HintBooster* h = features_->hintBooster.Get();
   return h && h->IsHintBoosterActive();
 }
 
 void GameManager::OnTimeBoosterClicked() {
-  if (BoosterPanel* p = boosterPanel.Get()) p->OnTimeBoosterClicked();
+  if (BoosterPanel* p = features_->boosterPanel.Get()) p->OnTimeBoosterClicked();
 }
 void GameManager::OnHintBoosterClicked() {
-  if (HintBooster* h = hintBooster.Get()) h->OnHintBoosterClicked();
+  if (HintBooster* h = features_->hintBooster.Get()) h->OnHintBoosterClicked();
 }
 void GameManager::ShowVisualHint() {
-  if (HintBooster* h = hintBooster.Get()) h->ShowVisualHint();
+  if (HintBooster* h = features_->hintBooster.Get()) h->ShowVisualHint();
 }
 void GameManager::ClearHintIndicators() {
-  if (HintBooster* h = hintBooster.Get()) h->ClearHintIndicators();
+  if (HintBooster* h = features_->hintBooster.Get()) h->ClearHintIndicators();
 }
 void GameManager::ClearRedHighlights() {
-  if (HintBooster* h = hintBooster.Get()) h->ClearRedHighlights();
+  if (HintBooster* h = features_->hintBooster.Get()) h->ClearRedHighlights();
 }
 void GameManager::OfferBooster(ResourceType booster) {
-  if (BoosterPanel* p = boosterPanel.Get()) p->OfferBooster(booster);
+  if (BoosterPanel* p = features_->boosterPanel.Get()) p->OfferBooster(booster);
 }
 void GameManager::OnUseCoin1() {
-  if (BoosterPanel* p = boosterPanel.Get()) p->OnUseCoin1();
+  if (BoosterPanel* p = features_->boosterPanel.Get()) p->OnUseCoin1();
 }
 void GameManager::OnUseCoin2() {
-  if (BoosterPanel* p = boosterPanel.Get()) p->OnUseCoin2();
+  if (BoosterPanel* p = features_->boosterPanel.Get()) p->OnUseCoin2();
 }
 void GameManager::OnUseAlternative1() {
-  if (BoosterPanel* p = boosterPanel.Get()) p->OnUseAlternative1();
+  if (BoosterPanel* p = features_->boosterPanel.Get()) p->OnUseAlternative1();
 }
 void GameManager::OnUseAlternative2() {
-  if (BoosterPanel* p = boosterPanel.Get()) p->OnUseAlternative2();
+  if (BoosterPanel* p = features_->boosterPanel.Get()) p->OnUseAlternative2();
 }
 void GameManager::ShowAdFailedPopup(const std::string& boosterType) {
-  if (BoosterPanel* p = boosterPanel.Get()) p->ShowAdFailedPopup(boosterType);
+  if (BoosterPanel* p = features_->boosterPanel.Get()) p->ShowAdFailedPopup(boosterType);
 }
 void GameManager::CreateResourceEffectAtPosition(ResourceType type, int count, eng::Vec2 position) {
-  if (BoosterPanel* p = boosterPanel.Get()) p->CreateResourceEffectAtPosition(type, count, position);
+  if (BoosterPanel* p = features_->boosterPanel.Get())
+    p->CreateResourceEffectAtPosition(type, count, position);
 }
 
 // ---- hint board
 
 void GameManager::OnHintBoardClicked() {
-  if (HintBoard* b = hintBoard.Get()) b->OnHintBoardClicked();
+  if (HintBoard* b = features_->hintBoard.Get()) b->OnHintBoardClicked();
 }
 float GameManager::GetHintBoardCooldownRemaining() {
-  HintBoard* b = hintBoard.Get();
+  HintBoard* b = features_->hintBoard.Get();
   return b ? b->GetHintBoardCooldownRemaining() : 0.f;
 }
 void GameManager::StartHintBoardCooldown() {
-  if (HintBoard* b = hintBoard.Get()) b->StartHintBoardCooldown();
+  if (HintBoard* b = features_->hintBoard.Get()) b->StartHintBoardCooldown();
 }
 void GameManager::ShowHintBoard() {
-  if (HintBoard* b = hintBoard.Get()) b->ShowHintBoard();
+  if (HintBoard* b = features_->hintBoard.Get()) b->ShowHintBoard();
 }
 void GameManager::HideCharacterHintBoard() {
-  if (HintBoard* b = hintBoard.Get()) b->HideCharacterHintBoard();
+  if (HintBoard* b = features_->hintBoard.Get()) b->HideCharacterHintBoard();
 }
 void GameManager::ResetHintState() {
   ClearHintIndicators();
@@ -86,7 +88,7 @@ void GameManager::ResetHintState() {
 }
 void GameManager::HideHint() { HideCharacterHintBoard(); }
 void GameManager::StopAdsIconAnimation() {
-  if (HintBoard* b = hintBoard.Get()) b->StopAdsIconAnimation();
+  if (HintBoard* b = features_->hintBoard.Get()) b->StopAdsIconAnimation();
 }
 
 // ---- wish solver

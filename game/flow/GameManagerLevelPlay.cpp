@@ -12,6 +12,7 @@
 #include "engine/tween/Tween.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "game/audio/AudioService.hpp"
+#include "game/flow/Features.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/Loading.hpp"
 #include "game/player/UserManager.hpp"
@@ -53,8 +54,8 @@ void GameManager::StartLevel() {
       eng::Log::Info("Level 1: Time attack disabled (infinite time)");
     }
 
-    IsLevelComplete = false;
-    isLevelStart = false;
+    isLevelComplete_ = false;
+    isLevelStart_ = false;
 
     if (LevelContainer* old = CurrentLevelContainer.Get()) {
       old->UnhighlightAllSeats();
@@ -98,8 +99,8 @@ void GameManager::StartLevel() {
 }
 
 void GameManager::StartCountdown() {
-  if (IsLevelComplete) return;
-  isLevelStart = true;
+  if (isLevelComplete_) return;
+  isLevelStart_ = true;
   UpdateBoosterUI();
 }
 
@@ -110,30 +111,30 @@ void GameManager::AddTime(float seconds) {
 
 void GameManager::Update() {
   if (world().time().frameCount % 60 == 0) UpdateHintBoardUI();
-  if (PlayerLevel() == 1 && !IsLevelComplete) HandleFirstLevelTutorial();
-  if (IsLevelComplete || !isLevelStart) return;
+  if (PlayerLevel() == 1 && !isLevelComplete_) HandleFirstLevelTutorial();
+  if (isLevelComplete_ || !isLevelStart_) return;
 
   float dt = world().time().deltaTime;
-  if (isTimeFrozen) {
-    timeFreezeRemaining -= dt;
+  if (isTimeFrozen_) {
+    timeFreezeRemaining_ -= dt;
     if (eng::GameObject* freeze = freezeTimeEffect.Get()) freeze->SetActive(true);
-    if (timeFreezeRemaining <= 0) {
-      isTimeFrozen = false;
-      timeFreezeRemaining = 0;
+    if (timeFreezeRemaining_ <= 0) {
+      isTimeFrozen_ = false;
+      timeFreezeRemaining_ = 0;
       if (eng::GameObject* freeze = freezeTimeEffect.Get()) freeze->SetActive(false);
       UpdateBoosterUI();
       UpdateTimer(timeLeft);
     }
     return;
   }
-  if (isTimerPaused) return;
+  if (isTimerPaused_) return;
 
   timeLeft -= dt;
   UpdateTimer(timeLeft);
   if (eng::GameObject* freeze = freezeTimeEffect.Get()) freeze->SetActive(false);
 
-  if (timeLeft <= 0 && !IsLevelComplete) {
-    IsLevelComplete = true;
+  if (timeLeft <= 0 && !isLevelComplete_) {
+    isLevelComplete_ = true;
     PlaySfx(AudioService::SFXKeys::Failure);
     eng::Tweens::DelayedCall(
         FAIL_SCREEN_DELAY, [this] { ShowFailureFeedback(); }, this)
@@ -187,7 +188,7 @@ void GameManager::UpdateTimer(float t) {
     StopWarningPulse();
   }
 
-  if (!isTimeFrozen) {
+  if (!isTimeFrozen_) {
     if (eng::GameObject* hand = timeRotator.Get()) {
       eng::Transform& tr = hand->transform();
       tr.SetLocalRotation(tr.localRotation() - 60.f * world().time().deltaTime);
@@ -220,42 +221,21 @@ void GameManager::StopWarningPulse() {
 }
 
 void GameManager::GameClear() {
-  IsLevelComplete = true;
+  isLevelComplete_ = true;
   CancelTutorialSequence();
-  bool haveWinScreen = static_cast<bool>(winPopup);
-  if (haveWinScreen) winPopup->Show();
+  ShowWinPopup();  // before the level number advances, so the screen sees the level just won
   ChooseNextLayout();
-  if (!haveWinScreen) {
-    // Without a win screen the level goes on the way its plain claim does: progress saved, next level.
-    eng::Log::Info("No win screen: saving progress and loading the next level");
-    SaveLevelProgress();
-    world().LoadScene(GAME_SCENE);
-  }
 }
 
 void GameManager::GameFailed() { ShowFailureFeedback(); }
 
 void GameManager::ShowFailureFeedback() {
   if (AudioService* audio = AudioService::Instance.Get()) audio->PlayMusic(false);
-  if (FailScreen* screen = failurePopup.Get()) {
-    screen->Show();
-    return;
-  }
-  // Without a fail screen the lost level shows its "Time's up!" state and is retried.
-  eng::Log::Info(eng::Str("No fail screen: time is up, retrying the level in ", RETRY_DELAY, " s"));
-  if (eng::GameObject* notice = timeUpNotice.Get()) notice->SetActive(true);
-  eng::Tweens::DelayedCall(
-      RETRY_DELAY,
-      [this] {
-        eng::Log::Info("Retrying the level: loading \"Game\"");
-        world().LoadScene(GAME_SCENE);
-      },
-      this)
-      .SetUpdate(true);
+  if (FailScreen* screen = features_->failurePopup.Get()) screen->Show();
 }
 
 void GameManager::ShowWinPopup() {
-  if (WinScreen* screen = winPopup.Get()) screen->Show();
+  if (WinScreen* screen = features_->winPopup.Get()) screen->Show();
 }
 
 void GameManager::PlayConfetti() {
@@ -266,7 +246,7 @@ void GameManager::PlayConfetti() {
 
 void GameManager::ContinueGameAfterAd() {
   eng::Log::Info("Continue game after ad");
-  IsLevelComplete = false;
+  isLevelComplete_ = false;
   timeLeft += CONTINUE_EXTRA_TIME;
   UpdateTimer(timeLeft);
   if (eng::GameObject* warning = warningEffect.Get()) warning->SetActive(false);
@@ -281,7 +261,6 @@ void GameManager::ContinueGameAfterAd() {
     if (AudioService* audio = AudioService::Instance.Get()) audio->PlayMusic(true);
   }
   world().time().timeScale = 1;
-  if (eng::GameObject* notice = timeUpNotice.Get()) notice->SetActive(false);
   ShowLevelHUD();
   EnablePlayerInput();
 }

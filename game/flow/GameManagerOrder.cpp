@@ -5,6 +5,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Saturate.hpp"
 #include "engine/platform/Prefs.hpp"
+#include "game/flow/Features.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/player/UserManager.hpp"
 
@@ -148,11 +149,20 @@ void GameManager::ChooseNextLayout() {
 void GameManager::RequestNextLevelFromPopup() { StartRoutine(NextLevelRoutine()); }
 
 eng::Routine GameManager::NextLevelRoutine() {
-  WinScreen* screen = winPopup.Get();
+  eng::Ref<WinScreen> screen = features_->winPopup;
   if (screen && screen->gameObject().activeInHierarchy()) {
+    // The wait ends when the hide animation reports back, and also when the screen is destroyed or
+    // switched off, or its animation was killed and never reports (after HIDE_WAIT_LIMIT real seconds).
     auto hidden = std::make_shared<bool>(false);
     screen->Hide([hidden] { *hidden = true; });
-    co_await eng::WaitUntil{[hidden] { return *hidden; }};
+    double giveUpAt = world().time().unscaledTime + HIDE_WAIT_LIMIT;
+    eng::World* w = &world();
+    eng::WaitUntil reported{[hidden, screen, giveUpAt, w] {
+      return *hidden || !screen || !screen->gameObject().activeInHierarchy() ||
+             w->time().unscaledTime >= giveUpAt;
+    }};
+    co_await reported;
+    if (!*hidden) eng::Log::Warning("Next level: the win screen did not report its hide; going on");
   }
   UserManager* user = UserManager::Instance.Get();
   int level = user ? user->CurrentLevel() : 1;

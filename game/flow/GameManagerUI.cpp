@@ -4,6 +4,7 @@
 #include "engine/tween/Tween.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "game/audio/AudioService.hpp"
+#include "game/flow/Features.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/Loading.hpp"
 #include "game/player/UserManager.hpp"
@@ -12,8 +13,8 @@
 namespace game {
 
 void GameManager::HideScreens() {
-  if (WinScreen* w = winPopup.Get()) w->Hide(nullptr);
-  if (FailScreen* f = failurePopup.Get()) f->Hide(nullptr);
+  if (WinScreen* w = features_->winPopup.Get()) w->Hide(nullptr);
+  if (FailScreen* f = features_->failurePopup.Get()) f->Hide(nullptr);
 }
 
 void GameManager::ShowLevelHUD() {
@@ -91,7 +92,7 @@ void GameManager::OnSettingsClicked() {
     audio->PlaySFXByKey(AudioService::SFXKeys::ButtonClick);
     audio->PlayVibrationTick();
   }
-  if (SettingsPanel* panel = settingUI.Get()) {
+  if (SettingsPanel* panel = features_->settingUI.Get()) {
     panel->Show();
   } else {
     eng::Log::Info("Settings panel is not part of this build yet");

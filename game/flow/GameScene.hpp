@@ -1,6 +1,7 @@
 #pragma once
 // The game scene "Game": camera, background, input, the player record, audio, the level controller with
-// every playable level layout, the HUD, the confetti and the loading overlay.
+// every playable level layout, the HUD, the confetti, the loading overlay, the popups' canvas and every
+// feature, each made by its part builder (GameSceneParts.hpp).
 //
 //   world.RegisterScene("Game", [](eng::World& w) { game::BuildGameScene(w, {}); });
 //
@@ -20,13 +21,21 @@ struct GameSceneConfig {
   std::string peopleFile;  // the people table; "" = <content>/people.json
 };
 
+struct LoadedContent;
+
+// Reads the people file and the levels of `config` (problems are logged and kept for the notice).
+LoadedContent LoadGameContent(const GameSceneConfig& config);
+// Builds the scene from content read before; marks its problems as shown once the notice is up.
+void BuildGameScene(eng::World& world, const GameSceneConfig& config, LoadedContent& content);
+// Reads the content and builds the scene (a single load).
 void BuildGameScene(eng::World& world, const GameSceneConfig& config);
 
 // True when the last build of the scene found no level to play (its notice and the log say why):
 // the game cannot start, and the app ends with a non-zero exit code.
 bool GameSceneHasNoLevel();
 
-// Registers "Game" to be built with `config`.
+// Registers "Game" to be built with `config`. The content is read once, here, and reused by every
+// load of the scene.
 void RegisterGameScene(eng::World& world, const GameSceneConfig& config);
 
 }  // namespace game

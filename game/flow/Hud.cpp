@@ -13,6 +13,7 @@
 #include "engine/ui/UiFactory.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/Loading.hpp"
+#include "game/popups/UiKit.hpp"
 
 namespace game {
 
@@ -23,36 +24,17 @@ using eng::RectTransform;
 using eng::Sprites;
 using eng::UiFactory;
 using eng::Vec2;
-
-// The art is drawn for a 900 x 1600 screen; the canvas is 1080 x 1920 UI units.
-constexpr float kArtScale = 1080.f / 900.f;
-
-RectTransform* Rect(eng::Component* c) { return c->gameObject().GetComponent<RectTransform>(); }
-
-// Fixed size, centred `centre` UI units from the anchor point (turns and scales about the centre).
-void Centre(RectTransform* r, Vec2 anchor, Vec2 centre, Vec2 size) {
-  r->anchorMin = r->anchorMax = anchor;
-  r->pivot = {0.5f, 0.5f};
-  r->anchoredPosition = centre;
-  r->sizeDelta = size;
-}
-
-eng::Image* Picture(GameObject* parent, const std::string& name, const std::string& art, Vec2 anchor,
-                    Vec2 position, Vec2 artSize) {
-  eng::Image* image = UiFactory::MakeImage(parent, name, Sprites::Load("art/ui/" + art));
-  Centre(Rect(image), anchor, position, {artSize.x * kArtScale, artSize.y * kArtScale});
-  return image;
-}
-
-// The art's nine-slice insets (left, top, right, bottom, in art pixels of a w x h picture).
-eng::Sprite SlicedArt(const std::string& art, float w, float h, float left, float top, float right,
-                      float bottom) {
-  const float border[4] = {left / w, bottom / h, right / w, top / h};
-  return Sprites::LoadSliced("art/ui/" + art, border);
-}
-eng::Sprite ButtonArt(const std::string& art) { return SlicedArt(art, 240, 100, 32, 32, 32, 40); }
-eng::Sprite PillArt(const std::string& art) { return SlicedArt(art, 220, 70, 35, 30, 35, 30); }
-eng::Sprite CoinPillArt() { return SlicedArt("coin_counter.svg", 240, 70, 35, 30, 35, 30); }
+using ui::ButtonArt;
+using ui::Centre;
+using ui::CoinPillArt;
+using ui::FullScreen;
+using ui::kArtScale;
+using ui::Label;
+using ui::Picture;
+using ui::PillArt;
+using ui::Rect;
+using ui::Sliced;
+using ui::SlicedArt;
 
 // The timer pill, UI units: its centre below the top of the screen (on the bar's lower edge), height,
 // narrowest width, and where the clock's centre and the text's left edge sit from the pill's left edge.
@@ -63,25 +45,6 @@ constexpr float kTimerIconX = 44;
 constexpr float kTimerTextX = 92;
 constexpr float kTimerRightPadding = 28;
 
-eng::Image* Sliced(GameObject* parent, const std::string& name, eng::Sprite sprite) {
-  eng::Image* image = UiFactory::MakeImage(parent, name, std::move(sprite));
-  image->type = eng::Image::Type::Sliced;
-  return image;
-}
-
-eng::Image* FullScreen(GameObject* parent, const std::string& name, const std::string& art) {
-  eng::Image* image = UiFactory::MakePanel(parent, name, Color::White(), Sprites::Load("art/ui/" + art));
-  image->raycastTarget = false;
-  return image;
-}
-
-eng::Text* Label(GameObject* parent, const std::string& name, const std::string& text, float size,
-                 Color color = Color::White(), eng::TextAlign align = eng::TextAlign::Center) {
-  eng::Text* label = UiFactory::MakeText(parent, name, text, size, color, align);
-  label->bold = true;
-  label->wrap = false;
-  return label;
-}
 }  // namespace
 
 void TimerPillFit::LateUpdate() {
@@ -196,7 +159,6 @@ void LinkHud(GameManager& gm, const HudObjects& h) {
   gm.timeRotator = h.timeRotator;
   gm.warningEffect = h.warningEffect;
   gm.freezeTimeEffect = h.freezeTimeEffect;
-  gm.timeUpNotice = h.timeUpNotice;
   if (eng::Button* b = h.settingsButton.Get()) {
     eng::Ref<GameManager> ref(&gm);
     b->onClick.AddListener([ref] {
@@ -226,7 +188,7 @@ GameObject* ShowNotice(eng::World& world, const std::string& title, const std::v
   GameObject* canvas = UiFactory::MakeCanvas(world, "NoticeCanvas", 200);
   eng::Image* dim = UiFactory::MakePanel(canvas, "NoticeDim", Color{0.05f, 0.03f, 0.12f, 0.6f});
   (void)dim;
-  eng::Image* panel = Sliced(canvas, "Notice", SlicedArt("panel.svg", 300, 300, 60, 60, 60, 60));
+  eng::Image* panel = Sliced(canvas, "Notice", ui::PanelArt());
   GameObject* p = &panel->gameObject();
 
   // Size the panel to its lines.

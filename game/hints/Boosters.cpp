@@ -70,9 +70,9 @@ void Boosters::UpdateBoosterUI() {
   if (shown) {
     if (eng::Text* t = timeBoosterCountText.Get()) t->text = std::to_string(timeStock);
     if (eng::Text* t = hintBoosterCountText.Get()) t->text = std::to_string(hintStock);
-    bool complete = gm && gm->IsLevelComplete;
+    bool complete = gm && gm->IsLevelComplete();
     if (eng::Button* b = timeBoosterButton.Get())
-      b->interactable = gm && gm->isLevelStart && !gm->isTimeFrozen && !complete;
+      b->interactable = gm && gm->isLevelStart() && !gm->isTimeFrozen() && !complete;
     if (eng::Button* b = hintBoosterButton.Get()) b->interactable = !complete;
     if (timeBoosterAds && timeBoosterCount) {
       SetShown(timeBoosterAds.Get(), timeStock <= 0);

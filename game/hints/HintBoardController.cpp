@@ -133,7 +133,7 @@ void HintBoardController::UpdateHintBoardUI() {
     return;
   }
   GameManager* gm = GameManager::Instance.Get();
-  button->interactable = !(gm && gm->IsLevelComplete);
+  button->interactable = !(gm && gm->IsLevelComplete());
   if (image) image->color = eng::Color::White();
   if (eng::GameObject* lock = hintBoardLockedIcon.Get()) lock->SetActive(false);
   float left = GetHintBoardCooldownRemaining();

@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiFactory.hpp"
 #include "game/flow/GameManager.hpp"
+#include "game/flow/GameSceneParts.hpp"
 #include "game/hints/BoosterPopupController.hpp"
 #include "game/hints/Boosters.hpp"
 #include "game/hints/CharacterHintBoard.hpp"
@@ -74,23 +75,26 @@ BoosterButton MakeBoosterButton(eng::GameObject* hud, const std::string& name, c
 
 }  // namespace
 
-void BuildHintsPart(eng::World& world, GameManager& gm, eng::GameObject* hud) {
+void BuildHintsPart(GameSceneBuild& build) {
+  eng::World& world = build.world;
+  GameManager& gm = *build.gm;
+  eng::GameObject* hud = build.hud.hud.Get();
   eng::GameObject& owner = gm.gameObject();
 
   // The hint booster and its indicators.
   auto* hint = owner.AddComponent<VisualHint>();
   hint->indicatorTemplate = MakeHintIndicatorTemplate();
-  gm.hintBooster = hint;
+  build.features.hintBooster = hint;
 
   auto* boosters = owner.AddComponent<Boosters>();
   boosters->resourceUseTemplate = MakeResourceUseTemplate();
   boosters->uiCanvas = hud;
-  gm.boosterPanel = boosters;
+  build.features.boosterPanel = boosters;
 
   auto* board = owner.AddComponent<HintBoardController>();
   board->characterHintBoard = BuildCharacterHintBoard(world);
   boosters->hintBoard = board;
-  gm.hintBoard = board;
+  build.features.hintBoard = board;
 
   if (!hud) return;
   eng::Ref<GameManager> ref(&gm);

@@ -32,12 +32,12 @@ namespace level_controller {
 GameManager* Get() { return GameManager::Instance.Get(); }
 
 bool IsLevelComplete() {
-  if (GameManager* gm = Get()) return gm->IsLevelComplete;
+  if (GameManager* gm = Get()) return gm->IsLevelComplete();
   return false;
 }
 
 void SetLevelComplete() {
-  if (GameManager* gm = Get()) gm->IsLevelComplete = true;
+  if (GameManager* gm = Get()) gm->MarkLevelComplete();
 }
 
 void StartCountdown() {

@@ -5,7 +5,8 @@
 
 #include "engine/core/Transform.hpp"
 #include "engine/ui/Graphic.hpp"
-#include "game/flow/FlowHooks.hpp"
+#include "game/flow/Features.hpp"
+#include "game/flow/StandIns.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "tests/game/flow/FlowFixture.hpp"
 
@@ -44,17 +45,17 @@ class Countdown : public FlowFixture {
 TEST_F(Countdown, WaitsForTheFirstTouchOnACharacterThenCountsDown) {
   StartTimedLevel();
   Run(5);
-  EXPECT_FALSE(gm()->isLevelStart);
+  EXPECT_FALSE(gm()->isLevelStart());
   EXPECT_FLOAT_EQ(gm()->TimeLeft(), 60.f);
   ASSERT_NE(Find("TimerGroup"), nullptr);
   EXPECT_EQ(TimeText(*world_)->text, "1:00");
 
   Tap(AnyCharacter());
-  EXPECT_TRUE(gm()->isLevelStart);
+  EXPECT_TRUE(gm()->isLevelStart());
   Run(10);
   EXPECT_NEAR(gm()->TimeLeft(), 50.f, 0.1f);
   EXPECT_EQ(TimeText(*world_)->text, GameManager::FormatTime(gm()->TimeLeft()));
-  EXPECT_FALSE(gm()->IsLevelComplete);
+  EXPECT_FALSE(gm()->IsLevelComplete());
 }
 
 TEST_F(Countdown, FirstLevelIsUntimedByThePlayersLevelNumber) {
@@ -65,7 +66,7 @@ TEST_F(Countdown, FirstLevelIsUntimedByThePlayersLevelNumber) {
   gm()->StartCountdown();
   Run(120);
   EXPECT_TRUE(std::isinf(gm()->TimeLeft()));
-  EXPECT_FALSE(gm()->IsLevelComplete);
+  EXPECT_FALSE(gm()->IsLevelComplete());
 
   // Layout 1 replayed at a later level number is timed by its own limit, which is "untimed" (-1) too;
   // layout 2 at player level 1 is untimed all the same.
@@ -113,12 +114,12 @@ TEST_F(Countdown, LowTimeTicksOncePerSecond) {
 TEST_F(Countdown, TimeOutPlaysFailureAndOpensTheFailScreenOneRealSecondLater) {
   StartTimedLevel();
   auto* probe = world_->CreateObject("FailProbe")->AddComponent<FailScreenProbe>();
-  gm()->failurePopup = probe;
+  gm()->features().failurePopup = probe;
   gm()->StartCountdown();
   gm()->timeLeft = 0.2f;
   eng::AudioEngine::ClearEvents();
   Run(0.3f);
-  EXPECT_TRUE(gm()->IsLevelComplete);
+  EXPECT_TRUE(gm()->IsLevelComplete());
   EXPECT_EQ(TimeText(*world_)->text, "Time's up!");
   EXPECT_EQ(TimeText(*world_)->color, GameManager::WARNING_RED);
   EXPECT_EQ(CountSfx(eng::AudioEngine::TakeEvents(), "Failure"), 1);
@@ -138,7 +139,7 @@ TEST_F(Countdown, WithoutAFailScreenALostLevelIsRetried) {
   gm()->timeLeft = 0.1f;
   Run(0.2f + GameManager::FAIL_SCREEN_DELAY);
   EXPECT_NE(Find("TimeUpNotice"), nullptr);
-  Run(GameManager::RETRY_DELAY + 0.1f);
+  Run(game::TimeOutRetry::RETRY_DELAY + 0.1f);
   ASSERT_NE(gm(), nullptr);
   EXPECT_NE(gm()->Id(), first) << "the scene was loaded again";
   Run(GameManager::START_DELAY + 0.1f);
@@ -156,8 +157,7 @@ TEST_F(Countdown, FreezeHoldsTheDisplayAndTheHandThenCountingResumes) {
   Run(kFrame);
   eng::GameObject* hand = Find("TimeHand");
   ASSERT_NE(hand, nullptr);
-  gm()->isTimeFrozen = true;
-  gm()->timeFreezeRemaining = 30.f;
+  gm()->StartTimeFreeze(30.f);
   float held = gm()->TimeLeft();
   float angle = hand->transform().localRotation();
   Run(29.f);
@@ -166,7 +166,7 @@ TEST_F(Countdown, FreezeHoldsTheDisplayAndTheHandThenCountingResumes) {
   EXPECT_EQ(hand->transform().localRotation(), angle);
   EXPECT_NE(Find("FreezeEffect"), nullptr);
   Run(1.5f);
-  EXPECT_FALSE(gm()->isTimeFrozen);
+  EXPECT_FALSE(gm()->isTimeFrozen());
   EXPECT_EQ(Find("FreezeEffect"), nullptr);
   EXPECT_LT(gm()->TimeLeft(), held);
   EXPECT_GT(gm()->TimeLeft(), held - 1.f);
@@ -181,10 +181,9 @@ TEST_F(Countdown, PauseStopsTheCountdownButNotAFreeze) {
   Run(3);
   EXPECT_EQ(gm()->TimeLeft(), 40.f);
 
-  gm()->isTimeFrozen = true;
-  gm()->timeFreezeRemaining = 2.f;
+  gm()->StartTimeFreeze(2.f);
   Run(2.5f);
-  EXPECT_FALSE(gm()->isTimeFrozen) << "the freeze runs out while paused";
+  EXPECT_FALSE(gm()->isTimeFrozen()) << "the freeze runs out while paused";
   Run(2);
   EXPECT_EQ(gm()->TimeLeft(), 40.f) << "still paused after the freeze";
   gm()->ResumeTimer();
@@ -213,11 +212,11 @@ TEST_F(Countdown, ContinueAfterAdGivesThirtySecondsAndAWhiteTimer) {
   eng::Color normal = text->color;
   gm()->StartCountdown();
   gm()->timeLeft = 0.1f;
-  gm()->failurePopup = world_->CreateObject("FailProbe")->AddComponent<FailScreenProbe>();
+  gm()->features().failurePopup = world_->CreateObject("FailProbe")->AddComponent<FailScreenProbe>();
   Run(0.2f);
-  ASSERT_TRUE(gm()->IsLevelComplete);
+  ASSERT_TRUE(gm()->IsLevelComplete());
   gm()->ContinueGameAfterAd();
-  EXPECT_FALSE(gm()->IsLevelComplete);
+  EXPECT_FALSE(gm()->IsLevelComplete());
   EXPECT_NEAR(gm()->TimeLeft(), 30.f, 0.1f);
   EXPECT_EQ(text->color, normal);
   Run(1);

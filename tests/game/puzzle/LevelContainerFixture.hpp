@@ -19,6 +19,7 @@
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/TextMesh.hpp"
 #include "game/audio/AudioService.hpp"
+#include "game/flow/Features.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/puzzle/AreaController.hpp"
 #include "game/puzzle/CharacterController.hpp"
@@ -29,6 +30,14 @@
 #include "game/puzzle/LevelContainer.hpp"
 #include "game/puzzle/SeatController.hpp"
 #include "game/puzzle/SpriteOutlineToggle.hpp"
+
+namespace game {
+// States of the level controller that play reaches only through a whole level.
+class GameManagerTestAccess {
+ public:
+  static void SetLevelComplete(GameManager& gm, bool complete) { gm.isLevelComplete_ = complete; }
+};
+}  // namespace game
 
 namespace game::playtest {
 
@@ -45,6 +54,8 @@ class WinScreenProbe : public WinScreen {
 // Stands in for the hint booster: records the level's calls.
 class HintBoosterProbe : public HintBooster {
  public:
+  bool active = false;
+  bool IsHintBoosterActive() const override { return active; }
   void ClearHintBoosterEffects() override { calls.push_back("Clear"); }
   void OnCharacterTapped(CharacterController* c) override {
     calls.push_back("Tapped " + c->gameObject().name);
@@ -87,9 +98,9 @@ class LevelFixture : public ::testing::Test {
     gm = gmObject->AddComponent<GameManager>();
     GameManager::Instance = gm;
     winScreen = world.CreateObject("WinScreen")->AddComponent<WinScreenProbe>();
-    gm->winPopup = winScreen;
+    gm->features().winPopup = winScreen;
     hints = world.CreateObject("HintBooster")->AddComponent<HintBoosterProbe>();
-    gm->hintBooster = hints;
+    gm->features().hintBooster = hints;
 
     eng::GameObject* levelObject = world.CreateObject("Level");
     level = levelObject->AddComponent<LevelContainer>();

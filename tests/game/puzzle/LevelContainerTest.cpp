@@ -142,7 +142,7 @@ TEST_F(WishRules, EvaluationSetsEmotionsAndReportsEveryCompleteAreaEachTime) {
   EXPECT_EQ(people["C"]->CurrentEmotion(), EmotionState::Angry);
   EXPECT_EQ(reported, (std::vector<AreaController*>{areas["B"], areas["B"]}));
   EXPECT_EQ(people["Q"]->CurrentEmotion(), EmotionState::Angry);
-  EXPECT_FALSE(gm->IsLevelComplete);
+  EXPECT_FALSE(gm->IsLevelComplete());
 }
 
 // ---- drops
@@ -271,7 +271,7 @@ class Clearing : public LevelFixture {
 TEST_F(Clearing, LevelWithoutWishesIsClearedByTheFirstEvaluation) {
   level->requirements.clear();
   level->CheckAllRequirements();
-  EXPECT_TRUE(gm->IsLevelComplete);
+  EXPECT_TRUE(gm->IsLevelComplete());
   EXPECT_EQ(clears, 1);
   level->CheckAllRequirements();
   EXPECT_EQ(clears, 1);
@@ -281,7 +281,7 @@ TEST_F(Clearing, ClearSequenceRunsInOrderOnRealTime) {
   Frames(1);  // every outline starts hidden when first run
   for (float timeScale : {1.f, 0.f}) {
     SCOPED_TRACE(timeScale);
-    gm->IsLevelComplete = false;
+    game::GameManagerTestAccess::SetLevelComplete(*gm, false);
     winScreen->shownAt.clear();
     clears = 0;
     if (SeatController* s = hero->SeatController().Get()) {
@@ -297,7 +297,7 @@ TEST_F(Clearing, ClearSequenceRunsInOrderOnRealTime) {
     double start = world.time().unscaledTime;
 
     CharacterDragHandler::OnDragEnd.Raise(hero);
-    EXPECT_TRUE(gm->IsLevelComplete);
+    EXPECT_TRUE(gm->IsLevelComplete());
     EXPECT_EQ(clears, 1);
     EXPECT_EQ(TakeSounds(), (std::vector<std::string>{"Success", "Confetti", "Pop"}));
     EXPECT_EQ(hero->State(), CharacterController::ActionState::Celebrate);

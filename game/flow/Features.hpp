@@ -1,20 +1,23 @@
 #pragma once
-// Narrow links from the level controller to features that plug into it. Each is an abstract component:
-// the feature's own component derives from it and is linked into GameManager by the scene builder.
-// While a link is empty the level controller simply skips that step.
+// The features that plug into the level controller. Each is an abstract component here; the feature's own
+// component (in its subsystem folder) derives from it, and its part builder links it into
+// `GameManager::features()` while the scene is built. While a link is empty the controller skips that
+// step. Only GameManager's own sources and the part builders include this header, so adding a link here
+// recompiles neither the puzzle nor the player store.
 #include <functional>
 #include <string>
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Event.hpp"
 #include "engine/core/Math.hpp"
+#include "engine/core/Object.hpp"
 #include "game/data/Enums.hpp"
 
 namespace game {
 
 class CharacterController;
 
-// The win screen. Filled when the win screen is built.
+// The win screen. Until it exists the scene builds the stand-in DirectNextLevel.
 class WinScreen : public eng::Component {
  public:
   virtual void Show() = 0;
@@ -22,21 +25,22 @@ class WinScreen : public eng::Component {
   virtual void Hide(std::function<void()> onComplete) = 0;
 };
 
-// The fail screen (continue for an advertisement, or retry). Filled when the fail screen is built.
+// The fail screen (continue for an advertisement, or retry). Until it exists the scene builds the
+// stand-in TimeOutRetry.
 class FailScreen : public eng::Component {
  public:
   virtual void Show() = 0;
   virtual void Hide(std::function<void()> onComplete) = 0;
 };
 
-// The settings panel. Filled when the settings panel is built.
+// The settings panel.
 class SettingsPanel : public eng::Component {
  public:
   virtual void Show() = 0;
 };
 
 // The booster buttons (time booster and hint booster stocks), the booster offer and the resource-use
-// effects. Filled when the boosters are built.
+// effects.
 class BoosterPanel : public eng::Component {
  public:
   virtual void UpdateBoosterUI() = 0;
@@ -52,7 +56,7 @@ class BoosterPanel : public eng::Component {
   virtual void CreateResourceEffectAtPosition(ResourceType /*type*/, int /*count*/, eng::Vec2 /*screen*/) {}
 };
 
-// The visual hint booster. It keeps whether a hint is shown. Filled when the hint booster is built.
+// The visual hint booster's reactions to play; it owns whether a hint is showing.
 class HintBooster : public eng::Component {
  public:
   virtual bool IsHintBoosterActive() const { return false; }
@@ -68,7 +72,7 @@ class HintBooster : public eng::Component {
   virtual bool OnTapOutside() = 0;
 };
 
-// The hint board button and its cooldown. Filled when the hint board is built.
+// The hint board button and its cooldown.
 class HintBoard : public eng::Component {
  public:
   virtual void UpdateHintBoardUI() = 0;
@@ -81,7 +85,7 @@ class HintBoard : public eng::Component {
   virtual void StopAdsIconAnimation() {}
 };
 
-// The first-level guided hint. Filled when the guided hint is built.
+// The first-level guided hint.
 class FirstLevelHint : public eng::Component {
  public:
   virtual void InitializeFirstLevelTutorial() = 0;
@@ -93,19 +97,33 @@ class FirstLevelHint : public eng::Component {
   virtual void OnUserTouch() = 0;
 };
 
-// Scenery that counts completed areas. Found in the scene at start; filled when the set pieces are built.
+// Scenery that counts completed areas; reset at scene start.
 class AreaCompletionTracker : public eng::Component {
  public:
   virtual void ResetTracker() = 0;
 };
 
-// What the level controller needs from the advertising side. Filled when the ad service is built: it sets
-// these hooks once (they are process-wide, like the persistent ad service itself).
-struct AdHooks {
-  // Subscribes to the ad service's app-open-closed event; empty: no ad service. (An app-open
-  // advertisement asked for by a finished level is started by the ad flow when the scene loads.)
-  static std::function<eng::Subscription(std::function<void()>, const eng::Object* owner)>
-      SubscribeAppOpenAdClosed;
+// What the level controller needs from the advertising side: the app-open-closed event. The ad service
+// outlives the scene; its part builder links it again into every new "Game" scene.
+class AppOpenAdEvents : public eng::Component {
+ public:
+  // `fn` runs on the main thread; it falls silent once `owner` is destroyed.
+  [[nodiscard]] virtual eng::Subscription SubscribeAppOpenAdClosed(std::function<void()> fn,
+                                                                   const eng::Object* owner) = 0;
+};
+
+// The controller's links, one per feature. Field names are the ones the game's design gives the
+// controller's fields.
+struct FeatureLinks {
+  eng::Ref<WinScreen> winPopup;
+  eng::Ref<FailScreen> failurePopup;
+  eng::Ref<SettingsPanel> settingUI;
+  eng::Ref<BoosterPanel> boosterPanel;
+  eng::Ref<HintBooster> hintBooster;
+  eng::Ref<HintBoard> hintBoard;
+  eng::Ref<FirstLevelHint> firstLevelHint;
+  eng::Ref<AreaCompletionTracker> areaCompletionTracker;
+  eng::Ref<AppOpenAdEvents> ads;
 };
 
 }  // namespace game
