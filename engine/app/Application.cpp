@@ -78,7 +78,8 @@ bool Application::Initialize() {
     return false;
   }
   Fonts::Initialize();  // a missing font is logged; text then measures roughly and draws nothing
-  AudioEngine::Initialize(config_.headless);  // runs silent (and says so) when no device opens
+  // Opened beside the first frames; runs silent (and says so) when no device opens.
+  AudioEngine::Initialize(config_.headless, /*inBackground=*/true);
   impl_->audioOpen = true;
   Input::Reset();
   impl_->initialized = true;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <mutex>
 
+#include "engine/core/BackgroundWork.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 
@@ -18,9 +19,19 @@ namespace {
 
 constexpr size_t kMaxEvents = 10000;
 
+// What the thread that opens the device hands back.
+struct Opening {
+  SDL_Thread* thread = nullptr;  // an SDL thread, so SDL frees what it keeps per thread when it ends
+  std::atomic<bool> done{false};
+  bool ok = false;  // written by the thread before done
+  std::string error;
+  int channels = 0, freq = 0, chans = 0;
+};
+
 struct EngineState {
   bool headless = false;
   bool deviceOpen = false;
+  std::unique_ptr<Opening> opening;  // a device being opened in the background
   bool audioSubsystem = false;
   bool appPaused = false;
   std::atomic<double> clock{0};   // read by Record on any thread
@@ -63,21 +74,57 @@ bool OwnsChannel(int channel, uint64_t token) {
 // ---------------------------------------------------------------- AudioClip
 
 AudioClip::AudioClip(std::string name, std::vector<float> samples, int sampleRate)
-    : name_(std::move(name)), samples_(std::move(samples)), sampleRate_(sampleRate) {}
+    : name_(std::move(name)),
+      samples_(std::move(samples)),
+      sampleCount_(samples_.size()),
+      sampleRate_(sampleRate) {
+  std::call_once(made_, [] {});
+  ready_.store(true, std::memory_order_release);
+}
+
+AudioClip::AudioClip(std::string name, size_t sampleCount, int sampleRate, SampleMaker make)
+    : name_(std::move(name)), sampleCount_(sampleCount), sampleRate_(sampleRate), make_(std::move(make)) {}
 
 AudioClip::~AudioClip() {
   // Mix_FreeChunk halts any channel still playing it.
   if (chunk_) Mix_FreeChunk(chunk_);
 }
 
+void AudioClip::Make() const {
+  std::call_once(made_, [this] {
+    if (make_) samples_ = make_();
+    make_ = nullptr;
+    samples_.resize(sampleCount_, 0.f);
+    ready_.store(true, std::memory_order_release);
+  });
+}
+
+const std::vector<float>& AudioClip::samples() const {
+  if (!ready()) Make();
+  return samples_;
+}
+
+void AudioClip::Prepare() {
+  if (ready() || queued_.exchange(true)) return;
+  std::weak_ptr<AudioClip> self = weak_from_this();
+  if (self.expired()) {  // not owned by a shared_ptr: nobody could hold it for the worker
+    Make();
+    return;
+  }
+  BackgroundWork::Post([self] {
+    if (auto clip = self.lock()) clip->Make();
+  });
+}
+
 float AudioClip::Peak() const {
   float peak = 0;
-  for (float v : samples_) peak = std::max(peak, std::fabs(v));
+  for (float v : samples()) peak = std::max(peak, std::fabs(v));
   return peak;
 }
 
 std::vector<uint8_t> AudioClip::EncodeWav() const {
-  const uint32_t dataBytes = uint32_t(samples_.size() * 2);
+  const auto& samples = this->samples();
+  const uint32_t dataBytes = uint32_t(samples.size() * 2);
   std::vector<uint8_t> out;
   out.reserve(44 + dataBytes);
   for (char c : std::string("RIFF")) out.push_back(uint8_t(c));
@@ -92,7 +139,7 @@ std::vector<uint8_t> AudioClip::EncodeWav() const {
   PutLE16(out, 16);
   for (char c : std::string("data")) out.push_back(uint8_t(c));
   PutLE32(out, dataBytes);
-  for (float v : samples_) {
+  for (float v : samples) {
     const float clamped = std::clamp(v, -1.f, 1.f);
     PutLE16(out, uint16_t(int16_t(std::lround(clamped * 32767.f))));
   }
@@ -117,17 +164,37 @@ bool AudioClip::SaveWav(const std::string& path, std::string* error) const {
 
 Mix_Chunk* AudioClip::Chunk() {
   auto& s = State();
-  if (!s.deviceOpen || samples_.empty()) return nullptr;
+  if (!s.deviceOpen || sampleCount_ == 0) return nullptr;
+  if (!ready()) {
+    Prepare();
+    return nullptr;
+  }
   if (chunk_ && chunkDevice_ == s.deviceGeneration) return chunk_;
   if (chunk_) {
     Mix_FreeChunk(chunk_);
     chunk_ = nullptr;
   }
-  // Through an in-memory WAV so SDL_mixer converts to whatever format the device settled on.
-  auto bytes = EncodeWav();
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-  chunk_ = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+  pcm_.clear();
+  int freq = 0, chans = 0;
+  Uint16 format = 0;
+  Mix_QuerySpec(&freq, &format, &chans);
+  if (freq == sampleRate_ && format == AUDIO_S16SYS && (chans == 1 || chans == 2)) {
+    // The device's own format: one pass, and the mixer plays our buffer as it is.
+    pcm_.resize(samples_.size() * size_t(chans));
+    for (size_t i = 0; i < samples_.size(); ++i) {
+      const float v = std::clamp(samples_[i], -1.f, 1.f) * 32767.f;
+      const auto q = int16_t(v >= 0 ? v + 0.5f : v - 0.5f);
+      for (int c = 0; c < chans; ++c) pcm_[i * size_t(chans) + size_t(c)] = q;
+    }
+    chunk_ = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(pcm_.data()), Uint32(pcm_.size() * sizeof(int16_t)));
+  } else {
+    // Through an in-memory WAV so SDL_mixer converts to whatever format the device settled on.
+    auto bytes = EncodeWav();
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    chunk_ = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+  }
   if (!chunk_) {
+    pcm_.clear();
     Log::Warning(Str("Audio clip ", name_, " cannot reach the mixer: ", Mix_GetError()));
     return nullptr;
   }
@@ -158,45 +225,95 @@ const char* ToString(AudioEventKind kind) {
 
 // ---------------------------------------------------------------- AudioEngine
 
-bool AudioEngine::Initialize(bool headless) {
+namespace {
+
+void GoSilent(const std::string& reason) {
+  Log::Warning(Str("No sound device: the game runs silent (", reason, ")"));
+}
+
+// Any thread: SDL's audio and the mixer, at 44100 Hz stereo.
+void OpenDevice(Opening& o) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    o.error = SDL_GetError();
+  } else if (Mix_OpenAudio(AudioEngine::kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+    o.error = Mix_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  } else {
+    o.ok = true;
+    o.channels = Mix_AllocateChannels(AudioEngine::kMixChannels);
+    Uint16 format = 0;
+    Mix_QuerySpec(&o.freq, &format, &o.chans);
+  }
+  o.done.store(true, std::memory_order_release);
+}
+
+}  // namespace
+
+void AudioEngine::FinishOpening() {
   auto& s = State();
-  if (s.deviceOpen || s.audioSubsystem) Shutdown();
+  if (!s.opening || !s.opening->done.load(std::memory_order_acquire)) return;
+  std::unique_ptr<Opening> o = std::move(s.opening);
+  if (o->thread) SDL_WaitThread(o->thread, nullptr);
+  if (!o->ok) {
+    GoSilent(o->error);
+    return;
+  }
+  s.audioSubsystem = true;
+  s.deviceOpen = true;
+  ++s.deviceGeneration;
+  s.channelOwner.assign(size_t(std::max(o->channels, 0)), 0);
+  // Voices that were playing before the device opened start on the mixer now.
+  for (AudioSource* src : s.sources) {
+    if (src->hasMain_) {
+      src->main_.channel = -1;
+      src->main_.waiting = true;
+    }
+    for (auto& v : src->shots_) {
+      v.channel = -1;
+      v.waiting = true;
+    }
+  }
+  Log::Info("Audio open: ", o->freq, " Hz, ", o->chans, " channels, ", o->channels, " mixer channels");
+}
+
+bool AudioEngine::Initialize(bool headless, bool inBackground) {
+  auto& s = State();
+  if (s.deviceOpen || s.audioSubsystem || s.opening) Shutdown();
   s.headless = headless;
   s.appPaused = false;
   if (headless) return true;
-
-  auto goSilent = [](const std::string& reason) {
-    Log::Warning(Str("No sound device: the game runs silent (", reason, ")"));
-  };
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    goSilent(SDL_GetError());
-    return true;
+  s.opening = std::make_unique<Opening>();
+  if (inBackground) {
+    auto run = [](void* data) {
+      OpenDevice(*static_cast<Opening*>(data));
+      return 0;
+    };
+    s.opening->thread = SDL_CreateThread(run, "audio-open", s.opening.get());
+    if (!s.opening->thread) OpenDevice(*s.opening);  // no thread to spare: open it here
+    FinishOpening();
+  } else {
+    OpenDevice(*s.opening);
+    FinishOpening();
   }
-  s.audioSubsystem = true;
-  if (Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
-    goSilent(Mix_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    s.audioSubsystem = false;
-    return true;
-  }
-  s.deviceOpen = true;
-  ++s.deviceGeneration;
-  const int channels = Mix_AllocateChannels(kMixChannels);
-  s.channelOwner.assign(size_t(std::max(channels, 0)), 0);
-  // Voices that were playing before the device opened stay on their clocks only.
-  for (AudioSource* src : s.sources) {
-    if (src->hasMain_) src->main_.channel = -1;
-    for (auto& v : src->shots_) v.channel = -1;
-  }
-  int freq = 0, chans = 0;
-  Uint16 format = 0;
-  Mix_QuerySpec(&freq, &format, &chans);
-  Log::Info(Str("Audio open: ", freq, " Hz, ", chans, " channels, ", channels, " mixer channels"));
   return true;
+}
+
+bool AudioEngine::audible() {
+  auto& s = State();
+  return s.deviceOpen || s.opening != nullptr;
 }
 
 void AudioEngine::Shutdown() {
   auto& s = State();
+  if (s.opening) {
+    if (s.opening->thread) SDL_WaitThread(s.opening->thread, nullptr);
+    s.opening->error = "shut down";
+    if (s.opening->ok) {
+      Mix_CloseAudio();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    s.opening.reset();
+  }
   if (s.deviceOpen) {
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
@@ -215,11 +332,14 @@ bool AudioEngine::headless() { return State().headless; }
 
 void AudioEngine::Tick(float realSeconds) {
   auto& s = State();
+  FinishOpening();
   if (s.appPaused || realSeconds <= 0) return;
   s.clock.store(s.clock.load() + realSeconds);
   // Copy: a source may not vanish during Advance, but keep the walk independent of the list.
   const auto sources = s.sources;
   for (AudioSource* src : sources) src->Advance(realSeconds);
+  if (s.deviceOpen)
+    for (AudioSource* src : sources) src->StartWaitingVoices();
 }
 
 void AudioEngine::SetAppPaused(bool paused) {
@@ -306,9 +426,22 @@ void AudioSource::StartVoice(Voice& v) {
   auto& s = State();
   v.token = s.nextToken++;
   v.channel = -1;
+  v.waiting = false;
+  if (!v.clip || (!s.deviceOpen && !s.opening)) return;
+  v.waiting = true;
+  StartOnMixer(v);
+}
+
+void AudioSource::StartOnMixer(Voice& v) {
+  auto& s = State();
   if (!s.deviceOpen || !v.clip) return;
   Mix_Chunk* chunk = v.clip->Chunk();
-  if (!chunk) return;
+  if (!chunk) {
+    // Still being made on the worker: the voice keeps its clock and starts when the clip is ready.
+    v.waiting = v.clip->ready() ? false : v.waiting;
+    return;
+  }
+  v.waiting = false;
   const int channel = Mix_PlayChannel(-1, chunk, v.loop ? -1 : 0);
   if (channel < 0) {
     Log::Warning(Str("Audio: no free mixer channel for ", v.clip->name(), " on ", gameObject().name));
@@ -318,10 +451,17 @@ void AudioSource::StartVoice(Voice& v) {
   s.channelOwner[size_t(channel)] = v.token;
   v.channel = channel;
   ApplyVolume(v);
-  if (s.appPaused) Mix_Pause(channel);
+  if (s.appPaused || paused_) Mix_Pause(channel);
+}
+
+void AudioSource::StartWaitingVoices() {
+  if (hasMain_ && main_.waiting && main_.clip->ready()) StartOnMixer(main_);
+  for (auto& v : shots_)
+    if (v.waiting && v.clip->ready()) StartOnMixer(v);
 }
 
 void AudioSource::HaltVoice(Voice& v) {
+  v.waiting = false;
   if (OwnsChannel(v.channel, v.token)) {
     Mix_HaltChannel(v.channel);
     State().channelOwner[size_t(v.channel)] = 0;
@@ -330,6 +470,7 @@ void AudioSource::HaltVoice(Voice& v) {
 }
 
 void AudioSource::ReleaseVoice(Voice& v) {
+  v.waiting = false;
   // The mixer lags the clock by its buffer; let the channel run out on its own.
   if (OwnsChannel(v.channel, v.token)) State().channelOwner[size_t(v.channel)] = 0;
   v.channel = -1;

@@ -7,8 +7,11 @@
 // SDL_mixer channels; without one nothing is heard and everything else behaves alike.
 // Every Play, PlayOneShot, Pause, UnPause and Stop call is recorded for tests and the headless runner.
 // Main thread only, except TakeEvents/Events/ClearEvents, which any thread may call.
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,19 +22,29 @@ struct Mix_Chunk;
 
 namespace eng {
 
-// A finished piece of sound: mono samples in [-1, 1] at a fixed rate. Immutable once made.
-class AudioClip {
+// A piece of sound: mono samples in [-1, 1] at a fixed rate. Immutable once made. A clip may be made
+// before its samples: its name and length are known at once, and the samples are made the first time
+// anyone needs them, or ahead of that on the background worker (Prepare), so playing never waits.
+class AudioClip : public std::enable_shared_from_this<AudioClip> {
  public:
+  using SampleMaker = std::function<std::vector<float>()>;
   AudioClip(std::string name, std::vector<float> samples, int sampleRate = 44100);
+  // Samples made later by `make`, which must give `sampleCount` samples (it is padded or cut to that).
+  AudioClip(std::string name, size_t sampleCount, int sampleRate, SampleMaker make);
   ~AudioClip();
   AudioClip(const AudioClip&) = delete;
   AudioClip& operator=(const AudioClip&) = delete;
 
   const std::string& name() const { return name_; }
-  const std::vector<float>& samples() const { return samples_; }
+  // Makes them first if need be (on this thread, or waits for the worker that is making them).
+  const std::vector<float>& samples() const;
+  // The samples are there; never blocks.
+  bool ready() const { return ready_.load(std::memory_order_acquire); }
+  // Starts making the samples on the background worker; nothing when they are there or on their way.
+  void Prepare();
   int sampleRate() const { return sampleRate_; }
   // Seconds.
-  float length() const { return sampleRate_ > 0 ? float(samples_.size()) / float(sampleRate_) : 0.f; }
+  float length() const { return sampleRate_ > 0 ? float(sampleCount_) / float(sampleRate_) : 0.f; }
   // Largest absolute sample value.
   float Peak() const;
   // The clip as a 16-bit mono PCM WAV file image.
@@ -39,14 +52,22 @@ class AudioClip {
   // Writes EncodeWav() to `path`; false with `error` set when the file cannot be written.
   bool SaveWav(const std::string& path, std::string* error = nullptr) const;
 
-  // The mixer's copy in the open device's format, made on first use; null in silent mode.
+  // The mixer's copy in the open device's format, made on first use; null in silent mode and while
+  // the samples are not ready (Prepare has then been called).
   Mix_Chunk* Chunk();
 
  private:
+  void Make() const;
   std::string name_;
-  std::vector<float> samples_;
+  mutable std::vector<float> samples_;
+  size_t sampleCount_;
   int sampleRate_;
+  mutable SampleMaker make_;
+  mutable std::once_flag made_;
+  mutable std::atomic<bool> ready_{false};
+  std::atomic<bool> queued_{false};
   Mix_Chunk* chunk_ = nullptr;
+  std::vector<int16_t> pcm_;  // what chunk_ plays when it was made straight from the samples
   uint64_t chunkDevice_ = 0;  // the device opening the chunk was made for
 };
 
@@ -75,7 +96,12 @@ class AudioEngine {
 
   // headless: never opens a device. Otherwise opens 44100 Hz stereo; when that fails logs one
   // warning and runs silent. Always true. Calling it again first shuts the previous opening down.
-  static bool Initialize(bool headless);
+  // inBackground: the device is opened on a thread of its own (probing a machine without a sound
+  // card takes a tenth of a second); the game runs silent until a later Tick sees it open, and sounds
+  // started meanwhile then reach the speakers.
+  static bool Initialize(bool headless, bool inBackground = false);
+  // A device is open or being opened: clips are worth preparing.
+  static bool audible();
   // Stops every channel and closes the device. Sources keep their clocks.
   static void Shutdown();
   // True when no device is open (headless, no sound device, or never initialised).
@@ -96,6 +122,10 @@ class AudioEngine {
 
   // Number of sounds currently playing (main clips and one-shots), paused ones excluded.
   static int PlayingCount();
+
+ private:
+  // Takes over a device opened in the background once its thread is done (main thread).
+  static void FinishOpening();
 };
 
 // Plays clips from a scene object. Its main clip (Play) may loop; one-shots overlap freely.
@@ -136,11 +166,14 @@ class AudioSource : public Component {
     float volumeScale = 1;
     bool loop = false;
     int channel = -1;
-    uint64_t token = 0;  // the channel still belongs to this voice while the mixer's owner is this token
+    bool waiting = false;  // to start on the mixer once the device is open and the clip ready
+    uint64_t token = 0;    // the channel still belongs to this voice while the mixer's owner is this token
   };
   friend class AudioEngine;
   void Advance(float seconds);
   void StartVoice(Voice& v);
+  void StartOnMixer(Voice& v);
+  void StartWaitingVoices();
   void HaltVoice(Voice& v);
   void ReleaseVoice(Voice& v);
   void ApplyVolume(Voice& v) const;

@@ -1,14 +1,17 @@
 #include "engine/audio/Synth.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
 
 #include "engine/core/Content.hpp"
+#include "engine/core/DiskCache.hpp"
 #include "engine/core/Log.hpp"
 
 namespace eng {
@@ -73,25 +76,36 @@ float PolyBlep(float t, float dt) {
   return 0;
 }
 
-float EnvelopeAt(const Envelope& e, float t, float held) {
-  auto level = [&e](float x) {
-    if (x < e.attack) return x / e.attack;
-    x -= e.attack;
-    if (x < e.decay) {
-      const float k = 1.f - x / e.decay;
-      return e.sustain + (1.f - e.sustain) * k * k;
-    }
-    return e.sustain;
-  };
-  if (t < held) return level(t);
-  const float r = (t - held) / e.release;
-  return r >= 1.f ? 0.f : level(held) * (1.f - r);
+// One period of a sine, with a guard entry so lookups can interpolate without wrapping.
+constexpr int kSineBits = 12;
+constexpr int kSineSize = 1 << kSineBits;
+const float* SineTable() {
+  static const auto table = [] {
+    std::vector<float> t(kSineSize + 1);
+    for (int i = 0; i <= kSineSize; ++i)
+      t[size_t(i)] = float(std::sin(2.0 * 3.14159265358979323846 * i / kSineSize));
+    return t;
+  }();
+  return table.data();
 }
+
+// sin(2 pi phase) for phase in [0, 1).
+inline float SineAt(const float* table, float phase) {
+  const float x = phase * float(kSineSize);
+  const int i = std::min(int(x), kSineSize - 1);
+  const float f = x - float(i);
+  return table[i] + (table[i + 1] - table[i]) * f;
+}
+
+// The frequency changes smoothly (glides, vibrato); it is worked out every this many samples and held
+// in between, far finer than an ear can follow.
+constexpr size_t kControlSamples = 16;
 
 // Adds one voice into `out`. With `wrap`, samples past the end continue at the start (music loops).
 void RenderVoice(const VoiceSpec& v, std::vector<float>& out, bool wrap) {
   if (out.empty()) return;
   const float sr = float(Synth::kSampleRate);
+  const float* sine = SineTable();
   const size_t first = size_t(std::lround(v.start * sr));
   const size_t count = size_t(std::ceil((v.duration + v.env.release) * sr));
   Lcg rng(v.seed);
@@ -100,6 +114,20 @@ void RenderVoice(const VoiceSpec& v, std::vector<float>& out, bool wrap) {
   const float lpA = v.lowpass > 0 ? 1.f - std::exp(-2.f * kPi * v.lowpass / sr) : 1.f;
   const float hpA = v.highpass > 0 ? 1.f - std::exp(-2.f * kPi * v.highpass / sr) : 0.f;
   const float slideTime = v.slideTime > 0 ? v.slideTime : v.duration;
+  // The envelope as straight lines and a quadratic decay, with the divisions done once.
+  const float invAttack = 1.f / v.env.attack, invDecay = 1.f / v.env.decay, invRelease = 1.f / v.env.release;
+  auto level = [&](float x) {
+    if (x < v.env.attack) return x * invAttack;
+    x -= v.env.attack;
+    if (x < v.env.decay) {
+      const float k = 1.f - x * invDecay;
+      return v.env.sustain + (1.f - v.env.sustain) * k * k;
+    }
+    return v.env.sustain;
+  };
+  const float releaseFrom = level(v.duration);
+  const float vibStep = v.vibRate / sr;  // vibrato phase per sample
+  float f = v.freq, dt = 0, noiseDt = 0;
   for (size_t i = 0; i < count; ++i) {
     size_t idx = first + i;
     if (idx >= out.size()) {
@@ -107,20 +135,28 @@ void RenderVoice(const VoiceSpec& v, std::vector<float>& out, bool wrap) {
       idx %= out.size();
     }
     const float t = float(i) / sr;
-    float f = v.freq;
-    if (v.slideTo > 0) f = v.freq * std::pow(v.slideTo / v.freq, std::min(t / slideTime, 1.f));
-    if (v.vibDepth > 0 && t >= v.vibDelay)
-      f *= std::pow(2.f, v.vibDepth * std::sin(2.f * kPi * v.vibRate * (t - v.vibDelay)) / 12.f);
-    const float dt = std::min(f / sr, 0.5f);
+    if (i % kControlSamples == 0) {
+      f = v.freq;
+      if (v.slideTo > 0) f = v.freq * std::pow(v.slideTo / v.freq, std::min(t / slideTime, 1.f));
+      if (v.vibDepth > 0 && t >= v.vibDelay) {
+        float vp = vibStep * float(i - std::min(i, size_t(v.vibDelay * sr)));
+        vp -= std::floor(vp);
+        f *= std::exp2(v.vibDepth * SineAt(sine, vp) / 12.f);
+      }
+      dt = std::min(f / sr, 0.5f);
+      noiseDt = std::min(f / sr, 1.f);
+    }
     float s = 0;
     switch (v.wave) {
       case Wave::Sine:
-        s = std::sin(2.f * kPi * phase);
+        s = SineAt(sine, phase);
         break;
       case Wave::Square: {
         s = phase < v.duty ? 1.f : -1.f;
         s += PolyBlep(phase, dt);
-        s -= PolyBlep(std::fmod(phase + 1.f - v.duty, 1.f), dt);
+        float shifted = phase + 1.f - v.duty;
+        if (shifted >= 1.f) shifted -= 1.f;
+        s -= PolyBlep(shifted, dt);
         s -= 2.f * v.duty - 1.f;  // a narrow pulse has an offset; keep it centred
         break;
       }
@@ -134,7 +170,7 @@ void RenderVoice(const VoiceSpec& v, std::vector<float>& out, bool wrap) {
         s = noisePrev + (noiseNext - noisePrev) * phase;
         break;
     }
-    phase += (v.wave == Wave::Noise) ? std::min(f / sr, 1.f) : dt;
+    phase += (v.wave == Wave::Noise) ? noiseDt : dt;
     while (phase >= 1.f) {
       phase -= 1.f;
       if (v.wave == Wave::Noise) {
@@ -148,7 +184,14 @@ void RenderVoice(const VoiceSpec& v, std::vector<float>& out, bool wrap) {
       hpState += hpA * (s - hpState);
       s -= hpState;
     }
-    out[idx] += s * v.volume * EnvelopeAt(v.env, t, v.duration);
+    float env;
+    if (t < v.duration) {
+      env = level(t);
+    } else {
+      const float r = (t - v.duration) * invRelease;
+      env = r >= 1.f ? 0.f : releaseFrom * (1.f - r);
+    }
+    out[idx] += s * v.volume * env;
   }
 }
 
@@ -550,26 +593,36 @@ bool Synth::NoteFrequency(const std::string& name, float& hz) {
 }
 
 namespace {
-Clip RenderNamed(const json& recipe, const std::string& fixedName, std::string* error) {
-  constexpr int kSampleRate = Synth::kSampleRate;
-  Reader r;
+
+// A recipe read and checked, ready to be turned into samples.
+struct Score {
   std::string name = "recipe";
   std::vector<VoiceSpec> voices;
   float seconds = 0;
+  float master = 1;
   bool music = false;
+  size_t SampleCount() const { return size_t(std::lround(seconds * float(Synth::kSampleRate))); }
+};
+
+// False with `error` set when the recipe is broken (score.name is then still the best name known).
+bool ReadScore(const json& recipe, const std::string& fixedName, Score& score, std::string& error) {
+  constexpr int kSampleRate = Synth::kSampleRate;
+  Reader r;
+  if (!fixedName.empty()) score.name = fixedName;
   if (!recipe.is_object()) {
     r.Fail("", "a sound recipe is a JSON object");
   } else {
     const auto kindIt = recipe.find("kind");
     const bool hasKind = kindIt != recipe.end() && kindIt->is_string();
-    music = hasKind ? kindIt->get<std::string>() == "music" : recipe.contains("tracks");
+    score.music = hasKind ? kindIt->get<std::string>() == "music" : recipe.contains("tracks");
     const std::set<std::string> top =
-        music ? std::set<std::string>{"kind", "name",  "sampleRate", "volume",
-                                      "seed", "tempo", "loopBeats",  "tracks"}
-              : std::set<std::string>{"kind", "name", "sampleRate", "volume", "seed", "length", "voices"};
+        score.music
+            ? std::set<std::string>{"kind", "name",  "sampleRate", "volume",
+                                    "seed", "tempo", "loopBeats",  "tracks"}
+            : std::set<std::string>{"kind", "name", "sampleRate", "volume", "seed", "length", "voices"};
     if (r.CheckObject(recipe, "", top)) {
-      if (recipe.contains("name")) name = r.String(recipe, "", "name");
-      if (!fixedName.empty()) name = fixedName;
+      if (recipe.contains("name")) score.name = r.String(recipe, "", "name");
+      if (!fixedName.empty()) score.name = fixedName;
       const std::string kind = r.String(recipe, "", "kind");
       if (r.ok() && !kind.empty() && kind != "music" && kind != "effect")
         r.Fail("kind", "unknown kind \"" + kind + "\" (effect, music)");
@@ -579,38 +632,75 @@ Clip RenderNamed(const json& recipe, const std::string& fixedName, std::string* 
       const float seedF = r.Number(recipe, "", "seed", 1, 0, 4e9f);
       if (r.ok()) {
         const uint32_t seed = uint32_t(seedF);
-        if (music)
-          ReadMusic(r, recipe, seconds, voices, seed);
+        if (score.music)
+          ReadMusic(r, recipe, score.seconds, score.voices, seed);
         else
-          ReadEffect(r, recipe, seconds, voices, seed);
+          ReadEffect(r, recipe, score.seconds, score.voices, seed);
       }
     }
   }
-  if (!r.ok()) {
-    if (error) *error = r.error;
-    return MakeSilentClip(name);
-  }
-  if (error) error->clear();
-  const float master = r.Number(recipe, "", "volume", 1, 0, 1);
-  std::vector<float> samples(size_t(std::lround(seconds * float(kSampleRate))), 0.f);
-  for (const VoiceSpec& v : voices) RenderVoice(v, samples, music);
+  if (r.ok()) score.master = r.Number(recipe, "", "volume", 1, 0, 1);
+  error = r.error;
+  return r.ok();
+}
+
+std::vector<float> RenderScore(const Score& score) {
+  std::vector<float> samples(score.SampleCount(), 0.f);
+  for (const VoiceSpec& v : score.voices) RenderVoice(v, samples, score.music);
   float peak = 0;
   for (float& s : samples) {
-    s *= master;
+    s *= score.master;
     peak = std::max(peak, std::fabs(s));
   }
   if (peak > kMaxPeak)
     for (float& s : samples) s *= kMaxPeak / peak;
-  if (!music) {
+  if (!score.music) {
     // A short fade at the very end, in case "length" cuts a voice short.
-    const size_t fade = std::min<size_t>(samples.size(), kSampleRate / 200);
+    const size_t fade = std::min<size_t>(samples.size(), Synth::kSampleRate / 200);
     for (size_t i = 0; i < fade; ++i) samples[samples.size() - 1 - i] *= float(i) / float(fade);
   }
-  return std::make_shared<AudioClip>(name, std::move(samples), kSampleRate);
+  return samples;
 }
+
+// The samples of a score, from the disk cache when an earlier run made them; rendered (and stored)
+// otherwise. Runs on the background worker, so it logs nothing.
+std::vector<float> CachedRender(const Score& score, const std::string& key) {
+  static_assert(sizeof(float) == 4);
+  const size_t n = score.SampleCount();
+  std::vector<uint8_t> bytes;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (DiskCache::Read("sounds", key, bytes) && bytes.size() == n * sizeof(float)) {
+      std::vector<float> samples(n);
+      std::memcpy(samples.data(), bytes.data(), bytes.size());
+      return samples;
+    }
+  }
+  std::vector<float> samples = RenderScore(score);
+  if constexpr (std::endian::native == std::endian::little) {
+    bytes.resize(samples.size() * sizeof(float));
+    std::memcpy(bytes.data(), samples.data(), bytes.size());
+    DiskCache::Write("sounds", key, bytes);
+  }
+  return samples;
+}
+
 }  // namespace
 
-Clip Synth::Render(const json& recipe, std::string* error) { return RenderNamed(recipe, {}, error); }
+std::string Synth::CacheKey(const json& recipe) {
+  const std::string text = recipe.dump() + "|synth " + std::to_string(kVersion);
+  return DiskCache::Hex(DiskCache::Hash(text.data(), text.size()));
+}
+
+Clip Synth::Render(const json& recipe, std::string* error) {
+  Score score;
+  std::string why;
+  if (!ReadScore(recipe, {}, score, why)) {
+    if (error) *error = why;
+    return MakeSilentClip(score.name);
+  }
+  if (error) error->clear();
+  return std::make_shared<AudioClip>(score.name, RenderScore(score), kSampleRate);
+}
 
 Clip Synth::Load(const std::string& contentRelativePath) {
   auto& cache = TheCache();
@@ -635,14 +725,18 @@ Clip Synth::Load(const std::string& contentRelativePath) {
     } catch (const json::exception& e) {
       why = e.what();
     }
+    auto score = std::make_shared<Score>();
     if (!why.empty()) {
       Log::Error(Str("Sound recipe ", path, ": ", why));
+    } else if (!ReadScore(recipe, stem, *score, error)) {
+      Log::Error(Str("Sound recipe ", path, ": ", error));
     } else {
-      Clip rendered = RenderNamed(recipe, stem, &error);
-      if (!error.empty())
-        Log::Error(Str("Sound recipe ", path, ": ", error));
-      else
-        clip = std::move(rendered);
+      // Reading is cheap; the samples are made when first needed, or ahead of that on the worker
+      // while a sound device is there to play them.
+      const std::string key = CacheKey(recipe);
+      clip = std::make_shared<AudioClip>(stem, score->SampleCount(), kSampleRate,
+                                         [score, key] { return CachedRender(*score, key); });
+      if (AudioEngine::audible()) clip->Prepare();
     }
   }
   if (!clip) clip = MakeSilentClip(stem);

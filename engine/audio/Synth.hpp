@@ -55,17 +55,25 @@ namespace eng {
 class Synth {
  public:
   static constexpr int kSampleRate = 44100;
+  // Bumped whenever the same recipe would give different samples, so cached sounds are remade.
+  static constexpr int kVersion = 2;
 
   // The recipe's clip, named by its optional "name" (else "recipe"). On a broken recipe: a short
   // silent clip and `error` set to what is wrong and where ("voices[2].wave: unknown waveform ...").
   static Clip Render(const nlohmann::json& recipe, std::string* error = nullptr);
-  // Renders a recipe file under the content folder ("sounds/Pop.json"), once; later calls share the
+  // A recipe file under the content folder ("sounds/Pop.json"), read once; later calls share the
   // clip. The clip is named after the file ("Pop"). A missing or broken file logs one error line
   // naming the file and the fault and yields a short silent clip. Thread-safe.
+  // The samples are not made here: the clip makes them when first needed, and while a sound device
+  // is open they are made at once on the background worker. They come from the disk cache
+  // (DiskCache, "sounds") when an earlier run made them; otherwise they are rendered and stored.
   static Clip Load(const std::string& contentRelativePath);
   // The recipe content/sounds/<key>.json, through Load.
   static Clip LoadSound(const std::string& key) { return Load("sounds/" + key + ".json"); }
+  // Forgets the clips loaded so far (not the disk cache).
   static void ClearCache();
+  // The disk cache's key of a recipe: a hash of the recipe and of kVersion.
+  static std::string CacheKey(const nlohmann::json& recipe);
 
   // Frequency of a note name such as "A4" (440), "C#5" or "Bb3"; false when it is not one.
   static bool NoteFrequency(const std::string& name, float& hz);

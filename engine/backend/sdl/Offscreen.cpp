@@ -12,6 +12,18 @@ struct Offscreen::Impl {
   SDL_Surface* surface = nullptr;
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<Painter> painter;
+  bool alphaPending = false;  // painted since alpha was last forced to 255
+  // The window never looks at alpha; only what leaves the painter does, so it is forced only then.
+  void ForceAlpha() {
+    if (!alphaPending || !surface) return;
+    alphaPending = false;
+    SDL_LockSurface(surface);
+    for (int y = 0; y < surface->h; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+      for (int x = 0; x < surface->w; ++x) row[x] |= 0xff000000u;
+    }
+    SDL_UnlockSurface(surface);
+  }
   void Release() {
     painter.reset();
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -44,12 +56,7 @@ bool Offscreen::Paint(const DrawList& list, int width, int height) {
   }
   m.painter->Paint(list, width, height);
   SDL_RenderFlush(m.renderer);
-  SDL_LockSurface(m.surface);
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(m.surface->pixels) + y * m.surface->pitch);
-    for (int x = 0; x < width; ++x) row[x] |= 0xff000000u;
-  }
-  SDL_UnlockSurface(m.surface);
+  m.alphaPending = true;
   return true;
 }
 
@@ -58,6 +65,7 @@ bool Offscreen::SavePng(const std::string& path) const {
     Log::Error(Str("Cannot save ", path, ": nothing painted yet"));
     return false;
   }
+  impl_->ForceAlpha();
   if (IMG_SavePNG(impl_->surface, path.c_str()) != 0) {
     Log::Error(Str("Cannot save the screenshot ", path, ": ", IMG_GetError()));
     return false;
@@ -82,6 +90,7 @@ PixelImage Offscreen::Pixels() const {
   PixelImage out;
   SDL_Surface* s = impl_->surface;
   if (!s) return out;
+  impl_->ForceAlpha();
   CopyPixels(s, out);
   return out;
 }

@@ -21,7 +21,8 @@ class Offscreen {
  public:
   Offscreen();
   ~Offscreen();
-  // Paints `list` at `width` x `height` (alpha forced to 255); false with an error line on failure.
+  // Paints `list` at `width` x `height`; false with an error line on failure. The pixels read back
+  // (SavePng, Pixels) have their alpha forced to 255.
   bool Paint(const DrawList& list, int width, int height);
   // The last painted pixels as a PNG file; false with an error line on failure.
   bool SavePng(const std::string& path) const;

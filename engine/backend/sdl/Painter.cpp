@@ -64,6 +64,21 @@ SDL_Surface* PlaceholderSurface() {
   return s;
 }
 
+bool Opaque(SDL_Surface* s) {
+  SDL_LockSurface(s);
+  bool opaque = true;
+  for (int y = 0; y < s->h && opaque; ++y) {
+    auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] >> 24) != 0xffu) {
+        opaque = false;
+        break;
+      }
+  }
+  SDL_UnlockSurface(s);
+  return opaque;
+}
+
 void Whiten(SDL_Surface* s) {
   SDL_LockSurface(s);
   for (int y = 0; y < s->h; ++y) {
@@ -134,6 +149,7 @@ Painter::Picture* Painter::PictureFor(const SpriteAsset& sprite, float pixelWidt
     }
     if (s) {
       p.texture = MakeTexture(renderer_, s);
+      p.opaque = !p.placeholder && Opaque(s);
       p.w = s->w;
       p.h = s->h;
       SDL_FreeSurface(s);
@@ -224,6 +240,10 @@ void Painter::DrawSprite(const DrawItem& item) {
     }
   }
   Tint(p->texture, item.color);
+  // An opaque picture drawn upright and unfaded covers what is below it: copying beats blending (a
+  // full-screen background is most of a software frame).
+  const bool cover = p->opaque && item.color.a >= 1.f && angle == 0;
+  SDL_SetTextureBlendMode(p->texture, cover ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_RenderCopyExF(renderer_, p->texture, nullptr, &dst, angle, nullptr, flip);
 }
 

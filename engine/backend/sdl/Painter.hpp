@@ -32,6 +32,7 @@ class Painter {
     int w = 0, h = 0;
     int rasterW = 0, rasterH = 0;  // the size asked of the rasteriser (0 = natural)
     bool placeholder = false;
+    bool opaque = false;  // every pixel fully opaque: drawn without blending when nothing fades it
     uint64_t used = 0;
   };
   struct TextLine {
