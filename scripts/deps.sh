@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs, only those that are missing.
 # Usage: scripts/deps.sh [build|test|play|bench]
-#   test:  also the virtual display for the window test and python3-jsonschema for the level schema test
+#   test:  also the virtual display for the window test, python3-jsonschema for the level schema test
+#          and clang-14 with its runtime libraries for the fuzz targets
 #   bench: also Z3, which only the solver benchmark links against
 set -euo pipefail
 
