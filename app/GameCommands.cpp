@@ -131,7 +131,7 @@ void HintsState(nlohmann::json& s, game::LevelIds* ids) {
   auto* visual = gm ? dynamic_cast<game::VisualHint*>(gm->features().hintBooster.Get()) : nullptr;
   if (visual) {
     const game::HintMarkings& m = visual->markings;
-    bool any = visual->isHintBoosterActive || m.character || !m.seats.empty() || !m.outlinedSeats.empty();
+    bool any = m.character || !m.seats.empty() || !m.outlinedSeats.empty();
     if (any) {
       nlohmann::json outlined = IdList(m.seats, index);
       for (auto& id : IdList(m.outlinedSeats, index)) outlined.push_back(id);

@@ -1,0 +1,237 @@
+// The hint booster, the time booster and the hint board as a player meets them, through the runner: a
+// small board of our own (a 2 x 2 taxi and a two-bench park) with the wishes each case needs.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "support/RunGame.hpp"
+
+using nlohmann::json;
+using testsupport::RunGame;
+
+namespace {
+
+// A level folder with the same board twice in the play order (level 1 is untimed and guided, so the
+// cases play level 2), the given wishes and the park left out when `park` is false.
+std::string BoardDir(const std::string& tag, const json& requirements, bool park = true,
+                     double timeLimit = 120) {
+  json taxi = {{"id", "taxi"},
+               {"name", "Taxi"},
+               {"look", "taxi"},
+               {"position", {-2, 2}},
+               {"seats",
+                {{{"id", "t00"}, {"row", 0}, {"col", 0}, {"position", {-0.55, 0.05}}},
+                 {{"id", "t01"}, {"row", 0}, {"col", 1}, {"position", {0.55, 0.05}}},
+                 {{"id", "t10"}, {"row", 1}, {"col", 0}, {"position", {-0.55, -1.05}}},
+                 {{"id", "t11"}, {"row", 1}, {"col", 1}, {"position", {0.55, -1.05}}}}}};
+  json parkArea = {{"id", "park"},
+                   {"name", "Park"},
+                   {"look", "zone"},
+                   {"position", {2.5, 2}},
+                   {"seats",
+                    {{{"id", "p00"}, {"row", 0}, {"col", 0}, {"position", {-0.5, 0}}},
+                     {{"id", "p01"}, {"row", 0}, {"col", 1}, {"position", {0.5, 0}}}}}};
+  json areas = json::array({taxi});
+  if (park) areas.push_back(parkArea);
+  json characters = json::array();
+  double x = -2.5;
+  for (const char* who : {"ana", "leo", "mei"}) {
+    characters.push_back({{"id", who},
+                          {"person", who},
+                          {"position", {x, -5}},
+                          {"initialEmotion", "Neutral"},
+                          {"textSatisfaction", "Lovely!"},
+                          {"textUnsatisfied", "Not here!"},
+                          {"active", true}});
+    x += 2.5;
+  }
+  json level = {{"format", 1},
+                {"levelId", "hints"},
+                {"music", ""},
+                {"timeLimit", timeLimit},
+                {"areas", areas},
+                {"characters", characters},
+                {"requirements", requirements}};
+  std::string dir = testsupport::TempDir(tag);
+  std::ofstream(dir + "/board1.json") << level.dump(2);
+  std::ofstream(dir + "/board2.json") << level.dump(2);
+  std::ofstream(dir + "/order.json") << json::array({"board1.json", "board2.json"}).dump();
+  return dir;
+}
+
+json Wish(const std::string& who, const std::string& type, json targets = json::object()) {
+  json r = {{"character", who}, {"wishType", type}, {"description", who + " wishes " + type}};
+  for (auto& [k, v] : targets.items()) r[k] = v;
+  return r;
+}
+
+// Starts level 2 of the board and touches it once (the booster buttons come alive with the countdown).
+std::string Start(const std::string& firstTap = "mei") {
+  return "wait 2\nnav 2\nwait 0.5\ntap " + firstTap + "\n";
+}
+
+std::string Flags(const std::string& dir, const std::string& data) {
+  return "--levels " + dir + " --data-dir " + data + " --seed 7";
+}
+
+json LastState(const testsupport::GameRun& run) {
+  auto all = run.All("frame");
+  return all.empty() ? json() : all.back();
+}
+
+}  // namespace
+
+TEST(HintBooster, MarksTheUnplacedPassengerTheSeatsWhereItsWishHoldsAndTheOnesItNames) {
+  json wishes = {Wish("ana", "NextTo", {{"targetCharacters", {"mei"}}}), Wish("mei", "Special")};
+  std::string dir = BoardDir("hint-marks", wishes, false);
+  auto run =
+      RunGame(Start() + "drop mei t00\ndrop leo t11\nwait 0.5\nclick hintBoosterButton\nframes 3\nstate\n",
+              Flags(dir, testsupport::TempDir("hint-marks-data")));
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  json s = LastState(run);
+  ASSERT_FALSE(s["hint"].is_null()) << s.dump();
+  EXPECT_EQ(s["hint"]["character"], "ana") << "the only passenger still waiting";
+  EXPECT_EQ(s["hint"]["seats"], json({"t01", "t10"})) << "the free seats next to Mei";
+  EXPECT_EQ(s["hint"]["green"], json({"mei"}));
+  EXPECT_EQ(s["hint"]["red"], json::array());
+  EXPECT_EQ(s["boosters"]["hint"], 2);
+  for (auto& c : s["characters"]) {
+    if (c["id"] == "ana") {
+      EXPECT_EQ(c["bubble"], "ana wishes NextTo");
+      EXPECT_TRUE(c["highlighted"]);
+      EXPECT_FALSE(c["nameTag"]) << "its open bubble hides its name tag";
+    }
+    if (c["id"] == "mei") {
+      EXPECT_TRUE(c["highlighted"]);
+    }
+  }
+  for (auto& seat : s["seats"])
+    EXPECT_EQ(seat["highlighted"], seat["id"] == "t01" || seat["id"] == "t10") << seat.dump();
+}
+
+TEST(HintBooster, FallsBackWhenNoFreeSeatSuitsTheWish) {
+  struct Case {
+    const char* name;
+    json wishes;
+    bool park;
+    std::string seating;
+    json seats, red;
+  };
+  const Case cases[] = {
+      // Alone: every free seat shares an area with someone; the seats of those sitting alone are offered.
+      {"alone", json::array({Wish("ana", "Alone")}), true, "drop mei t00\ndrop leo p00\n", {"t00", "p00"}, json::array()},
+      // NotNextTo naming only passengers: no seat is offered, the avoided ones are marked red.
+      {"not next to",
+       json::array({Wish("ana", "NotNextTo", {{"targetCharacters", {"mei", "leo"}}})}),
+       false,
+       "drop mei t00\ndrop leo t11\n",
+       json::array(),
+       {"mei", "leo"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string dir = BoardDir("hint-fallback", c.wishes, c.park);
+    auto run = RunGame(Start() + c.seating + "wait 0.5\nclick hintBoosterButton\nframes 3\nstate\n",
+                       Flags(dir, testsupport::TempDir("hint-fallback-data")));
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    json s = LastState(run);
+    ASSERT_FALSE(s["hint"].is_null()) << s.dump();
+    EXPECT_EQ(s["hint"]["character"], "ana");
+    EXPECT_EQ(s["hint"]["seats"], c.seats);
+    EXPECT_EQ(s["hint"]["red"], c.red);
+  }
+}
+
+TEST(HintBooster, WithNobodyToHelpItOutlinesTheFreeSeatsAndTheStockIsStillSpent) {
+  json wishes = {Wish("ana", "Special"), Wish("leo", "Special"), Wish("mei", "Special")};
+  std::string dir = BoardDir("hint-none", wishes);
+  auto run = RunGame(Start() + "drop ana t00\ndrop leo t01\ndrop mei p00\nwait 0.2\n" +
+                         "click hintBoosterButton\nframes 3\nstate\ntap ana\nstate\n",
+                     Flags(dir, testsupport::TempDir("hint-none-data")));
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  auto states = run.All("frame");
+  ASSERT_GE(states.size(), 2u);
+  json s = states[states.size() - 2];
+  EXPECT_TRUE(s["isLevelComplete"]) << "every wish holds: the level is won, and its hint button still answers";
+  EXPECT_EQ(s["boosters"]["hint"], 2);
+  ASSERT_FALSE(s["hint"].is_null());
+  EXPECT_TRUE(s["hint"]["character"].is_null());
+  EXPECT_EQ(s["hint"]["outlinedSeats"], json({"t10", "t11", "p01"}));
+  // The hint is not active, so a tap on a passenger leaves those outlines.
+  int outlined = 0;
+  for (auto& seat : states.back()["seats"]) outlined += seat["highlighted"].get<bool>();
+  EXPECT_EQ(outlined, 3);
+}
+
+TEST(HintBooster, EndsWithADragADropATapOnSomeoneElseOrTheFieldButNotATapOnItself) {
+  json wishes = {Wish("ana", "NextTo", {{"targetSeats", {"t00"}}}), Wish("mei", "Special"),
+                 Wish("leo", "Special")};
+  std::string dir = BoardDir("hint-ends", wishes);
+  // ana is the only one waiting after these drops.
+  std::string setup = Start() + "drop mei p00\ndrop leo p01\nwait 0.5\n";
+  auto hinted = [](const json& s) { return !s["hint"].is_null() && s["hint"]["character"] == "ana"; };
+  struct Case {
+    const char* name;
+    std::string act;
+    bool hintStays;
+  };
+  const Case cases[] = {
+      {"tap on the hinted passenger", "tap ana\n", true},
+      {"tap on another passenger", "tap mei\n", false},
+      {"a drag that is put back", "drop ana 0 -1.5\n", false},
+      {"a successful drop", "drop ana t00\n", false},
+      {"a tap on the field within 0.2 s", "press 270 400\nrelease 270 400\n", true},
+      {"a tap on the field later", "wait 0.3\npress 270 400\nrelease 270 400\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto run = RunGame(setup + "click hintBoosterButton\nstate\n" + c.act + "frames 2\nstate\n",
+                       Flags(dir, testsupport::TempDir("hint-ends-data")));
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    auto states = run.All("frame");
+    ASSERT_GE(states.size(), 2u);
+    EXPECT_TRUE(hinted(states[states.size() - 2])) << states[states.size() - 2]["hint"].dump();
+    EXPECT_EQ(hinted(states.back()), c.hintStays) << states.back()["hint"].dump();
+    if (!c.hintStays) {
+      for (auto& seat : states.back()["seats"])
+        if (seat["id"] == "t00") {
+          EXPECT_FALSE(seat["highlighted"]);
+        }
+    }
+  }
+}
+
+TEST(TimeBooster, AFreezeHoldsTheCountdownForThirtySecondsThenItRunsOn) {
+  std::string dir = BoardDir("freeze", json::array({Wish("ana", "Special")}), true, 40);
+  auto run =
+      RunGame(Start() + "wait 5\nclick timeBoosterButton\nframes 1\nstate\nwait 20\nstate\nwait 11\nstate\n",
+              Flags(dir, testsupport::TempDir("freeze-data")));
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  auto states = run.All("frame");
+  ASSERT_GE(states.size(), 3u);
+  json frozen = states[states.size() - 3], still = states[states.size() - 2], after = states.back();
+  EXPECT_TRUE(frozen["timeFrozen"]);
+  EXPECT_NEAR(frozen["freezeLeft"].get<double>(), 30, 0.1);
+  EXPECT_EQ(frozen["boosters"]["time"], 2);
+  EXPECT_NEAR(still["timeLeft"].get<double>(), frozen["timeLeft"].get<double>(), 1e-3) << "held while frozen";
+  EXPECT_NEAR(still["freezeLeft"].get<double>(), 10, 0.1);
+  EXPECT_FALSE(after["timeFrozen"]);
+  EXPECT_EQ(after["freezeLeft"], 0);
+  EXPECT_NEAR(after["timeLeft"].get<double>(), frozen["timeLeft"].get<double>() - 1, 0.1)
+      << "runs on after 30 s";
+}
+
+TEST(TimeBooster, AFreezeWithTimeAlmostOutDelaysTheTimeOutByItsThirtySeconds) {
+  std::string dir = BoardDir("freeze-out", json::array({Wish("ana", "Special")}), true, 8);
+  auto run = RunGame(Start() + "wait 5\nclick timeBoosterButton\nwait 29\nstate\nwait 4\nstate\n",
+                     Flags(dir, testsupport::TempDir("freeze-out-data")));
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  auto states = run.All("frame");
+  ASSERT_GE(states.size(), 2u);
+  EXPECT_FALSE(states[states.size() - 2]["isLevelComplete"]) << "still frozen, still playing";
+  EXPECT_TRUE(states.back()["isLevelComplete"]) << "the time ran out after the freeze";
+  EXPECT_EQ(states.back()["timerText"], "Time's up!");
+}
