@@ -8,6 +8,7 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "game/ads/AdmobAdsScript.hpp"
 #include "game/audio/AudioService.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/hints/BoosterPopupController.hpp"
@@ -39,8 +40,10 @@ eng::GameObject* ObjectOf(const eng::Ref<T>& ref) {
 // Shows a rewarded advertisement; `reward` runs on the main thread once it is earned. False when none
 // is ready.
 bool WatchRewardedAd(std::function<void()> reward) {
-  (void)reward;
-  return false;
+  AdmobAdsScript* ads = AdmobAdsScript::Instance.Get();
+  if (!ads || !ads->IsRewardedAdReady()) return false;
+  ads->ShowRewardedAd([reward = std::move(reward)](eng::ads::Reward) { reward(); });
+  return true;
 }
 
 eng::Vec2 ScreenPositionOf(const eng::Button* button) {

@@ -10,6 +10,7 @@
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Graphic.hpp"
+#include "game/ads/AdmobAdsScript.hpp"
 #include "game/audio/AudioService.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/hints/CharacterHintBoard.hpp"
@@ -28,8 +29,10 @@ int PlayerLevel() {
 // Shows a rewarded advertisement; `reward` runs on the main thread once it is earned. False when none
 // is ready.
 bool WatchRewardedAd(std::function<void()> reward) {
-  (void)reward;
-  return false;
+  AdmobAdsScript* ads = AdmobAdsScript::Instance.Get();
+  if (!ads || !ads->IsRewardedAdReady()) return false;
+  ads->ShowRewardedAd([reward = std::move(reward)](eng::ads::Reward) { reward(); });
+  return true;
 }
 
 void ShowError(const std::string& title, const std::string& message) {

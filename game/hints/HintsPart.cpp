@@ -60,8 +60,8 @@ BoosterButton MakeBoosterButton(eng::GameObject* hud, const std::string& name, c
                                 Vec2 position) {
   BoosterButton out{};
   out.button = eng::UiFactory::MakeButton(hud, name, "", eng::Sprites::Load("art/hints/booster_button.svg"),
-                                          {150, 150});
-  Place(RectOf(out.button), {0.5f, 1}, position, {150, 150});
+                                          {140, 140});
+  Place(RectOf(out.button), {0.5f, 1}, position, {140, 140});
   eng::GameObject* go = &out.button->gameObject();
   Picture(go, "Icon", icon, {0.5f, 0.5f}, {0, 6}, {88, 88});
   eng::Image* badge = Picture(go, "CountBadge", "art/hints/count_badge.svg", {1, 1}, {-14, -14}, {62, 62});
@@ -100,9 +100,9 @@ void BuildHintsPart(GameSceneBuild& build) {
   eng::Ref<GameManager> ref(&gm);
 
   // Either side of the timer, under the top bar.
-  BoosterButton time = MakeBoosterButton(hud, "timeBoosterButton", "art/hints/time_icon.svg", {-330, -205});
+  BoosterButton time = MakeBoosterButton(hud, "timeBoosterButton", "art/hints/time_icon.svg", {-330, -196});
   BoosterButton hintButton =
-      MakeBoosterButton(hud, "hintBoosterButton", "art/hints/hint_icon.svg", {330, -205});
+      MakeBoosterButton(hud, "hintBoosterButton", "art/hints/hint_icon.svg", {310, -196});
   boosters->timeBoosterButton = time.button;
   boosters->timeBoosterCount = time.countBadge;
   boosters->timeBoosterCountText = time.count;
@@ -119,18 +119,18 @@ void BuildHintsPart(GameSceneBuild& build) {
     if (ref) ref->OnHintBoosterClicked();
   });
 
-  // The hint board button at the right edge, below the settings button.
+  // The hint board button at the right edge, beside the hint booster.
   eng::Button* boardButton = eng::UiFactory::MakeButton(
       hud, "hintBoardButton", "", eng::Sprites::Load("art/hints/booster_button.svg"), {150, 150});
-  Place(RectOf(boardButton), {1, 1}, {-95, -380}, {150, 150});
+  Place(RectOf(boardButton), {1, 1}, {-70, -186}, {120, 120});
   eng::GameObject* bb = &boardButton->gameObject();
-  Picture(bb, "Icon", "art/hints/hint_board_icon.svg", {0.5f, 0.5f}, {0, 8}, {84, 84});
+  Picture(bb, "Icon", "art/hints/hint_board_icon.svg", {0.5f, 0.5f}, {0, 12}, {76, 76});
   eng::Image* pill = eng::UiFactory::MakeImage(bb, "CooldownPill", {}, eng::Color{0.16f, 0.12f, 0.3f, 0.9f});
   pill->raycastTarget = false;
-  Place(RectOf(pill), {0.5f, 0}, {0, -6}, {160, 52});
-  eng::Text* cooldown = Label(bb, "hintBoardCooldownText", 40);
-  Place(RectOf(cooldown), {0.5f, 0}, {0, -6}, {160, 52});
-  eng::Image* ads = Picture(bb, "hintBoardAdsIcon", "art/hints/ad_badge.svg", {1, 1}, {-10, -10}, {78, 56});
+  Place(RectOf(pill), {0.5f, 0}, {0, -8}, {136, 46});
+  eng::Text* cooldown = Label(bb, "hintBoardCooldownText", 34);
+  Place(RectOf(cooldown), {0.5f, 0}, {0, -8}, {136, 46});
+  eng::Image* ads = Picture(bb, "hintBoardAdsIcon", "art/hints/ad_badge.svg", {0, 1}, {8, -10}, {78, 56});
   eng::Image* lock = Picture(bb, "hintBoardLockedIcon", "art/hints/lock.svg", {1, 1}, {-16, -18}, {58, 68});
   board->hintBoardButton = boardButton;
   board->hintBoardCooldownText = cooldown;

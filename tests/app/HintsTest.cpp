@@ -122,7 +122,12 @@ TEST(HintBooster, FallsBackWhenNoFreeSeatSuitsTheWish) {
   };
   const Case cases[] = {
       // Alone: every free seat shares an area with someone; the seats of those sitting alone are offered.
-      {"alone", json::array({Wish("ana", "Alone")}), true, "drop mei t00\ndrop leo p00\n", {"t00", "p00"}, json::array()},
+      {"alone",
+       json::array({Wish("ana", "Alone")}),
+       true,
+       "drop mei t00\ndrop leo p00\n",
+       {"t00", "p00"},
+       json::array()},
       // NotNextTo naming only passengers: no seat is offered, the avoided ones are marked red.
       {"not next to",
        json::array({Wish("ana", "NotNextTo", {{"targetCharacters", {"mei", "leo"}}})}),
@@ -155,7 +160,8 @@ TEST(HintBooster, WithNobodyToHelpItOutlinesTheFreeSeatsAndTheStockIsStillSpent)
   auto states = run.All("frame");
   ASSERT_GE(states.size(), 2u);
   json s = states[states.size() - 2];
-  EXPECT_TRUE(s["isLevelComplete"]) << "every wish holds: the level is won, and its hint button still answers";
+  EXPECT_TRUE(s["isLevelComplete"])
+      << "every wish holds: the level is won, and its hint button still answers";
   EXPECT_EQ(s["boosters"]["hint"], 2);
   ASSERT_FALSE(s["hint"].is_null());
   EXPECT_TRUE(s["hint"]["character"].is_null());
@@ -234,4 +240,70 @@ TEST(TimeBooster, AFreezeWithTimeAlmostOutDelaysTheTimeOutByItsThirtySeconds) {
   EXPECT_FALSE(states[states.size() - 2]["isLevelComplete"]) << "still frozen, still playing";
   EXPECT_TRUE(states.back()["isLevelComplete"]) << "the time ran out after the freeze";
   EXPECT_EQ(states.back()["timerText"], "Time's up!");
+}
+
+namespace {
+
+int CooldownSeconds(const json& state) {
+  std::string text = state["hintBoardButton"]["text"];
+  if (text.size() != 5 || text[2] != ':') return -1;
+  return std::stoi(text.substr(0, 2)) * 60 + std::stoi(text.substr(3));
+}
+
+}  // namespace
+
+TEST(HintBoard, FreeOnceThenACooldownThatRunsWhileTheGameIsClosedAndAnAdvertisementSkips) {
+  std::string data = "--data-dir " + testsupport::TempDir("board-data");
+  ASSERT_EQ(RunGame("wait 2\nnav 4\nquit\n", data).exitCode, 0);
+  auto locked = RunGame("wait 2.5\nstate\nclick hintBoardButton\nframes 2\nstate\n", data);
+  json l = LastState(locked);
+  EXPECT_EQ(l["hintBoardButton"]["text"], "Lvl. 05");
+  EXPECT_TRUE(l["hintBoardButton"]["locked"]);
+  EXPECT_FALSE(l["hintBoardButton"]["interactable"]);
+  EXPECT_TRUE(l["hintBoard"].is_null()) << "a locked board does not open";
+
+  ASSERT_EQ(RunGame("wait 2\nnav 5\nquit\n", data).exitCode, 0);
+  auto first = RunGame(
+      "wait 2.5\nstate\nclick hintBoardButton\nwait 0.5\nstate\nclick hintBoardCloseButton\nframes 1\nstate\n"
+      "wait 1\nstate\nprefs\nquit\n",
+      data);
+  ASSERT_EQ(first.exitCode, 0) << first.errors;
+  auto states = first.All("frame");
+  ASSERT_EQ(states.size(), 4u);
+  EXPECT_EQ(states[0]["hintBoardButton"]["text"], "Ready!");
+  EXPECT_FALSE(states[0]["hintBoardButton"]["locked"]);
+  const json& rows = states[1]["hintBoard"];
+  ASSERT_TRUE(rows.is_array()) << states[1].dump();
+  ASSERT_EQ(rows.size(), 7u) << "one row per wish of level 5";
+  EXPECT_EQ(rows[0]["name"], "Huy");
+  EXPECT_EQ(rows[0]["text"], "I want this taxi all to myself!");
+  EXPECT_FALSE(rows[0]["happy"]);
+  EXPECT_EQ(states[2]["hintBoard"], json::array()) << "the rows go before the panel has shrunk";
+  EXPECT_TRUE(states[3]["hintBoard"].is_null());
+  int left = CooldownSeconds(states[3]);
+  EXPECT_GE(left, 295);
+  EXPECT_LE(left, 300);
+  EXPECT_TRUE(states[3]["hintBoardButton"]["adsIcon"]);
+  json prefs = first.First("prefs")["prefs"];
+  EXPECT_EQ(prefs["HintBoardFirstUse"], 1);
+  EXPECT_TRUE(prefs["HintBoardCooldownEndTime"].is_string());
+
+  // Two minutes later on the clock, after a restart: still cooling, and an advertisement skips it.
+  auto later = RunGame(
+      "clock +120\nwait 2.6\nstate\nclick hintBoardButton\nframes 2\nstate\nads watch\nwait 0.5\nstate\n",
+      data);
+  ASSERT_EQ(later.exitCode, 0) << later.errors;
+  states = later.All("frame");
+  ASSERT_EQ(states.size(), 3u);
+  left = CooldownSeconds(states[0]);
+  EXPECT_GE(left, 160) << states[0]["hintBoardButton"].dump();
+  EXPECT_LE(left, 180);
+  EXPECT_TRUE(states[1]["hintBoard"].is_null()) << "during the cooldown a press offers an advertisement";
+  ASSERT_TRUE(states[2]["hintBoard"].is_array()) << "the watched advertisement opens the board";
+  EXPECT_EQ(states[2]["hintBoard"].size(), 7u);
+  EXPECT_GE(CooldownSeconds(states[2]), 295) << "and starts the cooldown again";
+
+  // Once the stored end time has passed, the board is ready again after a restart.
+  auto ready = RunGame("clock +430\nwait 2.6\nstate\n", data);  // past the restarted cooldown
+  EXPECT_EQ(LastState(ready)["hintBoardButton"]["text"], "Ready!");
 }
