@@ -6,6 +6,7 @@
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "game/flow/Features.hpp"
 #include "game/hints/CharacterHintBoard.hpp"
 #include "game/hints/HintBoardController.hpp"
 #include "tests/game/flow/FlowFixture.hpp"
@@ -17,7 +18,7 @@ using game::HintBoardController;
 
 class HintBoardTest : public FlowFixture {
  protected:
-  HintBoardController* board() const { return dynamic_cast<HintBoardController*>(gm()->hintBoard.Get()); }
+  HintBoardController* board() const { return dynamic_cast<HintBoardController*>(gm()->features().hintBoard.Get()); }
   std::string ButtonText() const { return board()->hintBoardCooldownText->text; }
 };
 
