@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -540,4 +542,72 @@ TEST_F(PrefsTest, AKillInsideABatchLeavesTheRecordFromBeforeIt) {
   ASSERT_TRUE(killed);
   ASSERT_TRUE(Prefs::Open(dir));
   EXPECT_EQ(Prefs::All(), (Record{{"CurrentLevel", PrefValue{3}}, {"LastLevelToLoad", PrefValue{3}}}));
+}
+
+namespace {
+// Runs `body` in a child that sees `dir` read-only (its own mount namespace); the child's exit code,
+// or 77 when this machine gives no right to make such a view.
+int InReadOnlyView(const fs::path& dir, const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+      _exit(77);
+    if (std::ofstream(dir / "probe").good()) _exit(77);  // still writable: no read-only view
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+}  // namespace
+
+TEST_F(PrefsTest, AReadOnlyStoreIsReadWholeEvenWithUnmergedSaves) {
+  const std::string dir = dir_.string();
+  // A clean store, then one whose last saves sit in the write-ahead log of a killed game.
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "after a kill" : "closed cleanly");
+    fs::remove_all(dir_);
+    if (killed) {
+      ASSERT_TRUE(RunChildAndKill(
+          [&](int readyFd) {
+            if (!Prefs::Open(dir)) _exit(2);
+            for (int level = 1; level <= 10; ++level) {
+              Prefs::SetInt("CurrentLevel", level);
+              Prefs::SetString("Note", "level " + std::to_string(level));
+              if (!Prefs::Save()) _exit(2);
+            }
+            SignalReady(readyFd);
+          },
+          0));
+      ASSERT_GT(fs::file_size(dir + "/prefs.sqlite-wal"), 0u) << "the saves are still in the log";
+    } else {
+      ASSERT_TRUE(Prefs::Open(dir));
+      Prefs::SetInt("CurrentLevel", 10);
+      Prefs::SetString("Note", "level 10");
+      ASSERT_TRUE(Prefs::Save());
+      Prefs::Close();
+    }
+    const int code = InReadOnlyView(dir_, [&] {
+      LogCapture log;
+      if (!Prefs::Open(dir)) return 10;
+      if (!Prefs::IsReadOnly() || Prefs::Path() != dir + "/prefs.sqlite") return 11;
+      if (Prefs::GetInt("CurrentLevel") != 10 || Prefs::GetString("Note") != "level 10") return 12;
+      if (!log.Contains("cannot be written", LogLevel::Warning)) return 13;
+      Prefs::SetInt("CurrentLevel", 11);
+      if (Prefs::Save()) return 14;
+      if (!log.Contains("is read-only", LogLevel::Warning)) return 15;
+      if (Prefs::GetInt("CurrentLevel") != 11) return 16;  // play goes on in memory
+      Prefs::Close();
+      return 0;
+    });
+    if (code == 77) GTEST_SKIP() << "no right to make a read-only mount here";
+    EXPECT_EQ(code, 0)
+        << "10 open, 11 read-only, 12 values, 13 open warning, 14 save, 15 save warning, 16 memory";
+    ASSERT_TRUE(Prefs::Open(dir));
+    EXPECT_EQ(Prefs::GetInt("CurrentLevel"), 10) << "the file kept its record";
+    EXPECT_TRUE(BrokenCopies(dir_).empty());
+    Prefs::Close();
+  }
 }
