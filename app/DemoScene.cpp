@@ -2,6 +2,8 @@
 // a label that a routine changes every second, and a click count that survives restarts.
 #include "app/DemoScene.hpp"
 
+#include "engine/core/Listeners.hpp"
+
 #include "engine/audio/Audio.hpp"
 #include "engine/audio/Synth.hpp"
 #include "engine/core/Log.hpp"
@@ -133,9 +135,11 @@ void BuildDemoScene(eng::World& world) {
   counter->audio = logic->AddComponent<AudioSource>();
   logic->AddComponent<DemoTicker>()->label = tick;
   Ref<DemoCounter> counterRef = counter;
-  button->onClick.AddListener([counterRef] {
-    if (counterRef) counterRef->Clicked();
-  });
+  eng::KeepWith(*logic, button->onClick.AddListener(
+                            [counterRef] {
+                              if (counterRef) counterRef->Clicked();
+                            },
+                            counter));
 }
 
 }  // namespace app

@@ -1,7 +1,12 @@
 #pragma once
-// Static events. The subscriber list is an immutable snapshot replaced under a short lock, so subscribing
-// and unsubscribing from any thread is safe while the event is raised. Raising walks the snapshot in
+// Events. The subscriber list is an immutable snapshot replaced under a short lock, so subscribing and
+// unsubscribing from any thread is safe while the event is raised. Raising walks the snapshot in
 // subscription order and skips subscribers whose owning object is gone.
+//
+// One listener shape everywhere: Subscribe returns a move-only Subscription that unsubscribes when reset
+// or destroyed; the subscriber's owner object, when given, silences it once destroyed. A class that
+// publishes an event declares it as OwnedEvent<Self, Args...>: everyone may subscribe, only the class
+// raises it.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -95,8 +100,37 @@ class Event {
     return state_->list->size();
   }
 
+  // Drops every subscriber (their Subscriptions then do nothing).
+  void Clear() {
+    std::lock_guard lock(state_->mutex);
+    state_->list = std::make_shared<const List>();
+  }
+
  private:
   std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+struct EventTestAccess;  // defined by the tests only: raises an OwnedEvent from a test
+
+// An event published by `Owner`: a subscribe-only view for everyone else.
+template <class Owner, class... Args>
+class OwnedEvent {
+ public:
+  OwnedEvent() = default;
+  OwnedEvent(const OwnedEvent&) = delete;
+  OwnedEvent& operator=(const OwnedEvent&) = delete;
+
+  [[nodiscard]] Subscription Subscribe(std::function<void(Args...)> fn, const Object* owner = nullptr) {
+    return event_.Subscribe(std::move(fn), owner);
+  }
+  size_t SubscriberCount() const { return event_.SubscriberCount(); }
+
+ private:
+  friend Owner;
+  friend struct EventTestAccess;
+  void Raise(Args... args) const { event_.Raise(args...); }
+  void Clear() { event_.Clear(); }
+  Event<Args...> event_;
 };
 
 }  // namespace eng

@@ -1,7 +1,11 @@
 #pragma once
 // Identity of scene objects: a slot and a generation in one registry, so references read empty after destroy.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 namespace eng {
@@ -29,7 +33,19 @@ class Object {
   ObjectId id_;
 };
 
-// Non-owning link to a scene object or component; empty once the object is destroyed.
+namespace detail {
+// A dead reference was followed with `->` or `*`: fatal in debug builds, where it names the call.
+[[noreturn]] inline void DeadRef(const char* type) {
+  std::fprintf(stderr, "Ref<%s>: used '->' or '*' on a reference whose object is gone (or was never set)\n",
+               type);
+  std::abort();
+}
+}  // namespace detail
+
+// Non-owning link to a scene object or component; empty once the object is destroyed. Two references
+// are equal when they name the same object (the same id, as they hash), alive or not; a raw pointer
+// equals a reference to it, and nullptr equals an empty or dead one. `->` and `*` on an empty or dead
+// reference abort in debug builds: test with `if (ref)` or use Get().
 template <class T>
 class Ref {
  public:
@@ -40,15 +56,22 @@ class Ref {
   requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : id_(o.Id()) {}  // NOLINT
 
   T* Get() const { return static_cast<T*>(Object::Lookup(id_)); }
-  T* operator->() const { return Get(); }
-  T& operator*() const { return *Get(); }
+  T* operator->() const { return Checked(); }
+  T& operator*() const { return *Checked(); }
   explicit operator bool() const { return Get() != nullptr; }
-  bool operator==(const Ref& o) const { return Get() == o.Get(); }
-  bool operator==(const T* p) const { return Get() == p; }
+  bool operator==(const Ref& o) const { return id_ == o.id_; }
+  bool operator==(const T* p) const { return p ? id_ == p->Id() : Get() == nullptr; }
   ObjectId Id() const { return id_; }
   void Reset() { id_ = {}; }
 
  private:
+  T* Checked() const {
+    T* p = Get();
+#ifndef NDEBUG
+    if (!p) detail::DeadRef(typeid(T).name());
+#endif
+    return p;
+  }
   ObjectId id_;
 };
 

@@ -108,7 +108,7 @@ class World {
   // Loads at once; used to start the first scene.
   bool LoadSceneNow(const std::string& name);
   const std::string& ActiveSceneName() const { return activeScene_; }
-  Event<const std::string&> sceneLoaded;
+  OwnedEvent<World, const std::string&> sceneLoaded;
 
   // ---- frame
   void Step(float realSeconds);

@@ -195,9 +195,12 @@ Tween AlphaField(T& owner, Color M::*field, float alpha, float duration) {
                },
                alpha, duration, &owner);
 }
-// Calls `fn` once `delay` seconds have passed (scaled unless SetUpdate(true)).
-Tween DelayedCall(float delay, std::function<void()> fn, const Object* target = nullptr);
-Sequence NewSequence(const Object* target = nullptr);
+// Calls `fn` once `delay` seconds have passed (scaled unless SetUpdate(true)). `target` is the object
+// whose code `fn` runs: the call is dropped when it is destroyed (or its tweens killed), so a callback
+// never outlives its component.
+Tween DelayedCall(float delay, std::function<void()> fn, const Object* target);
+// `target`: the object the sequence and its callbacks belong to (see DelayedCall).
+Sequence NewSequence(const Object* target);
 // Kills every tween/sequence whose target is `target`; returns the count.
 int Kill(const Object* target, bool complete = false);
 bool IsTweening(const Object* target);

@@ -6,12 +6,6 @@
 
 namespace eng {
 
-void ButtonClickedEvent::Invoke() const {
-  auto copy = listeners_;  // listeners may change the list or destroy its owner
-  for (auto& fn : copy)
-    if (fn) fn();
-}
-
 bool GroupsAllowInteraction(const GameObject& go) {
   for (const Transform* t = &go.transform(); t; t = t->parent()) {
     bool stop = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/ui/Graphic.hpp"
 
@@ -13,17 +14,24 @@ namespace eng {
 
 class World;
 
-// The click listeners of a button, called in the order they were added.
+class Button;
+
+// The click listeners of a button, called in the order they were added. Only the button raises it.
 class ButtonClickedEvent {
  public:
-  void AddListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
-  void RemoveAllListeners() { listeners_.clear(); }
-  int listenerCount() const { return static_cast<int>(listeners_.size()); }
-  // Listeners may add or remove listeners (or destroy the button) while being called.
-  void Invoke() const;
+  // The listener runs on every click until the Subscription is reset or destroyed; it falls silent
+  // once `owner` (the object whose code it runs) is destroyed. Keep the Subscription in the owner.
+  [[nodiscard]] Subscription AddListener(std::function<void()> fn, const Object* owner) {
+    return event_.Subscribe(std::move(fn), owner);
+  }
+  void RemoveAllListeners() { event_.Clear(); }
+  int listenerCount() const { return static_cast<int>(event_.SubscriberCount()); }
 
  private:
-  std::vector<std::function<void()>> listeners_;
+  friend class Button;
+  // Listeners may add or remove listeners (or destroy the button) while being called.
+  void Invoke() const { event_.Raise(); }
+  Event<> event_;
 };
 
 class Button : public Component {

@@ -11,8 +11,8 @@ using eng::ads::AdError;
 using eng::ads::AdRequest;
 
 eng::Ref<AdmobAdsScript> AdmobAdsScript::Instance;
-eng::Event<> AdmobAdsScript::OnAppOpenAdClosed;
-eng::Event<> AdmobAdsScript::OnAnyFullScreenAdClosed;
+eng::OwnedEvent<AdmobAdsScript> AdmobAdsScript::OnAppOpenAdClosed;
+eng::OwnedEvent<AdmobAdsScript> AdmobAdsScript::OnAnyFullScreenAdClosed;
 
 namespace {
 using Self = eng::Ref<AdmobAdsScript>;
@@ -29,10 +29,11 @@ std::string ErrorText(const std::optional<AdError>& e) {
   return e ? e->ToString() : "no advertisement returned";
 }
 
-void RaiseAppOpenClosedLater() {
+}  // namespace
+
+void AdmobAdsScript::RaiseAppOpenClosedLater() {
   MainThreadDispatcher::Enqueue([] { AdmobAdsScript::OnAppOpenAdClosed.Raise(); });
 }
-}  // namespace
 
 void AdmobAdsScript::Awake() {
   AdmobAdsScript* current = Instance.Get();

@@ -23,9 +23,9 @@ class AdmobAdsScript : public eng::Component {
   // The one service; set at creation (a later one destroys its own object).
   static eng::Ref<AdmobAdsScript> Instance;
   // Main thread: an app-open advertisement closed, failed to show, or was asked for while none was ready.
-  static eng::Event<> OnAppOpenAdClosed;
+  static eng::OwnedEvent<AdmobAdsScript> OnAppOpenAdClosed;
   // Main thread: a rewarded or an app-open advertisement closed (an interstitial's close does not count).
-  static eng::Event<> OnAnyFullScreenAdClosed;
+  static eng::OwnedEvent<AdmobAdsScript> OnAnyFullScreenAdClosed;
 
   // Account settings, read from the network's configuration (content/ads.json) at creation.
   std::string APP_ID_ADROID;  // not used at run time
@@ -67,6 +67,8 @@ class AdmobAdsScript : public eng::Component {
   void LoadAppOpenAd();
 
  private:
+  // Raises OnAppOpenAdClosed at the next drain of the main-thread queue.
+  static void RaiseAppOpenClosedLater();
   // Load completions, on the main thread: store the handle and listen to it, or log the error.
   void OnInterstitialLoaded(std::shared_ptr<eng::ads::InterstitialAd> ad, std::optional<eng::ads::AdError> e);
   void OnRewardedLoaded(std::shared_ptr<eng::ads::RewardedAd> ad, std::optional<eng::ads::AdError> e);

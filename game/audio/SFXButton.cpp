@@ -9,16 +9,10 @@ namespace game {
 void SFXButton::Awake() {
   button = gameObject().GetComponent<eng::Button>();
   if (!button) return;
-  listening_ = true;
-  // The button's listener list cannot drop a single entry, so the listener checks that this
-  // component still exists and still listens.
-  eng::Ref<SFXButton> self = this;
-  button->onClick.AddListener([self] {
-    if (SFXButton* me = self.Get(); me && me->listening_) me->PlaySFX();
-  });
+  clickSubscription_ = button->onClick.AddListener([this] { PlaySFX(); }, this);
 }
 
-void SFXButton::OnDestroy() { listening_ = false; }
+void SFXButton::OnDestroy() { clickSubscription_.Reset(); }
 
 void SFXButton::PlaySFX() {
   // The scene's own service, found by search rather than through Instance.

@@ -23,7 +23,7 @@ class SFXButton : public eng::Component {
   void OnDestroy() override;
 
  private:
-  bool listening_ = false;
+  eng::Subscription clickSubscription_;
 };
 
 }  // namespace game

@@ -16,8 +16,8 @@
 namespace game {
 
 eng::Ref<GameManager> GameManager::Instance;
-eng::Event<int> GameManager::OnLevelStarted;
-eng::Event<int> GameManager::OnLevelCompleted;
+eng::OwnedEvent<GameManager, int> GameManager::OnLevelStarted;
+eng::OwnedEvent<GameManager, int> GameManager::OnLevelCompleted;
 
 GameManager::GameManager() : features_(std::make_unique<FeatureLinks>()) {}
 GameManager::~GameManager() = default;

@@ -87,8 +87,9 @@ class GameManager : public eng::Component {
   eng::Ref<eng::GameObject> hud;
   eng::Ref<eng::GameObject> uiCanvas;  // the popups' canvas: popups are created under it
 
-  static eng::Event<int> OnLevelStarted;    // the player's level number, at scene start
-  static eng::Event<int> OnLevelCompleted;  // the player's level number, by the next-level transition
+  static eng::OwnedEvent<GameManager, int> OnLevelStarted;  // the player's level number, at scene start
+  static eng::OwnedEvent<GameManager, int>
+      OnLevelCompleted;  // the player's level number, by the next-level transition
 
   // ---- level order
   std::vector<int> shuffledLevelIndices;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Listeners.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 #include "engine/render/Sprite.hpp"
@@ -161,9 +162,11 @@ void LinkHud(GameManager& gm, const HudObjects& h) {
   gm.freezeTimeEffect = h.freezeTimeEffect;
   if (eng::Button* b = h.settingsButton.Get()) {
     eng::Ref<GameManager> ref(&gm);
-    b->onClick.AddListener([ref] {
-      if (GameManager* g = ref.Get()) g->OnSettingsClicked();
-    });
+    eng::KeepWith(b->gameObject(), b->onClick.AddListener(
+                                       [ref] {
+                                         if (GameManager* g = ref.Get()) g->OnSettingsClicked();
+                                       },
+                                       &gm));
   }
 }
 
@@ -223,9 +226,11 @@ GameObject* ShowNotice(eng::World& world, const std::string& title, const std::v
     eng::Button* ok = UiFactory::MakeButton(p, "NoticeOk", "OK", ButtonArt("button.svg"), {300, 125}, 56);
     Centre(Rect(ok), {0.5f, 0}, {0, 100}, {300, 125});
     eng::Ref<GameObject> root(canvas);
-    ok->onClick.AddListener([root] {
-      if (GameObject* g = root.Get()) g->world().Destroy(g);
-    });
+    eng::KeepWith(*canvas, ok->onClick.AddListener(
+                               [root] {
+                                 if (GameObject* g = root.Get()) g->world().Destroy(g);
+                               },
+                               canvas));
   }
   return canvas;
 }

@@ -1,6 +1,7 @@
 #include "game/hints/CharacterHintBoard.hpp"
 
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Listeners.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/tween/Tween.hpp"
@@ -471,9 +472,11 @@ CharacterHintBoard* BuildCharacterHintBoard(eng::World& world) {
   board->contentContainer = scroll->content;
   board->hintBoardPanel = panel;
   eng::Ref<CharacterHintBoard> ref = board;
-  close->onClick.AddListener([ref] {
-    if (ref) ref->OnCloseButtonClicked();
-  });
+  eng::KeepWith(*root, close->onClick.AddListener(
+                           [ref] {
+                             if (ref) ref->OnCloseButtonClicked();
+                           },
+                           board));
   panel->SetActive(false);
   return board;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Listeners.hpp"
 #include "engine/core/World.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/ui/Button.hpp"
@@ -112,12 +113,16 @@ void BuildHintsPart(GameSceneBuild& build) {
   boosters->hintBoosterCountText = hintButton.count;
   boosters->hintBoosterAds = hintButton.adsBadge;
   hint->hintBoosterButton = hintButton.button;
-  time.button->onClick.AddListener([ref] {
-    if (ref) ref->OnTimeBoosterClicked();
-  });
-  hintButton.button->onClick.AddListener([ref] {
-    if (ref) ref->OnHintBoosterClicked();
-  });
+  eng::KeepWith(time.button->gameObject(), time.button->onClick.AddListener(
+                                               [ref] {
+                                                 if (ref) ref->OnTimeBoosterClicked();
+                                               },
+                                               &gm));
+  eng::KeepWith(hintButton.button->gameObject(), hintButton.button->onClick.AddListener(
+                                                     [ref] {
+                                                       if (ref) ref->OnHintBoosterClicked();
+                                                     },
+                                                     &gm));
 
   // The hint board button at the right edge, beside the hint booster.
   eng::Button* boardButton = eng::UiFactory::MakeButton(
@@ -136,9 +141,11 @@ void BuildHintsPart(GameSceneBuild& build) {
   board->hintBoardCooldownText = cooldown;
   board->hintBoardAdsIcon = &ads->gameObject();
   board->hintBoardLockedIcon = &lock->gameObject();
-  boardButton->onClick.AddListener([ref] {
-    if (ref) ref->OnHintBoardClicked();
-  });
+  eng::KeepWith(*bb, boardButton->onClick.AddListener(
+                         [ref] {
+                           if (ref) ref->OnHintBoardClicked();
+                         },
+                         &gm));
 }
 
 }  // namespace game

@@ -30,10 +30,7 @@ void ObjectBubbleMessage::ShowBubble() {
       if (eng::Text* t = coinText.Get()) t->text = std::to_string(rewardCoin);
       if (eng::Button* b = claimButton.Get()) {
         b->onClick.RemoveAllListeners();
-        eng::Ref<ObjectBubbleMessage> self = this;
-        b->onClick.AddListener([self] {
-          if (self) self->ClaimReward();
-        });
+        claimSubscription_ = b->onClick.AddListener([this] { ClaimReward(); }, this);
       }
     }
   }

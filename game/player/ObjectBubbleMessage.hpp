@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 
@@ -31,6 +32,9 @@ class ObjectBubbleMessage : public eng::Component {
   // Replaces the previous bubble with a new one one unit above the object.
   void ShowBubble();
   void ClaimReward();
+
+ private:
+  eng::Subscription claimSubscription_;  // the claim button's listener
 };
 
 // Calls ShowBubble when a press on the object's collider is released over that same object.

@@ -173,12 +173,11 @@ void Popup::StopAnimation() {
 
 void Popup::OnClick(eng::Button* button, std::function<void()> handler) {
   if (!button) return;
-  eng::Ref<Popup> self(this);
-  button->onClick.AddListener([self, handler = std::move(handler)] {
-    Popup* popup = self.Get();
-    if (!popup || popup->isAnimating) return;
-    handler();
-  });
+  clickListeners_.push_back(button->onClick.AddListener(
+      [this, handler = std::move(handler)] {
+        if (!isAnimating) handler();
+      },
+      this));
 }
 
 bool Popup::BeginClick() {

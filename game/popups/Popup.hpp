@@ -62,7 +62,7 @@ class Popup : public eng::Component {
   bool isProcessingClick = false;                      // a button's action is under way
 
   // Raised when the popup has finished closing or is force-closed.
-  eng::Event<> OnClosed;
+  eng::OwnedEvent<Popup> OnClosed;
 
   // Overlay (when dimsBackground), then, unless animating: activates the object and plays the show
   // animation.

@@ -9,8 +9,8 @@
 
 namespace game {
 
-eng::Event<CharacterController*> CharacterDragHandler::OnDragStart;
-eng::Event<CharacterController*> CharacterDragHandler::OnDragEnd;
+eng::OwnedEvent<CharacterDragHandler, CharacterController*> CharacterDragHandler::OnDragStart;
+eng::OwnedEvent<CharacterDragHandler, CharacterController*> CharacterDragHandler::OnDragEnd;
 eng::Ref<CharacterDragHandler> CharacterDragHandler::draggingHandler;
 eng::Vec3 CharacterDragHandler::dragOffset;
 

@@ -20,8 +20,8 @@ class CharacterDragHandler : public eng::Component {
   std::unordered_map<eng::Ref<eng::SpriteRenderer>, int> originalSortingOrders;
   bool isDragging = false;
   // Raised at pick-up (the seat is already vacated) and at release (drawing orders already restored).
-  static eng::Event<CharacterController*> OnDragStart;
-  static eng::Event<CharacterController*> OnDragEnd;
+  static eng::OwnedEvent<CharacterDragHandler, CharacterController*> OnDragStart;
+  static eng::OwnedEvent<CharacterDragHandler, CharacterController*> OnDragEnd;
   // The character on the same object, found at creation.
   eng::Ref<CharacterController> characterController;
   // The handler of the character being dragged; empty between drags.

@@ -11,7 +11,7 @@
 
 namespace game {
 
-eng::Event<CharacterController*> CharacterTapHandler::OnCharacterTapped;
+eng::OwnedEvent<CharacterTapHandler, CharacterController*> CharacterTapHandler::OnCharacterTapped;
 
 void CharacterTapHandler::Awake() { characterController = gameObject().GetComponent<CharacterController>(); }
 

@@ -17,7 +17,7 @@ class CharacterController;
 class CharacterTapHandler : public eng::Component {
  public:
   // Raised when a press lands on a character; the level listens.
-  static eng::Event<CharacterController*> OnCharacterTapped;
+  static eng::OwnedEvent<CharacterTapHandler, CharacterController*> OnCharacterTapped;
   // The character on the same object, found at creation.
   eng::Ref<CharacterController> characterController;
 

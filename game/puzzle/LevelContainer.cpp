@@ -17,8 +17,8 @@
 
 namespace game {
 
-eng::Event<AreaController*> LevelContainer::OnAreaCompleted;
-eng::Event<> LevelContainer::OnGameClear;
+eng::OwnedEvent<LevelContainer, AreaController*> LevelContainer::OnAreaCompleted;
+eng::OwnedEvent<LevelContainer> LevelContainer::OnGameClear;
 
 namespace {
 

@@ -22,9 +22,9 @@ class LevelContainer : public eng::Component {
   // The seat outlined as the drop target of the dragged character; empty when no drag is going on.
   eng::Ref<SeatController> currentlyHighlightedSeat;
   // Raised for each complete area at every evaluation, in activeAreas order.
-  static eng::Event<AreaController*> OnAreaCompleted;
+  static eng::OwnedEvent<LevelContainer, AreaController*> OnAreaCompleted;
   // Raised once when the level is cleared.
-  static eng::Event<> OnGameClear;
+  static eng::OwnedEvent<LevelContainer> OnGameClear;
 
   // ---- filled by the level's template; nothing adds to or removes from them during play
   LevelData levelData;

@@ -112,3 +112,63 @@ TEST(ThreadedEvent, SubscribeAndUnsubscribeFromSeveralThreadsWhileRaising) {
 }
 
 }  // namespace
+
+namespace owned {
+struct Publisher;
+using Published = eng::OwnedEvent<Publisher, int>;
+// Only the publisher raises; everyone else sees the subscribe-only view.
+template <class E>
+concept RaisableByAnyone = requires(const E& e) {
+  e.Raise(1);
+};
+static_assert(!RaisableByAnyone<Published>);
+static_assert(requires(Published & e) { e.Subscribe([](int) {}); });
+struct Publisher {
+  static Published Changed;
+  static void Change(int v) { Changed.Raise(v); }
+};
+Published Publisher::Changed;
+}  // namespace owned
+
+namespace {
+
+TEST(OwnedEvent, ThePublisherRaisesAndSubscriptionsBehaveAsOnAnyEvent) {
+  World w;
+  GameObject* listener = w.CreateObject("listener");
+  std::vector<int> got;
+  Subscription a = owned::Publisher::Changed.Subscribe([&](int v) { got.push_back(v); }, listener);
+  Subscription b = owned::Publisher::Changed.Subscribe([&](int v) { got.push_back(-v); });
+  owned::Publisher::Change(1);
+  b.Reset();
+  owned::Publisher::Change(2);
+  w.Destroy(listener);
+  w.Step(1.f / 60);
+  owned::Publisher::Change(3);
+  EXPECT_THAT(got, ElementsAre(1, -1, 2));
+  a.Reset();
+  EXPECT_EQ(owned::Publisher::Changed.SubscriberCount(), 0u);
+}
+
+TEST(Ref, ComparesByIdAsItHashesAndADeadRefFailsLoudlyWhenFollowed) {
+  World w;
+  GameObject* first = w.CreateObject("first");
+  GameObject* second = w.CreateObject("second");
+  Ref<GameObject> a = first, sameAsA = first, b = second;
+  EXPECT_TRUE(a == sameAsA);
+  EXPECT_FALSE(a == b);
+  EXPECT_TRUE(a == first);
+  w.Destroy(first);
+  w.Destroy(second);
+  w.Step(1.f / 60);
+  EXPECT_FALSE(a);
+  EXPECT_TRUE(a == sameAsA) << "still the same (dead) object";
+  EXPECT_FALSE(a == b) << "two dead objects are not one";
+  EXPECT_TRUE(a == nullptr);
+  EXPECT_EQ(std::hash<Ref<GameObject>>()(a), std::hash<Ref<GameObject>>()(sameAsA));
+  EXPECT_EQ(a.Get(), nullptr);
+#ifndef NDEBUG
+  EXPECT_DEATH((void)a->name, "reference whose object is gone");
+#endif
+}
+
+}  // namespace

@@ -183,12 +183,14 @@ TEST(TweenSequence, NestedRealTimeSequenceRunsUnderTimeScaleZero) {
   w.time().timeScale = 0;
   GameObject* a = w.CreateObject("a");
   int updates = 0;
-  Sequence inner = Tweens::NewSequence()
+  Sequence inner = Tweens::NewSequence(nullptr)
                        .AppendInterval(0.5f)
                        .Append(Tweens::MoveX(a->transform(), 4, 1).SetEase(Ease::Linear))
                        .OnUpdate([&] { ++updates; });
-  Sequence outer =
-      Tweens::NewSequence().Append(Tweens::MoveY(a->transform(), 2, 0.5f)).Append(inner).SetUpdate(true);
+  Sequence outer = Tweens::NewSequence(nullptr)
+                       .Append(Tweens::MoveY(a->transform(), 2, 0.5f))
+                       .Append(inner)
+                       .SetUpdate(true);
   EXPECT_FLOAT_EQ(outer.Duration(), 2.f);
   w.Step(1.f);  // 0.5 s into the inner sequence: the end of its interval
   EXPECT_EQ(a->transform().position().y, 2.f);
@@ -225,7 +227,7 @@ TEST(TweenValues, ValueAndColorPassThroughTheMiddleAndEndExactly) {
 TEST(TweenSequence, LeftoverTimeOfAStepGoesToTheNextElementWhichReadsItsStartThen) {
   World w;
   GameObject* a = w.CreateObject("a");
-  Tweens::NewSequence()
+  Tweens::NewSequence(nullptr)
       .Append(Tweens::MoveX(a->transform(), 10, 1).SetEase(Ease::Linear))
       .Append(Tweens::MoveX(a->transform(), 0, 1).SetEase(Ease::Linear));
   w.Step(0.75f);
@@ -384,7 +386,7 @@ TEST(TweenKill, CallsOnAFinishedTweenOrAfterTheWorldIsGoneDoNothing) {
   t.Kill(true);
   EXPECT_EQ(t.Duration(), 0.f);
   EXPECT_FALSE(Tweens::IsTweening(nullptr));
-  EXPECT_FALSE(Tweens::NewSequence().IsActive());  // no world: an empty handle
+  EXPECT_FALSE(Tweens::NewSequence(nullptr).IsActive());  // no world: an empty handle
 }
 
 // A component whose fade writes through a raw pointer: it must never be called after the object is gone.
@@ -433,8 +435,11 @@ TEST(TweenTime, RealTimeTweenRunsUnderTimeScaleZeroScaledOneIsFrozen) {
   int realCalls = 0, scaledCalls = 0;
   Tween r = Tweens::MoveX(real->transform(), 10, 1).SetUpdate(true);
   Tween s = Tweens::MoveX(scaled->transform(), 10, 1);
-  Tweens::DelayedCall(0.5f, [&] { ++realCalls; }).SetUpdate(true);
-  Tweens::DelayedCall(0.5f, [&] { ++scaledCalls; });
+  Tweens::DelayedCall(
+      0.5f, [&] { ++realCalls; }, real)
+      .SetUpdate(true);
+  Tweens::DelayedCall(
+      0.5f, [&] { ++scaledCalls; }, scaled);
   StepFrames(w, 60, 1.f / 60);
   EXPECT_FALSE(r.IsActive());
   EXPECT_EQ(real->transform().position().x, 10.f);

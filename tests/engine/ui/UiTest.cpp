@@ -138,7 +138,7 @@ TEST_F(UiTest, ButtonClicksOnlyOnPressAndReleaseOverItWhenInteractionIsAllowed) 
     Button* button = UiFactory::MakeButton(&panel->gameObject(), "Play", "", nullptr);
     button->gameObject().GetComponent<RectTransform>()->Place({0, 0}, {100, 100}, {400, 200});
     int clicks = 0;
-    button->onClick.AddListener([&] { ++clicks; });
+    Subscription listening = button->onClick.AddListener([&] { ++clicks; }, nullptr);
     if (c.setup) c.setup(*this, &panel->gameObject(), button);
     world().Step(kStep);
     Press(c.press);
@@ -152,7 +152,7 @@ TEST_F(UiTest, ButtonClicksOnlyOnPressAndReleaseOverItWhenInteractionIsAllowed) 
 TEST_F(UiTest, PressedButtonIsDrawnDarkerUntilReleased) {
   Button* button = UiFactory::MakeButton(canvas, "Play", "Play", nullptr);
   int clicks = 0;
-  button->onClick.AddListener([&] { ++clicks; });
+  Subscription listening = button->onClick.AddListener([&] { ++clicks; }, nullptr);
   auto drawnColor = [&] {
     for (const DrawItem& item : render.lastFrame().items())
       if (item.kind != DrawItem::Kind::Text) return item.color;
@@ -174,17 +174,19 @@ TEST_F(UiTest, PressedButtonIsDrawnDarkerUntilReleased) {
 TEST_F(UiTest, ClickCallsListenersInOrderAndRespectsInteractableAndActive) {
   Button* button = UiFactory::MakeButton(canvas, "Claim", "Claim", nullptr);
   std::string calls;
-  button->onClick.AddListener([&] { calls += "a"; });
-  button->onClick.AddListener([&] {
-    calls += "b";
-    button->onClick.RemoveAllListeners();  // removing while called is safe
-  });
+  Subscription a = button->onClick.AddListener([&] { calls += "a"; }, nullptr);
+  Subscription b = button->onClick.AddListener(
+      [&] {
+        calls += "b";
+        button->onClick.RemoveAllListeners();  // removing while called is safe
+      },
+      nullptr);
   EXPECT_EQ(FindButton(world(), "Claim"), button);
   EXPECT_EQ(FindButton(world(), "Canvas/Claim"), button);
   EXPECT_EQ(FindButton(world(), "Other/Claim"), nullptr);
   FindButton(world(), "Claim")->Click();
   EXPECT_EQ(calls, "ab");
-  button->onClick.AddListener([&] { calls += "c"; });
+  Subscription c = button->onClick.AddListener([&] { calls += "c"; }, nullptr);
   button->interactable = false;
   button->Click();
   button->interactable = true;
@@ -194,6 +196,34 @@ TEST_F(UiTest, ClickCallsListenersInOrderAndRespectsInteractableAndActive) {
   button->gameObject().SetActive(true);
   button->Click();
   EXPECT_EQ(calls, "abc");
+}
+
+TEST_F(UiTest, AClickListenerEndsWithItsSubscriptionOrItsOwner) {
+  Button* button = UiFactory::MakeButton(canvas, "Claim", "Claim", nullptr);
+  GameObject* screen = world().CreateObject("Screen");
+  std::string calls;
+  Subscription owned = button->onClick.AddListener([&] { calls += "o"; }, screen);
+  Subscription scoped = button->onClick.AddListener([&] { calls += "s"; }, nullptr);
+  button->Click();
+  EXPECT_EQ(calls, "os");
+  scoped.Reset();
+  button->Click();
+  EXPECT_EQ(calls, "oso");
+  world().Destroy(screen);
+  world().Step(kStep);
+  button->Click();
+  EXPECT_EQ(calls, "oso") << "the owner is gone, so its listener is silent";
+  {
+    Subscription inner = button->onClick.AddListener([&] { calls += "i"; }, nullptr);
+  }
+  button->Click();
+  EXPECT_EQ(calls, "oso") << "a dropped Subscription removes its listener";
+  EXPECT_EQ(button->onClick.listenerCount(), 1);
+  Subscription late = button->onClick.AddListener([&] { calls += "l"; }, nullptr);
+  world().Destroy(&button->gameObject());
+  world().Step(kStep);
+  late.Reset();  // the button is gone: nothing to remove, nothing touched
+  owned.Reset();
 }
 
 // ---- pointer over UI
@@ -345,10 +375,11 @@ TEST_F(UiTest, ScrollViewClipsMovesByPositionAndByDragWithoutClicking) {
   scroll->inertia = false;
   RectTransform* content = scroll->content.Get();
   int clicks[3] = {0, 0, 0};
+  std::vector<Subscription> listening;
   for (int i = 0; i < 3; ++i) {
     Button* item =
         UiFactory::MakeButton(&content->gameObject(), "Item" + std::to_string(i), "", nullptr, {400, 300});
-    item->onClick.AddListener([&clicks, i] { ++clicks[i]; });
+    listening.push_back(item->onClick.AddListener([&clicks, i] { ++clicks[i]; }, nullptr));
   }
   UiFactory::StackVertically(*content);
   EXPECT_FLOAT_EQ(content->sizeDelta.y, 900);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/game/puzzle/LevelContainerFixture.hpp"
+#include "tests/support/EventTestAccess.hpp"
 
 namespace game::playtest {
 namespace {
@@ -163,7 +164,7 @@ class Drops : public LevelFixture {
   // Puts the walker where it is released and releases it, as the touch input does.
   void DropWalkerAt(eng::Vec3 position) {
     walker->transform().SetPosition(position);
-    CharacterDragHandler::OnDragEnd.Raise(walker);
+    eng::EventTestAccess::Raise(CharacterDragHandler::OnDragEnd, walker);
   }
   AreaController* area = nullptr;
   CharacterController* walker = nullptr;
@@ -296,7 +297,7 @@ TEST_F(Clearing, ClearSequenceRunsInOrderOnRealTime) {
     TakeSounds();
     double start = world.time().unscaledTime;
 
-    CharacterDragHandler::OnDragEnd.Raise(hero);
+    eng::EventTestAccess::Raise(CharacterDragHandler::OnDragEnd, hero);
     EXPECT_TRUE(gm->IsLevelComplete());
     EXPECT_EQ(clears, 1);
     EXPECT_EQ(TakeSounds(), (std::vector<std::string>{"Success", "Confetti", "Pop"}));
@@ -320,7 +321,7 @@ TEST_F(Clearing, ClearSequenceRunsInOrderOnRealTime) {
     EXPECT_NEAR(winScreen->shownAt[0] - start, 2.0, 0.1);
 
     // Later drops are still evaluated, but the level is not cleared again.
-    CharacterDragHandler::OnDragEnd.Raise(hero);
+    eng::EventTestAccess::Raise(CharacterDragHandler::OnDragEnd, hero);
     Frames(25, 0.1f);
     EXPECT_EQ(clears, 1);
     EXPECT_EQ(winScreen->shownAt.size(), 1u);
