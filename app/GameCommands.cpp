@@ -12,7 +12,11 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "game/audio/AudioService.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "game/flow/EndScreens.hpp"
 #include "game/flow/GameManager.hpp"
+#include "game/popups/MessagePopups.hpp"
+#include "game/popups/Popup.hpp"
 #include "game/flow/LevelNavigationController.hpp"
 #include "game/flow/Loading.hpp"
 #include "game/hints/Boosters.hpp"
@@ -181,7 +185,51 @@ void HintsState(nlohmann::json& s, game::LevelIds* ids) {
   s["coinLabels"] = labels;
 }
 
-void GameState(eng::World& /*world*/, nlohmann::json& s, EventLog& events) {
+// The text of the label at `path` under `root`, or null when there is none or it is hidden.
+nlohmann::json LabelText(const eng::GameObject& root, const std::string& path) {
+  eng::GameObject* child = root.FindChild(path);
+  auto* text = child ? child->GetComponent<eng::Text>() : nullptr;
+  if (!text || !child->activeInHierarchy() || text->text.empty()) return nullptr;
+  return text->text;
+}
+
+// The end screens and popups on screen, in drawing order: by canvas, then as they were made.
+nlohmann::json OpenPopups(eng::World& world) {
+  struct Entry {
+    int layer;
+    size_t order;
+    nlohmann::json json;
+  };
+  std::vector<Entry> entries;
+  auto layerOf = [](const eng::GameObject& go) {
+    const eng::Canvas* root = nullptr;
+    for (const eng::Transform* t = &go.transform(); t; t = t->parent())
+      if (auto* c = t->gameObject().GetComponent<eng::Canvas>(); c && (!root || c->IsSortingRoot())) root = c;
+    return root ? root->layer() : 0;
+  };
+  auto add = [&](const eng::GameObject& go, nlohmann::json title, nlohmann::json message) {
+    entries.push_back({layerOf(go), entries.size(), {{"name", go.name}, {"title", title}, {"message", message}}});
+  };
+  for (auto* screen : world.FindObjectsOfType<game::GameClear>())
+    if (screen->IsOpen()) add(screen->gameObject(), screen->title, nullptr);
+  for (auto* screen : world.FindObjectsOfType<game::GameFailed>())
+    if (screen->IsOpen()) add(screen->gameObject(), screen->title, nullptr);
+  for (auto* popup : world.FindObjectsOfType<game::Popup>()) {
+    const eng::GameObject& go = popup->gameObject();
+    nlohmann::json title = LabelText(go, "Image - Frame/Text - Title");
+    if (title.is_null()) title = LabelText(go, "Text - Title");
+    nlohmann::json message = LabelText(go, "Image - Frame/Text - Message");
+    if (message.is_null()) message = LabelText(go, "Text - Message");
+    add(go, title, message);
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.layer < b.layer; });
+  nlohmann::json out = nlohmann::json::array();
+  for (auto& e : entries) out.push_back(std::move(e.json));
+  return out;
+}
+
+void GameState(eng::World& world, nlohmann::json& s, EventLog& events) {
   auto* gm = game::GameManager::Instance.Get();
   auto* user = game::UserManager::Instance.Get();
   s["level"] = user ? nlohmann::json(user->CurrentLevel()) : nlohmann::json(nullptr);
@@ -259,6 +307,11 @@ void GameState(eng::World& /*world*/, nlohmann::json& s, EventLog& events) {
                 : nlohmann::json(nullptr);
   s["bannerShown"] = eng::ads::AdNetwork::BannerVisible();
   s["tutorialOverlay"] = gm && gm->tutorial && gm->tutorial->activeInHierarchy();
+  s["popups"] = OpenPopups(world);
+  auto* overlay = game::BlackOverlayManager::Instance.Get();
+  s["overlay"] = overlay && overlay->IsShown();
+  auto* win = game::GameClear::Instance.Get();
+  s["coinsFlying"] = win ? win->CoinsInFlight() : 0;
   s["events"] = std::exchange(events.entries, nlohmann::json::array());
 }
 

@@ -1,0 +1,108 @@
+#pragma once
+// The two screens that end a level. GameClear (the win screen) pays the level reward: a plain claim of
+// 75 coins, or, from level 2 on, 150 coins after a rewarded advertisement; coins fly to the counter,
+// then the screen closes, the progress is saved and "Game" is loaded for the next level. GameFailed
+// (the fail screen) continues the same level with 30 more seconds after a rewarded advertisement, or
+// retries it by loading "Game" again. Both animate their parts with scale tweens on real time and guard
+// their buttons against double taps. Main thread only.
+#include <functional>
+#include <string>
+
+#include "engine/core/Event.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/core/Routine.hpp"
+#include "engine/core/World.hpp"
+#include "game/flow/Features.hpp"
+
+namespace eng {
+class GameObject;
+}
+
+namespace game {
+
+struct GameSceneBuild;
+
+class GameClear : public WinScreen {
+ public:
+  static eng::Ref<GameClear> Instance;  // the first win screen; a later one destroys its own object
+  static constexpr int REWARD = 75;
+  static constexpr int REWARD_WITH_AD = 150;
+
+  eng::Ref<eng::GameObject> imageWelldone;  // headline
+  eng::Ref<eng::GameObject> imageGlow;      // glow behind the headline picture
+  eng::Ref<eng::GameObject> imageWin;       // main picture; wobbles while the screen is open
+  eng::Ref<eng::GameObject> buttonClaim;    // the plain claim (75 coins)
+  eng::Ref<eng::GameObject> buttonClaimAds;  // the claim after an advertisement (150 coins)
+  eng::Template coinTemplate;                // one flying coin (a UI image)
+  eng::Ref<eng::GameObject> coinInitialPosition;     // where plain-claim coins appear; the screen if unset
+  eng::Ref<eng::GameObject> coinInitialAdsPosition;  // where 150-coin claim coins appear
+  eng::Ref<eng::GameObject> coinTargetPosition;      // the coin counter; the screen if unset
+  float coinAnimationDuration = 1;  // seconds of the flight to the counter
+  int coinsToSpawn = 10;            // most coins shown flying (at least 1)
+  float clickTimeoutDuration = 10;  // game seconds until a pending advertisement claim frees the buttons
+  bool isAnimatingCoins = false;
+  bool isProcessingClick = false;
+  eng::RoutineHandle clickTimeoutHandle;
+  std::string title = "Well done!";  // the headline's words
+
+  void Awake() override;
+  // The click guard is cleared and a running time-out stopped whenever the screen is enabled.
+  void OnEnable() override;
+  void OnDestroy() override;
+
+  void Show() override;
+  void Hide(std::function<void()> then) override;
+  void OnClickedClaim();
+  void OnClickedClaimAds();
+  // Flies min(coinsToSpawn, coinAmount) coins from the claim's anchor to the counter, then runs `then`;
+  // with a flight already running, runs `then` at once.
+  void StartCoinAnimation(int coinAmount, std::function<void()> then);
+  int CoinsInFlight() const { return coinsRemaining_; }
+  bool IsOpen() const;
+
+ private:
+  void ResetScaleToZero();
+  void DoLoopAnimation();
+  void DelayedHide(std::function<void()> then);
+  eng::Routine ResetClickFlagAfterTimeout();
+  void StopClickTimeout();
+  // Saves the progress, asks for the app-open advertisement and reloads "Game".
+  void FinishClaim();
+  int coinsRemaining_ = 0;
+  bool rewardArrived_ = false;
+  eng::Subscription adClosed_;
+};
+
+class GameFailed : public FailScreen {
+ public:
+  eng::Ref<eng::GameObject> imageFailed;      // headline; wobbles while the screen is open
+  eng::Ref<eng::GameObject> imageLose;        // second picture
+  eng::Ref<eng::GameObject> buttonRetry;      // retry the level
+  eng::Ref<eng::GameObject> buttonPlayOnAds;  // continue with 30 more seconds after an advertisement
+  bool isProcessingClick = false;
+  // Game seconds after which a continue whose advertisement neither paid nor closed frees the buttons.
+  float clickTimeoutDuration = 10;
+  std::string title = "Time's up!";
+
+  void OnDestroy() override;
+  void Show() override;
+  void Hide(std::function<void()> then) override;
+  void OnClickedPlayOnAds();
+  void OnClickedRetry();
+  bool IsOpen() const;
+
+ private:
+  void ResetScaleToZero();
+  void DoLoopAnimation();
+  eng::Routine ResetClickFlagAfterTimeout();
+  void ReleaseGuard();
+  bool rewardArrived_ = false;
+  eng::Subscription adClosed_;
+  eng::RoutineHandle clickTimeoutHandle_;
+};
+
+// The screens' part: both screens on their own canvas (above the HUD, below the popups), hidden, linked
+// into the level controller in place of the stand-ins.
+void BuildEndScreensPart(GameSceneBuild& build);
+
+}  // namespace game
