@@ -1,5 +1,9 @@
 #include "app/Autoplay.hpp"
 
+#include "engine/platform/ads/Ads.hpp"
+#include "engine/ui/Button.hpp"
+#include "game/flow/EndScreens.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -113,6 +117,7 @@ void AutoPlayer::PlanNext() {
       ++levelsCleared;
       lastCleared = levelInPlay_;
     }
+    ClaimReward();
     return;
   }
   if (stuck) return;
@@ -129,7 +134,25 @@ void AutoPlayer::PlanNext() {
   gesture_.assign(plan.begin(), plan.end());
 }
 
+void AutoPlayer::ClaimReward() {
+  // The plain claim, as a player taps it once it has grown in on the win screen.
+  game::GameClear* screen = game::GameClear::Instance.Get();
+  if (!screen || !screen->IsOpen() || screen->isProcessingClick) return;
+  eng::GameObject* claim = screen->buttonClaim.Get();
+  if (!claim || claim->transform().localScale().x < 0.99f) return;
+  if (auto* button = claim->GetComponent<eng::Button>()) button->Click();
+}
+
 void AutoPlayer::Update() {
+  // An advertisement on screen is closed after a moment, as a player would.
+  if (eng::ads::AdNetwork::Showing()) {
+    if (++adFrames_ > kAdFrames) {
+      eng::ads::AdNetwork::CloseShowing();
+      adFrames_ = 0;
+    }
+    return;
+  }
+  adFrames_ = 0;
   if (gesture_.empty()) {
     // Give the level a moment between drops, so a watcher can follow.
     if (settleFrames_ > 0) {

@@ -47,11 +47,14 @@ class AutoPlayer : public eng::Component {
 
  private:
   void PlanNext();
+  void ClaimReward();
   std::deque<GestureFrame> gesture_;
   std::string levelInPlay_;
   size_t nextDrop_ = 0;
   int settleFrames_ = 0;
   bool counted_ = false;
+  static constexpr int kAdFrames = 60;  // frames an advertisement stays before the player closes it
+  int adFrames_ = 0;
 };
 
 // Adds a persistent AutoPlayer to the world (the window build's --autoplay).

@@ -10,13 +10,11 @@
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/TextMesh.hpp"
 #include "engine/ui/Button.hpp"
+#include "engine/ui/Canvas.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "game/audio/AudioService.hpp"
-#include "engine/ui/Canvas.hpp"
 #include "game/flow/EndScreens.hpp"
 #include "game/flow/GameManager.hpp"
-#include "game/popups/MessagePopups.hpp"
-#include "game/popups/Popup.hpp"
 #include "game/flow/LevelNavigationController.hpp"
 #include "game/flow/Loading.hpp"
 #include "game/hints/Boosters.hpp"
@@ -25,6 +23,8 @@
 #include "game/hints/VisualHint.hpp"
 #include "game/player/CoinEffect.hpp"
 #include "game/player/UserManager.hpp"
+#include "game/popups/MessagePopups.hpp"
+#include "game/popups/Popup.hpp"
 #include "game/puzzle/AreaController.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/CharacterDragHandler.hpp"
@@ -208,7 +208,8 @@ nlohmann::json OpenPopups(eng::World& world) {
     return root ? root->layer() : 0;
   };
   auto add = [&](const eng::GameObject& go, nlohmann::json title, nlohmann::json message) {
-    entries.push_back({layerOf(go), entries.size(), {{"name", go.name}, {"title", title}, {"message", message}}});
+    entries.push_back(
+        {layerOf(go), entries.size(), {{"name", go.name}, {"title", title}, {"message", message}}});
   };
   for (auto* screen : world.FindObjectsOfType<game::GameClear>())
     if (screen->IsOpen()) add(screen->gameObject(), screen->title, nullptr);

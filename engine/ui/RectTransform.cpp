@@ -52,6 +52,8 @@ Rect UiFrame::Bounds() const {
 }
 
 bool UiFrame::Contains(Vec2 screenPoint) const {
+  // A rectangle scaled to nothing (a button shrunk away) covers no point at all.
+  if (std::fabs(toScreen.a * toScreen.d - toScreen.b * toScreen.c) < 1e-12f) return false;
   Vec2 p = toScreen.Inverse().Apply(screenPoint);
   const float eps = 1e-4f;
   return p.x >= min.x - eps && p.x <= min.x + size.x + eps && p.y >= min.y - eps &&

@@ -159,7 +159,7 @@ void AdmobAdsScript::LoadBannerAd() {
     // The banner's listeners only log, which is safe on the network's thread.
     _bannerView->OnBannerAdLoaded += [] { eng::Log::Info("Banner view loaded an ad."); };
     _bannerView->OnBannerAdLoadFailed +=
-        [](AdError e) { eng::Log::Warning("Banner view failed to load an ad with error : " + e.ToString()); };
+        [](AdError e) { eng::Log::Info("Banner view failed to load an ad with error : " + e.ToString()); };
     _bannerView->OnAdFullScreenContentOpened +=
         [] { eng::Log::Info("Banner view full screen content opened."); };
     _bannerView->OnAdFullScreenContentClosed +=
@@ -218,7 +218,7 @@ void AdmobAdsScript::LoadAppOpenAd() {
 void AdmobAdsScript::OnInterstitialLoaded(std::shared_ptr<eng::ads::InterstitialAd> ad,
                                           std::optional<AdError> error) {
   if (error || !ad) {
-    eng::Log::Warning("Interstitial ad failed to load an ad with error : " + ErrorText(error));
+    eng::Log::Info("Interstitial ad failed to load an ad with error : " + ErrorText(error));
     return;
   }
   eng::Log::Info("Interstitial ad loaded.");
@@ -242,7 +242,7 @@ void AdmobAdsScript::OnInterstitialLoaded(std::shared_ptr<eng::ads::Interstitial
 void AdmobAdsScript::OnRewardedLoaded(std::shared_ptr<eng::ads::RewardedAd> ad,
                                       std::optional<AdError> error) {
   if (error || !ad) {
-    eng::Log::Warning("Rewarded ad failed to load an ad with error : " + ErrorText(error));
+    eng::Log::Info("Rewarded ad failed to load an ad with error : " + ErrorText(error));
     return;
   }
   eng::Log::Info("Rewarded ad loaded.");
@@ -266,7 +266,7 @@ void AdmobAdsScript::OnRewardedLoaded(std::shared_ptr<eng::ads::RewardedAd> ad,
 
 void AdmobAdsScript::OnAppOpenLoaded(std::shared_ptr<eng::ads::AppOpenAd> ad, std::optional<AdError> error) {
   if (error || !ad) {
-    eng::Log::Warning("App open ad failed to load an ad with error : " + ErrorText(error));
+    eng::Log::Info("App open ad failed to load an ad with error : " + ErrorText(error));
     return;
   }
   eng::Log::Info("App open ad loaded.");

@@ -5,30 +5,30 @@
 #include "engine/core/Transform.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/tween/Tween.hpp"
+#include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "engine/ui/UiFactory.hpp"
 #include "game/ads/AdFlowManager.hpp"
 #include "game/ads/AdmobAdsScript.hpp"
 #include "game/audio/AudioService.hpp"
-#include "engine/ui/Button.hpp"
-#include "engine/ui/Graphic.hpp"
-#include "engine/ui/UiFactory.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/GameSceneParts.hpp"
 #include "game/player/CoinFlight.hpp"
-#include "game/popups/UiKit.hpp"
 #include "game/player/UserManager.hpp"
+#include "game/popups/UiKit.hpp"
 
 namespace game {
 
 eng::Ref<GameClear> GameClear::Instance;
 
 namespace {
-constexpr float kGrow = 0.5f;         // seconds of the parts growing in and shrinking out
-constexpr float kWobble = 0.25f;      // seconds of each half of the wobble
-constexpr float kButtonDelay = 1.f;   // pause before the second button grows
-constexpr float kCoinGrow = 0.2f;     // seconds of a coin's pop-in
-constexpr float kCoinSpread = 0.5f;   // seconds of a coin's move to its spread point
+constexpr float kGrow = 0.5f;          // seconds of the parts growing in and shrinking out
+constexpr float kWobble = 0.25f;       // seconds of each half of the wobble
+constexpr float kButtonDelay = 1.f;    // pause before the second button grows
+constexpr float kCoinGrow = 0.2f;      // seconds of a coin's pop-in
+constexpr float kCoinSpread = 0.5f;    // seconds of a coin's move to its spread point
 constexpr float kCoinStagger = 0.05f;  // seconds between two coins
 constexpr float kCoinOffset = 100;     // UI units a coin spreads at most, each way
 constexpr float kCloseDelay = 0.5f;    // seconds between the plain claim's last coin and the close
@@ -103,15 +103,20 @@ void GameClear::OnEnable() {
   StopClickTimeout();
 }
 
-bool GameClear::IsOpen() const { return gameObject().activeInHierarchy(); }
+bool GameClear::IsOpen() const {
+  eng::GameObject* b = backdrop.Get();
+  return gameObject().activeInHierarchy() && (!b || b->activeSelf());
+}
 
 void GameClear::ResetScaleToZero() {
-  for (auto* part : {&imageWelldone, &imageGlow, &imageWin, &buttonClaim, &buttonClaimAds}) SetScale(*part, 0);
+  for (auto* part : {&imageWelldone, &imageGlow, &imageWin, &buttonClaim, &buttonClaimAds})
+    SetScale(*part, 0);
   eng::Tweens::Kill(this);
 }
 
 void GameClear::Show() {
   gameObject().SetActive(true);
+  if (eng::GameObject* b = backdrop.Get()) b->SetActive(true);
   ResetScaleToZero();
   bool offerAd = PlayerLevel() > 1;  // the level number has not advanced yet
   if (eng::GameObject* ads = buttonClaimAds.Get()) ads->SetActive(offerAd);
@@ -157,6 +162,8 @@ void GameClear::Hide(std::function<void()> then) {
        GameClear* s = self.Get();
        if (!s) return;
        if (eng::GameObject* a = s->buttonClaimAds.Get()) a->SetActive(true);  // ready for the next opening
+       // The screen stays active; its backdrop goes so the board can be touched again.
+       if (eng::GameObject* b = s->backdrop.Get()) b->SetActive(false);
        if (GameManager* gm = GameManager::Instance.Get()) gm->UpdateCoinDisplay();
        if (then) then();
      })
@@ -397,7 +404,8 @@ void GameFailed::OnClickedPlayOnAds() {
   AdmobAdsScript* ads = AdmobAdsScript::Instance.Get();
   if (!ads || !ads->IsRewardedAdReady()) {
     if (GameManager* gm = GameManager::Instance.Get())
-      gm->ShowErrorMessage("Ads Not Ready", "Sorry, ads are not available right now. Please try again later.");
+      gm->ShowErrorMessage("Ads Not Ready",
+                           "Sorry, ads are not available right now. Please try again later.");
     isProcessingClick = false;
     return;
   }
@@ -446,18 +454,22 @@ namespace {
 constexpr float kBarHeight = 192;  // UI units of the HUD's top bar, left uncovered for the coin counter
 
 // A dark backdrop under the screen that swallows touches, and a clear one over the top bar.
-void Backdrop(eng::GameObject* screen) {
-  eng::Image* dim = eng::UiFactory::MakePanel(screen, "Backdrop", eng::Color{0.06f, 0.04f, 0.16f, 0.72f});
+eng::GameObject* Backdrop(eng::GameObject* screen) {
+  eng::RectTransform* holder = eng::UiFactory::MakeRect(screen, "Backdrop");
+  holder->Stretch();
+  eng::GameObject* backdrop = &holder->gameObject();
+  eng::Image* dim = eng::UiFactory::MakePanel(backdrop, "Dim", eng::Color{0.06f, 0.04f, 0.16f, 0.72f});
   eng::RectTransform* r = ui::Rect(dim);
   r->Stretch();
   r->sizeDelta.y = -kBarHeight;
   r->anchoredPosition.y = -kBarHeight / 2;
-  eng::Image* blocker = eng::UiFactory::MakePanel(screen, "TouchBlocker", eng::Color::Clear());
+  eng::Image* blocker = eng::UiFactory::MakePanel(backdrop, "TouchBlocker", eng::Color::Clear());
   eng::RectTransform* b = ui::Rect(blocker);
   b->SetAnchors({0, 1}, {1, 1});
   b->pivot = {0.5f, 1};
   b->anchoredPosition = {0, 0};
   b->sizeDelta = {0, kBarHeight};
+  return backdrop;
 }
 
 eng::GameObject* Headline(eng::GameObject* screen, const std::string& art, const std::string& words) {
@@ -479,10 +491,10 @@ eng::GameObject* ClaimButton(eng::GameObject* screen, const ui::ButtonSpec& spec
   return go;
 }
 
-eng::GameObject* ScreenRoot(eng::GameObject* canvas, const std::string& name) {
+eng::GameObject* ScreenRoot(eng::GameObject* canvas, const std::string& name, eng::GameObject*& backdrop) {
   eng::RectTransform* root = eng::UiFactory::MakeRect(canvas, name);
   root->Stretch();
-  Backdrop(&root->gameObject());
+  backdrop = Backdrop(&root->gameObject());
   return &root->gameObject();
 }
 }  // namespace
@@ -491,17 +503,20 @@ void BuildEndScreensPart(GameSceneBuild& build) {
   eng::GameObject* canvas = eng::UiFactory::MakeCanvas(build.world, "ScreensCanvas", 40);
 
   // The win screen.
-  eng::GameObject* win = ScreenRoot(canvas, "GameClear");
+  eng::GameObject* winBackdrop = nullptr;
+  eng::GameObject* win = ScreenRoot(canvas, "GameClear", winBackdrop);
   eng::Image* glow = ui::Picture(win, "imageGlow", "win_glow.svg", {0.5f, 0.5f}, {0, 180}, {800, 800});
   glow->raycastTarget = false;
   eng::Image* trophy = ui::Picture(win, "imageWin", "win_picture.svg", {0.5f, 0.5f}, {0, 180}, {520, 480});
   trophy->raycastTarget = false;
   eng::GameObject* welldone = Headline(win, "win_ribbon.svg", "Well done!");
   eng::GameObject* claimAds = ClaimButton(
-      win, {"buttonClaimAds", "Claim 150", "button_orange.svg", {0.5f, 0.5f}, {0, -330}, {600, 170}, 62}, true);
-  eng::GameObject* claim =
-      ClaimButton(win, {"buttonClaim", "Claim 75", "button.svg", {0.5f, 0.5f}, {0, -545}, {460, 150}, 58}, false);
+      win, {"buttonClaimAds", "Claim 150", "button_orange.svg", {0.5f, 0.5f}, {0, -330}, {600, 170}, 62},
+      true);
+  eng::GameObject* claim = ClaimButton(
+      win, {"buttonClaim", "Claim 75", "button.svg", {0.5f, 0.5f}, {0, -545}, {460, 150}, 58}, false);
   auto* gameClear = win->AddComponent<GameClear>();
+  gameClear->backdrop = winBackdrop;
   gameClear->imageWelldone = welldone;
   gameClear->imageGlow = &glow->gameObject();
   gameClear->imageWin = &trophy->gameObject();
@@ -523,14 +538,15 @@ void BuildEndScreensPart(GameSceneBuild& build) {
   build.features.winPopup = gameClear;
 
   // The fail screen.
-  eng::GameObject* fail = ScreenRoot(canvas, "GameFailed");
+  eng::GameObject* failBackdrop = nullptr;
+  eng::GameObject* fail = ScreenRoot(canvas, "GameFailed", failBackdrop);  // hidden with the screen
   eng::Image* clock = ui::Picture(fail, "imageLose", "fail_picture.svg", {0.5f, 0.5f}, {0, 180}, {460, 460});
   clock->raycastTarget = false;
   eng::GameObject* failed = Headline(fail, "fail_ribbon.svg", "Time's up!");
   eng::GameObject* playOn = ClaimButton(
       fail, {"buttonPlayOnAds", "+30 s", "button_orange.svg", {0.5f, 0.5f}, {0, -330}, {600, 170}, 66}, true);
-  eng::GameObject* retry =
-      ClaimButton(fail, {"buttonRetry", "Retry", "button_blue.svg", {0.5f, 0.5f}, {0, -545}, {460, 150}, 58}, false);
+  eng::GameObject* retry = ClaimButton(
+      fail, {"buttonRetry", "Retry", "button_blue.svg", {0.5f, 0.5f}, {0, -545}, {460, 150}, 58}, false);
   auto* gameFailed = fail->AddComponent<GameFailed>();
   gameFailed->imageFailed = failed;
   gameFailed->imageLose = &clock->gameObject();

@@ -28,17 +28,18 @@ class GameClear : public WinScreen {
   static constexpr int REWARD = 75;
   static constexpr int REWARD_WITH_AD = 150;
 
-  eng::Ref<eng::GameObject> imageWelldone;  // headline
-  eng::Ref<eng::GameObject> imageGlow;      // glow behind the headline picture
-  eng::Ref<eng::GameObject> imageWin;       // main picture; wobbles while the screen is open
-  eng::Ref<eng::GameObject> buttonClaim;    // the plain claim (75 coins)
-  eng::Ref<eng::GameObject> buttonClaimAds;  // the claim after an advertisement (150 coins)
-  eng::Template coinTemplate;                // one flying coin (a UI image)
-  eng::Ref<eng::GameObject> coinInitialPosition;     // where plain-claim coins appear; the screen if unset
+  eng::Ref<eng::GameObject> backdrop;             // the dim behind the screen; shown while the screen is open
+  eng::Ref<eng::GameObject> imageWelldone;        // headline
+  eng::Ref<eng::GameObject> imageGlow;            // glow behind the headline picture
+  eng::Ref<eng::GameObject> imageWin;             // main picture; wobbles while the screen is open
+  eng::Ref<eng::GameObject> buttonClaim;          // the plain claim (75 coins)
+  eng::Ref<eng::GameObject> buttonClaimAds;       // the claim after an advertisement (150 coins)
+  eng::Template coinTemplate;                     // one flying coin (a UI image)
+  eng::Ref<eng::GameObject> coinInitialPosition;  // where plain-claim coins appear; the screen if unset
   eng::Ref<eng::GameObject> coinInitialAdsPosition;  // where 150-coin claim coins appear
   eng::Ref<eng::GameObject> coinTargetPosition;      // the coin counter; the screen if unset
-  float coinAnimationDuration = 1;  // seconds of the flight to the counter
-  int coinsToSpawn = 10;            // most coins shown flying (at least 1)
+  float coinAnimationDuration = 1;                   // seconds of the flight to the counter
+  int coinsToSpawn = 10;                             // most coins shown flying (at least 1)
   float clickTimeoutDuration = 10;  // game seconds until a pending advertisement claim frees the buttons
   bool isAnimatingCoins = false;
   bool isProcessingClick = false;

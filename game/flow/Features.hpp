@@ -17,7 +17,7 @@ namespace game {
 
 class CharacterController;
 
-// The win screen. Until it exists the scene builds the stand-in DirectNextLevel.
+// The win screen (GameClear, game/flow/EndScreens.hpp).
 class WinScreen : public eng::Component {
  public:
   virtual void Show() = 0;
@@ -25,8 +25,7 @@ class WinScreen : public eng::Component {
   virtual void Hide(std::function<void()> onComplete) = 0;
 };
 
-// The fail screen (continue for an advertisement, or retry). Until it exists the scene builds the
-// stand-in TimeOutRetry.
+// The fail screen (GameFailed, game/flow/EndScreens.hpp): continue for an advertisement, or retry.
 class FailScreen : public eng::Component {
  public:
   virtual void Show() = 0;
@@ -112,6 +111,16 @@ class AppOpenAdEvents : public eng::Component {
                                                                    const eng::Object* owner) = 0;
 };
 
+// The level controller's error popup: one on screen at a time, a new one replacing the old.
+class ErrorPopups : public eng::Component {
+ public:
+  virtual void ShowErrorPopup(const std::string& title, const std::string& message) = 0;
+  // Closes the current error popup with its animation, if there is one.
+  virtual void CloseErrorPopup() = 0;
+  // The current popup has closed: it is forgotten.
+  virtual void OnErrorPopupClosed() = 0;
+};
+
 // The controller's links, one per feature. Field names are the ones the game's design gives the
 // controller's fields.
 struct FeatureLinks {
@@ -124,6 +133,7 @@ struct FeatureLinks {
   eng::Ref<FirstLevelHint> firstLevelHint;
   eng::Ref<AreaCompletionTracker> areaCompletionTracker;
   eng::Ref<AppOpenAdEvents> ads;
+  eng::Ref<ErrorPopups> errorPopups;
 };
 
 }  // namespace game

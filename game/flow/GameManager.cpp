@@ -139,6 +139,21 @@ void GameManager::HideTutorial() {
   if (FirstLevelHint* h = features_->firstLevelHint.Get()) h->HideTutorial();
 }
 
+void GameManager::ShowErrorPopup(const std::string& title, const std::string& message) {
+  if (ErrorPopups* p = features_->errorPopups.Get())
+    p->ShowErrorPopup(title, message);
+  else
+    eng::Log::Warning("No error popup in this scene: " + title + ": " + message);
+}
+
+void GameManager::CloseErrorPopup() {
+  if (ErrorPopups* p = features_->errorPopups.Get()) p->CloseErrorPopup();
+}
+
+void GameManager::OnErrorPopupClosed() {
+  if (ErrorPopups* p = features_->errorPopups.Get()) p->OnErrorPopupClosed();
+}
+
 void GameManager::OnUserTouch() {
   hasUserTouchedScreen_ = true;
   lastTouchTime_ = static_cast<float>(world().time().time);

@@ -11,7 +11,7 @@
 // - The controller reaches a feature only through its link in FeatureLinks (game/flow/Features.hpp),
 //   filled by the feature's part builder when the scene is built (game/flow/GameSceneParts.cpp). An empty
 //   link means the step is skipped. Until a feature exists the scene builds a small stand-in component in
-//   its place (DirectNextLevel, TimeOutRetry): never a branch in the controller.
+//   its place: never a branch in the controller.
 // - Every flag has one owner. Others read it through an accessor and change it only through the owner's
 //   operations (StartCountdown, MarkLevelComplete, StartTimeFreeze, PauseTimer, OnUserTouch, ...); no
 //   other subsystem writes a field of this class.
@@ -198,6 +198,14 @@ class GameManager : public eng::Component {
   void OnUseAlternative1();
   void OnUseAlternative2();
   void ShowAdFailedPopup(const std::string& boosterType);
+
+  // ---- the error popup (game/popups): the one way to show a message box
+  void ShowErrorPopup(const std::string& title, const std::string& message);
+  void ShowErrorMessage(const std::string& title, const std::string& message) {
+    ShowErrorPopup(title, message);
+  }
+  void CloseErrorPopup();
+  void OnErrorPopupClosed();
   void CreateResourceEffectAtPosition(ResourceType type, int count, eng::Vec2 screenPosition);
 
   // ---- hint board (game/hints)

@@ -11,15 +11,16 @@
 #include "game/audio/AudioService.hpp"
 #include "game/flow/CameraScaler.hpp"
 #include "game/flow/Confetti.hpp"
+#include "game/flow/EndScreens.hpp"
 #include "game/flow/Features.hpp"
 #include "game/flow/FirstLevelGuide.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/LevelNavigationController.hpp"
 #include "game/flow/Loading.hpp"
-#include "game/flow/StandIns.hpp"
 #include "game/hints/HintsPart.hpp"
 #include "game/player/CoinEffect.hpp"
 #include "game/player/UserManager.hpp"
+#include "game/popups/MessagePopups.hpp"
 #include "game/popups/Popup.hpp"
 #include "game/puzzle/InputManager.hpp"
 
@@ -107,8 +108,8 @@ const std::vector<GameScenePart>& GameSceneParts() {
       BuildNavigationPart,       // level navigation
       BuildPopupCanvasPart,      // build.uiCanvas: popups go under it
       // ---- features: one line each
-      BuildDirectNextLevelPart,  // stand-in for the win screen
-      BuildTimeOutRetryPart,     // stand-in for the fail screen
+      BuildMessagePopupsPart,  // the error popup and the not-enough-coin popup (under build.uiCanvas)
+      BuildEndScreensPart,     // the win and fail screens
   };
   return parts;
 }

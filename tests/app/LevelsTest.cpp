@@ -39,9 +39,11 @@ std::string SolutionScript(const game::LevelFile& level) {
 TEST(AuthoredLevels, EveryLevelClearsWithItsSolutionAndTheNextOneFollows) {
   auto levels = AuthoredLevels();
   ASSERT_GE(levels.size(), 8u);
-  std::string script;
+  // No advertisements: the app-open one after each claim would cover the next level.
+  std::string script = "ads nofill\n";
   for (auto& level : levels)
-    script += "wait 2.5\nstate\n" + SolutionScript(level) + "wait 0.2\nstate\nwait 2\n";
+    script += "wait 2.5\nstate\n" + SolutionScript(level) +
+              "wait 0.2\nstate\nwait 4\nclick buttonClaim\nwait 3.5\n";
   script += "wait 2.5\nstate\n";
   auto run = RunGame(script, "--data-dir " + testsupport::TempDir("levels"));
   ASSERT_EQ(run.exitCode, 0) << run.errors;

@@ -186,7 +186,9 @@ void PlanDrops(std::mt19937& rng, const GeneratedLevel& level, size_t index, std
       drop(who, "drop " + who + " " + seat, referee.Seat(seat)->world);
     }
   }
-  if (referee.complete()) script += "wait 3\n";  // let the win run its course before the next level
+  // Let the win run its course (the win screen opens 2 s after the clear); the next level is reached by
+  // the level navigation, which puts the win screen away.
+  if (referee.complete()) script += "wait 3\n";
 }
 
 int CountEvents(const nlohmann::json& state, const std::string& name, const nlohmann::json& arg) {

@@ -245,6 +245,11 @@ TEST_F(UiTest, PointerOverUiFollowsTheDrawnShapeOfRaycastTargets) {
   img->transform().SetLocalRotation(0);
   img->transform().SetLocalScale(2);
   EXPECT_TRUE(EventSystem::IsPointerOverUI({850, 250}));
+  // Shrunk to nothing (a button before it grows in): it covers no point, not every point.
+  img->transform().SetLocalScale(0);
+  EXPECT_FALSE(EventSystem::IsPointerOverUI({300, 150}));
+  EXPECT_FALSE(EventSystem::IsPointerOverUI({900, 1500}));
+  img->transform().SetLocalScale(1);
   img->raycastTarget = false;
   EXPECT_FALSE(EventSystem::IsPointerOverUI({300, 150}));
 }

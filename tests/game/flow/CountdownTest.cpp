@@ -6,7 +6,6 @@
 #include "engine/core/Transform.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "game/flow/Features.hpp"
-#include "game/flow/StandIns.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "tests/game/flow/FlowFixture.hpp"
 
@@ -131,23 +130,15 @@ TEST_F(Countdown, TimeOutPlaysFailureAndOpensTheFailScreenOneRealSecondLater) {
   EXPECT_EQ(probe->shown, 1);
 }
 
-TEST_F(Countdown, WithoutAFailScreenALostLevelIsRetried) {
+TEST_F(Countdown, ALostLevelOpensTheFailScreenOneRealSecondAfterTheTimeOut) {
   StartTimedLevel();
-  eng::LogCapture log;
-  eng::ObjectId first = gm()->Id();
   gm()->StartCountdown();
   gm()->timeLeft = 0.1f;
-  Run(0.2f + GameManager::FAIL_SCREEN_DELAY);
-  EXPECT_NE(Find("TimeUpNotice"), nullptr);
-  Run(game::TimeOutRetry::RETRY_DELAY + 0.1f);
-  ASSERT_NE(gm(), nullptr);
-  EXPECT_NE(gm()->Id(), first) << "the scene was loaded again";
-  Run(GameManager::START_DELAY + 0.1f);
-  EXPECT_EQ(PlayingLevelId(), "level02");
-  EXPECT_EQ(user()->CurrentLevel(), 2);
-  bool logged = false;
-  for (const auto& l : log.Lines()) logged |= l.text.find("No fail screen") != std::string::npos;
-  EXPECT_TRUE(logged);
+  Run(0.2f + GameManager::FAIL_SCREEN_DELAY - 0.2f);
+  EXPECT_EQ(Find("GameFailed"), nullptr);
+  Run(0.3f);
+  EXPECT_NE(Find("GameFailed"), nullptr);
+  EXPECT_EQ(user()->CurrentLevel(), 2) << "nothing advanced";
 }
 
 TEST_F(Countdown, FreezeHoldsTheDisplayAndTheHandThenCountingResumes) {

@@ -6,8 +6,8 @@
 #include "game/flow/FirstLevelGuide.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/CharacterMessage.hpp"
-#include "game/puzzle/SeatController.hpp"
 #include "game/puzzle/InputManager.hpp"
+#include "game/puzzle/SeatController.hpp"
 #include "tests/game/flow/FlowFixture.hpp"
 
 using namespace flowtest;
@@ -17,7 +17,9 @@ namespace {
 
 class Guide : public FlowFixture {
  public:
-  FirstLevelGuide* guide() const { return dynamic_cast<FirstLevelGuide*>(gm()->features().firstLevelHint.Get()); }
+  FirstLevelGuide* guide() const {
+    return dynamic_cast<FirstLevelGuide*>(gm()->features().firstLevelHint.Get());
+  }
   // Game seconds since the level started.
   float Since() const { return float(world_->time().time) - guide()->gameStartTime; }
   void RunTo(float t) {

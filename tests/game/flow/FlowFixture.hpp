@@ -21,6 +21,7 @@
 #include "engine/render/Screen.hpp"
 #include "game/data/LevelFile.hpp"
 #include "game/data/People.hpp"
+#include "game/flow/EndScreens.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/GameScene.hpp"
 #include "game/flow/LevelNavigationController.hpp"
@@ -88,6 +89,18 @@ class FlowFixture : public ::testing::Test {
     ASSERT_NE(nav, nullptr);
     nav->LoadLevel(n);
     world_->Step(kFrame);
+  }
+  // Wins the level in play as the level container does and claims the plain reward on the win screen;
+  // returns once the next level is in play.
+  void WinAndClaim() {
+    gm()->GameClear();
+    Run(kFrame);
+    game::GameClear* screen = game::GameClear::Instance.Get();
+    ASSERT_NE(screen, nullptr);
+    screen->OnClickedClaim();
+    eng::ObjectId before = gm()->Id();
+    for (int i = 0; i < 600 && gm() && gm()->Id() == before; ++i) Run(kFrame);
+    Run(game::GameManager::START_DELAY + 0.1f);
   }
   // Taps the character like a finger would (down, one frame, up).
   void Tap(game::CharacterController* character);

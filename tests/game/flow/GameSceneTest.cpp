@@ -67,7 +67,7 @@ TEST_F(GameScene, CoinCounterFromLevelTwoOn) {
   EXPECT_EQ(Find("CoinText")->GetComponent<eng::Text>()->text, std::to_string(user()->Coin()));
 }
 
-TEST_F(GameScene, AWonLevelGoesOnToTheNextLevelWithoutAWinScreen) {
+TEST_F(GameScene, AWonLevelSavesItsProgressAtOnceAndOpensTheWinScreen) {
   LaunchAndStart();
   gm()->PlayConfetti();
   EXPECT_NE(Find("Confetti"), nullptr);
@@ -76,10 +76,9 @@ TEST_F(GameScene, AWonLevelGoesOnToTheNextLevelWithoutAWinScreen) {
   EXPECT_EQ(user()->CurrentLevel(), 2);
   EXPECT_EQ(eng::Prefs::GetInt("LastLevelToLoad"), 2);
   EXPECT_EQ(eng::Prefs::GetInt("TotalLevelsCompleted"), 1);
-  Run(GameManager::START_DELAY + 0.1f);
-  EXPECT_EQ(PlayingLevelId(), "level02");
-  EXPECT_EQ(Find("LevelText")->GetComponent<eng::Text>()->text, "Level 2");
-  EXPECT_EQ(Find("TimeText")->GetComponent<eng::Text>()->text, "1:00");
+  EXPECT_NE(Find("GameClear"), nullptr);
+  Run(3);
+  EXPECT_EQ(PlayingLevelId(), "level01") << "the next level waits for the claim";
 }
 
 TEST_F(GameScene, ARefusedLevelIsNamedOnANoticeAndTheOthersStillPlay) {
@@ -101,8 +100,7 @@ TEST_F(GameScene, ARefusedLevelIsNamedOnANoticeAndTheOthersStillPlay) {
   Run(kFrame);
   EXPECT_EQ(Find("Notice"), nullptr);
 
-  gm()->GameClear();
-  Run(GameManager::START_DELAY + 0.2f);
+  WinAndClaim();
   EXPECT_EQ(PlayingLevelId(), "level03") << "layout 2 is now the file after the refused one";
   EXPECT_EQ(Find("Notice"), nullptr) << "the same problems are shown once per run";
 }

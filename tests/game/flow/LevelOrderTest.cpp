@@ -31,11 +31,7 @@ bool IsPermutationOf1ToN(std::vector<int> v, int n) {
 class LevelOrder : public FlowFixture {
  protected:
   // Wins the level in play the way the level container does, then waits for the next level to start.
-  void WinAndContinue() {
-    gm()->GameClear();
-    Run(kFrame);  // the scene is loaded again at the end of the frame
-    Run(GameManager::START_DELAY + 0.1f);
-  }
+  void WinAndContinue() { WinAndClaim(); }
   int LayoutPlaying() const {
     auto ids = AuthoredLevelIds();
     auto it = std::find(ids.begin(), ids.end(), PlayingLevelId());
