@@ -55,7 +55,9 @@ void SetScale(const eng::Ref<eng::GameObject>& part, float s) {
 // A scale tween of a part, or an empty interval when the part is missing.
 eng::Tween Grow(const eng::Ref<eng::GameObject>& part, eng::Vec3 to, eng::Ease ease) {
   eng::GameObject* g = part.Get();
-  if (!g) return eng::Tweens::DelayedCall(kGrow, [] {});
+  if (!g)
+    return eng::Tweens::DelayedCall(
+        kGrow, [] {}, nullptr);
   return eng::Tweens::Scale(g->transform(), to, kGrow).SetEase(ease);
 }
 
@@ -85,16 +87,27 @@ eng::Subscription WatchRewardedClose(eng::Object* owner, std::function<void()> o
 
 // ---- GameClear
 
+namespace {
+eng::Subscription OnButton(const eng::Ref<eng::GameObject>& go, eng::Component* owner,
+                           std::function<void()> fn) {
+  eng::Button* button = go ? go->GetComponent<eng::Button>() : nullptr;
+  return button ? button->onClick.AddListener(std::move(fn), owner) : eng::Subscription{};
+}
+}  // namespace
+
 void GameClear::Awake() {
   if (Instance && Instance.Get() != this) {
     world().Destroy(&gameObject());
     return;
   }
   Instance = this;
+  buttonListeners_.push_back(OnButton(buttonClaim, this, [this] { OnClickedClaim(); }));
+  buttonListeners_.push_back(OnButton(buttonClaimAds, this, [this] { OnClickedClaimAds(); }));
 }
 
 void GameClear::OnDestroy() {
   adClosed_.Reset();
+  buttonListeners_.clear();
   if (Instance.Get() == this) Instance.Reset();
 }
 
@@ -330,7 +343,15 @@ void GameClear::StartCoinAnimation(int coinAmount, std::function<void()> then) {
 
 // ---- GameFailed
 
-void GameFailed::OnDestroy() { adClosed_.Reset(); }
+void GameFailed::Awake() {
+  buttonListeners_.push_back(OnButton(buttonRetry, this, [this] { OnClickedRetry(); }));
+  buttonListeners_.push_back(OnButton(buttonPlayOnAds, this, [this] { OnClickedPlayOnAds(); }));
+}
+
+void GameFailed::OnDestroy() {
+  adClosed_.Reset();
+  buttonListeners_.clear();
+}
 
 bool GameFailed::IsOpen() const { return gameObject().activeInHierarchy(); }
 
@@ -527,13 +548,6 @@ void BuildEndScreensPart(GameSceneBuild& build) {
   gameClear->coinInitialAdsPosition = claimAds;
   if (eng::GameObject* frame = build.hud.frameCoin.Get())
     gameClear->coinTargetPosition = frame->FindChild("CoinIcon") ? frame->FindChild("CoinIcon") : frame;
-  eng::Ref<GameClear> clearRef(gameClear);
-  claim->GetComponent<eng::Button>()->onClick.AddListener([clearRef] {
-    if (GameClear* s = clearRef.Get()) s->OnClickedClaim();
-  });
-  claimAds->GetComponent<eng::Button>()->onClick.AddListener([clearRef] {
-    if (GameClear* s = clearRef.Get()) s->OnClickedClaimAds();
-  });
   win->SetActive(false);
   build.features.winPopup = gameClear;
 
@@ -552,13 +566,6 @@ void BuildEndScreensPart(GameSceneBuild& build) {
   gameFailed->imageLose = &clock->gameObject();
   gameFailed->buttonRetry = retry;
   gameFailed->buttonPlayOnAds = playOn;
-  eng::Ref<GameFailed> failRef(gameFailed);
-  playOn->GetComponent<eng::Button>()->onClick.AddListener([failRef] {
-    if (GameFailed* s = failRef.Get()) s->OnClickedPlayOnAds();
-  });
-  retry->GetComponent<eng::Button>()->onClick.AddListener([failRef] {
-    if (GameFailed* s = failRef.Get()) s->OnClickedRetry();
-  });
   fail->SetActive(false);
   build.features.failurePopup = gameFailed;
 }

@@ -7,6 +7,7 @@
 // their buttons against double taps. Main thread only.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Event.hpp"
 #include "engine/core/Object.hpp"
@@ -72,6 +73,7 @@ class GameClear : public WinScreen {
   int coinsRemaining_ = 0;
   bool rewardArrived_ = false;
   eng::Subscription adClosed_;
+  std::vector<eng::Subscription> buttonListeners_;
 };
 
 class GameFailed : public FailScreen {
@@ -85,6 +87,8 @@ class GameFailed : public FailScreen {
   float clickTimeoutDuration = 10;
   std::string title = "Time's up!";
 
+  // Binds the two buttons.
+  void Awake() override;
   void OnDestroy() override;
   void Show() override;
   void Hide(std::function<void()> then) override;
@@ -100,6 +104,7 @@ class GameFailed : public FailScreen {
   bool rewardArrived_ = false;
   eng::Subscription adClosed_;
   eng::RoutineHandle clickTimeoutHandle_;
+  std::vector<eng::Subscription> buttonListeners_;
 };
 
 // The screens' part: both screens on their own canvas (above the HUD, below the popups), hidden, linked
