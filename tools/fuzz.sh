@@ -3,6 +3,7 @@
 # UBSan), building it first. Corpora grow under build/fuzz/corpus/<target>, seeded from
 # fuzz/corpora/<name>; a crash leaves its input under build/fuzz/crashes/ and fails the script.
 # Usage: tools/fuzz.sh [SECONDS] [TARGET...]   e.g. tools/fuzz.sh 600   or   tools/fuzz.sh 5 fuzz_level
+#        FUZZ_PARALLEL=6 tools/fuzz.sh 600   runs six targets at once
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -27,14 +28,16 @@ fi
 mkdir -p build/fuzz/crashes build/fuzz/logs
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-failed=()
-for t in "${targets[@]}"; do
+# FUZZ_PARALLEL=N runs up to N targets side by side (default 1: one after another).
+parallel=${FUZZ_PARALLEL:-1}
+run_target() {
+  local t=$1 name seeds corpus log start runs
   name=${t#fuzz_}
   seeds=fuzz/corpora/$name
   [ "$name" = level_structured ] && seeds=fuzz/corpora/level
   corpus=build/fuzz/corpus/$t
   mkdir -p "$corpus"
-  dict=()
+  local dict=()
   [ -f "fuzz/dicts/$name.dict" ] && dict=(-dict="fuzz/dicts/$name.dict")
   [ "$name" = level_structured ] && dict=(-dict=fuzz/dicts/level.dict)
   log=build/fuzz/logs/$t.txt
@@ -48,7 +51,24 @@ for t in "${targets[@]}"; do
   else
     echo "$t: FAILED after $(( $(date +%s) - start )) s; see $log and build/fuzz/crashes/"
     grep -m3 -E 'ERROR|runtime error|deadly signal' "$log" || true
-    failed+=("$t")
+    return 1
+  fi
+}
+failed=()
+pending=()
+for t in "${targets[@]}"; do
+  if [ "$parallel" -le 1 ]; then
+    run_target "$t" || failed+=("$t")
+    continue
+  fi
+  run_target "$t" >"build/fuzz/logs/$t.result" &
+  pending+=("$t:$!")
+  if [ ${#pending[@]} -ge "$parallel" ] || [ "$t" = "${targets[-1]}" ]; then
+    for p in "${pending[@]}"; do
+      wait "${p#*:}" || failed+=("${p%%:*}")
+      cat "build/fuzz/logs/${p%%:*}.result"
+    done
+    pending=()
   fi
 done
 [ ${#failed[@]} -eq 0 ] || { echo "fuzz targets that failed: ${failed[*]}"; exit 1; }
