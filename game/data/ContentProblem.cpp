@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 #include "engine/core/Content.hpp"
 
@@ -32,6 +33,7 @@ void LineColumnOf(const std::string& text, std::size_t offset, int& line, int& c
 
 bool ParseJsonText(const std::string& text, const std::string& file, json& out,
                    std::vector<LevelProblem>& problems) {
+  constexpr std::size_t kMaxJsonDepth = 64;
   // nlohmann keeps the last of two equal keys; a repeated key is a mistake we report instead.
   struct Frame {
     bool array = false;
@@ -51,6 +53,11 @@ bool ParseJsonText(const std::string& text, const std::string& file, json& out,
     switch (event) {
       case json::parse_event_t::object_start:
       case json::parse_event_t::array_start: {
+        // Content never nests deeply; a runaway depth is refused before its paths grow with it.
+        if (frames.size() >= kMaxJsonDepth)
+          throw std::runtime_error("arrays and objects are nested deeper than " +
+                                   std::to_string(kMaxJsonDepth) + " levels at " +
+                                   childPath().substr(0, 200) + "...");
         Frame f;
         f.array = event == json::parse_event_t::array_start;
         f.path = childPath();

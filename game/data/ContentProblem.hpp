@@ -25,7 +25,8 @@ std::string FormatProblems(const std::vector<LevelProblem>& problems);
 // Reads and parses a JSON file. On failure adds one problem (cannot open, or the syntax error with its
 // line:column) and returns false.
 bool ReadJsonFile(const std::string& path, nlohmann::json& out, std::vector<LevelProblem>& problems);
-// Same for text already in memory; `file` names it in the problem.
+// Same for text already in memory; `file` names it in the problem. Arrays and objects nested deeper
+// than 64 levels are refused (no content needs more, and the problem paths would grow with the depth).
 bool ParseJsonText(const std::string& text, const std::string& file, nlohmann::json& out,
                    std::vector<LevelProblem>& problems);
 // 1-based line and column of the byte with 0-based index `offset` (clamped to the text).

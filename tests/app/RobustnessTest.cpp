@@ -184,3 +184,23 @@ TEST(RunnerArguments, AnOverlongScriptLineIsRefusedNamingTheLimit) {
   auto strict = RunGame("frames 1\n" + longLine + "state\n", flags + " --strict");
   EXPECT_EQ(strict.exitCode, 2);
 }
+
+TEST(ContentLimits, ADeeplyNestedLevelIsRefusedWithoutGrowingWithItsDepth) {
+  const fs::path dir = fs::path(testsupport::TempDir("deep")) / "levels";
+  CopyLevels(dir);
+  std::ofstream(dir / "level02.json") << std::string(1 << 20, '[') << std::string(1 << 20, ']');
+  {
+    std::ofstream deep(dir / "level03.json");
+    for (int i = 0; i < 100; ++i) deep << "{\"a\":";
+    deep << 1 << std::string(100, '}');
+  }
+  auto run = RunGame("wait 2\nstate\n", "--levels " + dir.string() + " --data-dir " + dir.string() + "/data");
+  ASSERT_EQ(run.exitCode, 0) << run.errors.substr(0, 2000);
+  for (const char* file : {"level02.json", "level03.json"})
+    EXPECT_NE(
+        run.errors.find((dir / file).string() + ": $: invalid JSON: arrays and objects are nested deeper "
+                                                "than 64 levels"),
+        std::string::npos)
+        << file << "\n"
+        << run.errors.substr(0, 2000);
+}
