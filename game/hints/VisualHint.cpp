@@ -132,7 +132,10 @@ void VisualHint::HighlightAllValidSeatsForCharacter(CharacterController* charact
   for (const auto& ref : level->activeSeats) {
     SeatController* seat = ref.Get();
     if (!seat || !WishSolver::WouldRequirementBeSatisfiedAtSeat(&requirement, character, seat)) continue;
-    (seat->currentCharacter ? occupied : empty).push_back(seat);
+    if (seat->currentCharacter)
+      occupied.push_back(seat);
+    else
+      empty.push_back(seat);
   }
   for (SeatController* seat : empty) MarkSeat(seat);
   if (!empty.empty()) return;

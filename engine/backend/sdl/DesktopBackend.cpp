@@ -43,6 +43,7 @@ bool DesktopBackend::Open(const AppConfig& config) {
     return false;
   }
   painter_ = std::make_unique<sdl::Painter>(renderer_);
+  painter_->SetRasterInBackground(true);  // no frame waits for the rasteriser
   UpdateSize();
   lastTick_ = frameStart_ = SDL_GetPerformanceCounter();
   return true;

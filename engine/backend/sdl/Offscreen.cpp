@@ -12,7 +12,8 @@ struct Offscreen::Impl {
   SDL_Surface* surface = nullptr;
   SDL_Renderer* renderer = nullptr;
   std::unique_ptr<Painter> painter;
-  bool alphaPending = false;  // painted since alpha was last forced to 255
+  bool alphaPending = false;
+  bool background = false;  // painted since alpha was last forced to 255
   // The window never looks at alpha; only what leaves the painter does, so it is forced only then.
   void ForceAlpha() {
     if (!alphaPending || !surface) return;
@@ -53,11 +54,17 @@ bool Offscreen::Paint(const DrawList& list, int width, int height) {
       return false;
     }
     m.painter = std::make_unique<Painter>(m.renderer);
+    m.painter->SetRasterInBackground(m.background);
   }
   m.painter->Paint(list, width, height);
   SDL_RenderFlush(m.renderer);
   m.alphaPending = true;
   return true;
+}
+
+void Offscreen::SetRasterInBackground(bool on) {
+  impl_->background = on;
+  if (impl_->painter) impl_->painter->SetRasterInBackground(on);
 }
 
 bool Offscreen::SavePng(const std::string& path) const {

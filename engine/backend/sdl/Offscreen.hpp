@@ -27,6 +27,9 @@ class Offscreen {
   // The last painted pixels as a PNG file; false with an error line on failure.
   bool SavePng(const std::string& path) const;
   PixelImage Pixels() const;
+  // As the window does: pictures not seen before are rasterised on the background worker and left
+  // out of the paints until they are ready (benchmarks). Off by default.
+  void SetRasterInBackground(bool on);
 
  private:
   struct Impl;

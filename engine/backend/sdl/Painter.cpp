@@ -3,10 +3,15 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "engine/backend/sdl/SdlFont.hpp"
+#include "engine/core/BackgroundWork.hpp"
 #include "engine/core/Content.hpp"
+#include "engine/core/DiskCache.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/render/Font.hpp"
 
@@ -36,7 +41,7 @@ SDL_Surface* ToArgb(SDL_Surface* s) {
   return c;
 }
 
-SDL_Surface* Rasterize(const std::string& file, int w, int h, std::string& error) {
+SDL_Surface* RasterizeFile(const std::string& file, int w, int h, std::string& error) {
   SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
   if (!rw) {
     error = SDL_GetError();
@@ -51,6 +56,51 @@ SDL_Surface* Rasterize(const std::string& file, int w, int h, std::string& error
   }
   if (!s) error = IMG_GetError();
   return ToArgb(s);
+}
+
+// Bumped when the same file and size would rasterise differently.
+constexpr int kRasterVersion = 1;
+
+// The disk cache's key of a picture file drawn at w x h: its bytes, the size and the versions.
+std::string RasterKey(const std::string& file, int w, int h) {
+  std::string text;
+  if (!Content::ReadFile(file, text)) return {};
+  text += Str("|", w, "x", h, "|raster ", kRasterVersion, "|img ", SDL_IMAGE_MAJOR_VERSION, ".",
+              SDL_IMAGE_MINOR_VERSION, ".", SDL_IMAGE_PATCHLEVEL);
+  return DiskCache::Hex(DiskCache::Hash(text.data(), text.size()));
+}
+
+// Any thread: the picture from the disk cache when an earlier run rasterised it at this size, else
+// rasterised (and stored). ARGB8888.
+SDL_Surface* Rasterize(const std::string& file, int w, int h, std::string& error) {
+  const std::string key = DiskCache::Enabled() ? RasterKey(file, w, h) : std::string();
+  std::vector<uint8_t> bytes;
+  if (!key.empty() && DiskCache::Read("pictures", key, bytes) && bytes.size() >= 8) {
+    uint32_t cw = 0, ch = 0;
+    std::memcpy(&cw, bytes.data(), 4);
+    std::memcpy(&ch, bytes.data() + 4, 4);
+    if (cw > 0 && ch > 0 && cw <= 8192 && ch <= 8192 && bytes.size() == 8 + size_t(cw) * ch * 4) {
+      if (SDL_Surface* s =
+              SDL_CreateRGBSurfaceWithFormat(0, int(cw), int(ch), 32, SDL_PIXELFORMAT_ARGB8888)) {
+        for (uint32_t y = 0; y < ch; ++y)
+          std::memcpy(static_cast<Uint8*>(s->pixels) + y * uint32_t(s->pitch), bytes.data() + 8 + y * cw * 4,
+                      cw * 4);
+        return s;
+      }
+    }
+  }
+  SDL_Surface* s = RasterizeFile(file, w, h, error);
+  if (s && !key.empty()) {
+    const uint32_t cw = uint32_t(s->w), ch = uint32_t(s->h);
+    bytes.assign(8 + size_t(cw) * ch * 4, 0);
+    std::memcpy(bytes.data(), &cw, 4);
+    std::memcpy(bytes.data() + 4, &ch, 4);
+    for (uint32_t y = 0; y < ch; ++y)
+      std::memcpy(bytes.data() + 8 + y * cw * 4,
+                  static_cast<const Uint8*>(s->pixels) + y * uint32_t(s->pitch), cw * 4);
+    DiskCache::Write("pictures", key, bytes);
+  }
+  return s;
 }
 
 // A magenta and black checker board: plainly a missing picture.
@@ -128,6 +178,38 @@ void Painter::ClearCache() {
   hole_ = nullptr;
 }
 
+// What the worker hands back: the surface (or the error), then done.
+struct Painter::Raster {
+  std::atomic<bool> done{false};
+  SDL_Surface* surface = nullptr;
+  std::string error;
+  ~Raster() {
+    if (surface) SDL_FreeSurface(surface);
+  }
+};
+
+void Painter::Finish(Picture& p, SDL_Surface* s, const std::string& error) {
+  if (!s) {
+    if (!reported_[p.path])
+      Log::Error(Str("Cannot draw the picture \"", p.path, "\": ", error, "; drawing a placeholder"));
+    reported_[p.path] = true;
+    s = PlaceholderSurface();
+    p.placeholder = true;
+  }
+  if (s) {
+    p.texture = MakeTexture(renderer_, s);
+    p.opaque = !p.placeholder && Opaque(s);
+    p.w = s->w;
+    p.h = s->h;
+    SDL_FreeSurface(s);
+  }
+}
+
+size_t Painter::PendingPictures() const {
+  return size_t(std::count_if(pictures_.begin(), pictures_.end(),
+                              [](auto& kv) { return kv.second.pending != nullptr; }));
+}
+
 Painter::Picture* Painter::PictureFor(const SpriteAsset& sprite, float pixelWidth) {
   bool svg = IsSvg(sprite.path);
   int w = svg ? Bucket(pixelWidth) : 0;
@@ -136,28 +218,33 @@ Painter::Picture* Painter::PictureFor(const SpriteAsset& sprite, float pixelWidt
   auto it = pictures_.find(key);
   if (it == pictures_.end()) {
     Picture p;
+    p.path = sprite.path;
     p.rasterW = w;
     p.rasterH = h;
-    std::string error;
-    SDL_Surface* s = Rasterize(Content::Path(sprite.path), w, h, error);
-    if (!s) {
-      if (!reported_[sprite.path])
-        Log::Error(Str("Cannot draw the picture \"", sprite.path, "\": ", error, "; drawing a placeholder"));
-      reported_[sprite.path] = true;
-      s = PlaceholderSurface();
-      p.placeholder = true;
+    if (background_) {
+      auto job = std::make_shared<Raster>();
+      p.pending = job;
+      BackgroundWork::Post([job, file = Content::Path(sprite.path), w, h] {
+        job->surface = Rasterize(file, w, h, job->error);
+        job->done.store(true, std::memory_order_release);
+      });
+    } else {
+      std::string error;
+      SDL_Surface* s = Rasterize(Content::Path(sprite.path), w, h, error);
+      Finish(p, s, error);
     }
-    if (s) {
-      p.texture = MakeTexture(renderer_, s);
-      p.opaque = !p.placeholder && Opaque(s);
-      p.w = s->w;
-      p.h = s->h;
-      SDL_FreeSurface(s);
-    }
-    it = pictures_.emplace(key, p).first;
+    it = pictures_.emplace(key, std::move(p)).first;
   }
-  it->second.used = frame_;
-  return it->second.texture ? &it->second : nullptr;
+  Picture& picture = it->second;
+  picture.used = frame_;
+  if (picture.pending) {
+    if (!picture.pending->done.load(std::memory_order_acquire)) return nullptr;  // drawn once it is ready
+    SDL_Surface* s = std::exchange(picture.pending->surface, nullptr);
+    const std::string error = picture.pending->error;
+    picture.pending.reset();
+    Finish(picture, s, error);
+  }
+  return picture.texture ? &picture : nullptr;
 }
 
 SDL_Texture* Painter::Silhouette(Picture& p, const std::string& path) {

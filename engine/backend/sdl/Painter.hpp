@@ -23,10 +23,19 @@ class Painter {
   void Paint(const DrawList& list, int width, int height);
   // Drops every cached texture.
   void ClearCache();
+  // Pictures not seen before are rasterised on the background worker and drawn from the first paint
+  // after they are ready (the window: no frame waits for the rasteriser). Off by default, so a
+  // screenshot always shows every picture.
+  void SetRasterInBackground(bool on) { background_ = on; }
+  // Pictures still being rasterised on the worker.
+  size_t PendingPictures() const;
   size_t CachedTextures() const { return pictures_.size() + texts_.size(); }
 
  private:
+  struct Raster;  // a picture being rasterised on the worker
   struct Picture {
+    std::shared_ptr<Raster> pending;
+    std::string path;  // content path
     SDL_Texture* texture = nullptr;
     SDL_Texture* silhouette = nullptr;  // white copy for outlines, made when first needed
     int w = 0, h = 0;
@@ -42,6 +51,7 @@ class Painter {
   };
 
   Picture* PictureFor(const SpriteAsset& sprite, float pixelWidth);
+  void Finish(Picture& p, SDL_Surface* s, const std::string& error);
   SDL_Texture* Silhouette(Picture& p, const std::string& path);
   TextLine* LineFor(const std::string& line, int px, bool bold);
   SDL_Texture* HoleTexture();
@@ -58,6 +68,7 @@ class Painter {
   std::map<std::string, TextLine> texts_;
   std::map<std::string, bool> reported_;  // pictures whose failure was logged
   SDL_Texture* hole_ = nullptr;
+  bool background_ = false;
 };
 
 }  // namespace eng::sdl

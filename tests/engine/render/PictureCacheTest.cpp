@@ -1,0 +1,123 @@
+// Pictures off the frame: a picture is rasterised once per drawn size, kept in the disk cache for the
+// next run (the same pixels), rebuilt when its entry is damaged, and in background mode (the window)
+// rasterised on the worker and drawn from the first paint after it is ready.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "engine/backend/sdl/Offscreen.hpp"
+#include "engine/core/BackgroundWork.hpp"
+#include "engine/core/DiskCache.hpp"
+#include "engine/render/DrawList.hpp"
+#include "tests/engine/render/ContentFixture.hpp"
+
+namespace eng::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PictureCache : public ContentFixture {
+ protected:
+  void SetUp() override {
+    ContentFixture::SetUp();
+    cache_ = fs::temp_directory_path() / ("seat-picture-cache-" + std::to_string(::getpid()) + "-" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(cache_);
+    if (const char* old = std::getenv("XDG_CACHE_HOME")) oldCache_ = old;
+    setenv("XDG_CACHE_HOME", cache_.c_str(), 1);
+    // A round red badge on a green background: opaque and see-through parts.
+    WriteSquare("art/ground.svg", "#20a040");
+    Write("art/badge.svg",
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" viewBox=\"0 0 100 100\">"
+          "<circle cx=\"50\" cy=\"50\" r=\"40\" fill=\"#e03020\"/></svg>");
+  }
+  void TearDown() override {
+    BackgroundWork::WaitIdle();
+    setenv("XDG_CACHE_HOME", oldCache_.c_str(), 1);
+    fs::remove_all(cache_);
+    ContentFixture::TearDown();
+  }
+  DrawList Scene() {
+    DrawList list;
+    list.SetBackground(Color::Hex(0x000000));
+    auto add = [&](const char* path, Vec2 center, Vec2 size, float rotation, float alpha) {
+      DrawItem item;
+      item.sprite = Sprites::Load(path);
+      item.center = center;
+      item.size = size;
+      item.rotation = rotation;
+      item.color.a = alpha;
+      list.Add(item);
+    };
+    add("art/ground.svg", {60, 60}, {120, 120}, 0, 1);    // opaque: copied without blending
+    add("art/ground.svg", {60, 60}, {40, 40}, 30, 0.5f);  // turned and faded: blended
+    add("art/badge.svg", {70, 50}, {60, 60}, 0, 1);
+    list.Sort();
+    return list;
+  }
+  size_t Entries() const {
+    size_t n = 0;
+    if (fs::exists(cache_ / "seatmates" / "pictures"))
+      for (auto& e : fs::directory_iterator(cache_ / "seatmates" / "pictures")) n += e.is_regular_file();
+    return n;
+  }
+  fs::path cache_;
+  std::string oldCache_;
+};
+
+TEST_F(PictureCache, TheNextRunPaintsTheSamePixelsFromTheDiskCacheAndDamageIsRebuilt) {
+  sdl::PixelImage first;
+  {
+    sdl::Offscreen off;
+    ASSERT_TRUE(off.Paint(Scene(), 120, 120));
+    first = off.Pixels();
+  }
+  EXPECT_EQ(Entries(), 3u) << "ground at two sizes and the badge";
+  EXPECT_EQ(first.At(5, 5), 0xff20a040u);
+  EXPECT_EQ(first.At(70, 70), 0xffe03020u);
+  for (auto& e : fs::directory_iterator(cache_ / "seatmates" / "pictures"))
+    if (fs::file_size(e.path()) > 100) {
+      fs::resize_file(e.path(), fs::file_size(e.path()) - 1);  // damage one entry
+      break;
+    }
+  for (int run = 0; run < 2; ++run) {
+    sdl::Offscreen off;
+    ASSERT_TRUE(off.Paint(Scene(), 120, 120));
+    EXPECT_EQ(off.Pixels().argb, first.argb) << "run " << run;
+  }
+  EXPECT_EQ(Entries(), 3u);
+}
+
+using ThreadedPictures = PictureCache;  // also run under ThreadSanitizer
+
+TEST_F(ThreadedPictures, BackgroundRasterDrawsEachPictureOnceItIsReady) {
+  sdl::PixelImage expected;
+  {
+    setenv("SEATMATES_NO_CACHE", "1", 1);
+    sdl::Offscreen off;
+    ASSERT_TRUE(off.Paint(Scene(), 120, 120));
+    expected = off.Pixels();
+    unsetenv("SEATMATES_NO_CACHE");
+  }
+  for (int run = 0; run < 2; ++run) {  // rasterised on the worker, then read from the disk cache
+    SCOPED_TRACE(run);
+    sdl::Offscreen off;
+    off.SetRasterInBackground(true);
+    ASSERT_TRUE(off.Paint(Scene(), 120, 120));
+    EXPECT_EQ(off.Pixels().At(5, 5), 0xff000000u) << "nothing waited for the rasteriser";
+    bool same = false;
+    for (int i = 0; i < 2000 && !same; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ASSERT_TRUE(off.Paint(Scene(), 120, 120));
+      same = off.Pixels().argb == expected.argb;
+    }
+    EXPECT_TRUE(same) << "the pictures never arrived";
+  }
+}
+
+}  // namespace
+}  // namespace eng::testing
