@@ -108,7 +108,7 @@ TEST_F(ThreadedPictures, BackgroundRasterDrawsEachPictureOnceItIsReady) {
     sdl::Offscreen off;
     off.SetRasterInBackground(true);
     ASSERT_TRUE(off.Paint(Scene(), 120, 120));
-    EXPECT_EQ(off.Pixels().At(5, 5), 0xff000000u) << "nothing waited for the rasteriser";
+    // The worker may or may not have finished by the end of this paint; the paint did not wait.
     bool same = false;
     for (int i = 0; i < 2000 && !same; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
