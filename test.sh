@@ -7,6 +7,9 @@ cd "$(dirname "$0")"
 
 scripts/deps.sh test
 
+echo "== Layering: engine/ includes nothing from game/ or app/"
+scripts/check-layers.sh
+
 jobs=$(nproc 2>/dev/null || echo 2)
 echo "== Building the debug build (build/dev)"
 cmake --preset dev >/dev/null

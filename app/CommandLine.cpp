@@ -4,6 +4,8 @@
 
 #include <iostream>
 
+#include "engine/core/Content.hpp"
+
 namespace app {
 
 std::optional<Options> ParseCommandLine(int argc, char** argv, int& exitCode) {
@@ -16,6 +18,8 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int& exitCode) {
   auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator, for repeatable runs");
   cli.add_option("--scene", o.scene, "The scene to start with");
   cli.add_option("--levels", o.levelsDir, "Play the levels of DIR (with its own order.json)");
+  cli.add_option("--content", o.contentDir,
+                 "The content folder DIR (levels, people, art, sounds; default: content/ beside the binary)");
   cli.add_flag("--strict", o.strict, "Headless: stop at the first bad script line with exit code 2");
   cli.add_flag("--autoplay", o.autoplay, "Play the levels by their stored solutions");
   cli.add_flag("--verbose", o.verbose, "Print information lines of the developer log too");
@@ -28,6 +32,13 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int& exitCode) {
     return std::nullopt;
   }
   if (*seedOpt) o.seed = seed;
+  if (!o.contentDir.empty()) {
+    if (std::string problem = eng::Content::Check(o.contentDir); !problem.empty()) {
+      std::cerr << "--content: " << problem << "\n";
+      exitCode = 2;
+      return std::nullopt;
+    }
+  }
   if (!o.script.empty() && !o.headless) {
     std::cerr << "--script needs --headless\n";
     exitCode = 2;

@@ -11,11 +11,12 @@ struct Options {
   std::string script;   // headless: a command file, or "-" for standard input
   std::string dataDir;  // where the preference store lives; empty: the default data folder
   std::optional<uint64_t> seed;
-  std::string scene;      // the first scene; empty: the game's default
-  std::string levelsDir;  // another folder of levels with its own order.json
-  bool strict = false;    // stop the script at its first bad line (exit code 2)
-  bool autoplay = false;  // play the levels by their solutions
-  bool verbose = false;   // print information lines of the log too
+  std::string scene;       // the first scene; empty: the game's default
+  std::string levelsDir;   // another folder of levels with its own order.json
+  std::string contentDir;  // the content folder; empty: content/ beside the binary, else the source tree's
+  bool strict = false;     // stop the script at its first bad line (exit code 2)
+  bool autoplay = false;   // play the levels by their solutions
+  bool verbose = false;    // print information lines of the log too
   int width = 540;
   int height = 960;
 };

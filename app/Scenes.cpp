@@ -1,10 +1,12 @@
 #include "app/DemoScene.hpp"
 #include "app/Host.hpp"
+#include "game/GameActions.hpp"
 #include "game/flow/GameScene.hpp"
 
 namespace app {
 
 void RegisterScenes(eng::World& world, const Options& options) {
+  game::RegisterGameActions();
   world.RegisterScene("Demo", BuildDemoScene);
   game::GameSceneConfig config;
   config.levelsDir = options.levelsDir;

@@ -7,11 +7,13 @@
 #include "app/Host.hpp"
 #include "app/Runner.hpp"
 #include "engine/app/Application.hpp"
+#include "engine/core/Content.hpp"
 
 int main(int argc, char** argv) {
   int exitCode = 0;
   auto options = app::ParseCommandLine(argc, argv, exitCode);
   if (!options) return exitCode;
+  eng::Content::SetRoot(options->contentDir.empty() ? eng::Content::FindForBinary() : options->contentDir);
 
   if (!options->headless && !eng::Application::DisplayAvailable()) {
     std::cerr << "There is no display to open the game window on; run it headless instead: " << argv[0]

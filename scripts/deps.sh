@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs, only those that are missing.
 # Usage: scripts/deps.sh [build|test|play|bench]
+#   play:  only what building and playing the game needs (no test or benchmark libraries)
+#   build: also GoogleTest, for the default configuration with its tests
 #   test:  also the virtual display for the window test, python3-jsonschema for the level schema test
 #          and clang-14 with its runtime libraries for the fuzz targets
-#   bench: also Z3, which only the solver benchmark links against
+#   bench: also Google Benchmark and Z3, which only the benchmarks link against
 set -euo pipefail
 
 mode=${1:-build}
 pkgs=(build-essential cmake ninja-build pkg-config
       libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-      libsqlite3-dev nlohmann-json3-dev libcli11-dev
-      libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
+      libsqlite3-dev nlohmann-json3-dev libcli11-dev fonts-dejavu-core)
 case "$mode" in
-  test) pkgs+=(xvfb xauth xdotool python3 python3-jsonschema clang-14 libclang-rt-14-dev) ;;
-  bench) pkgs+=(libz3-dev) ;;
+  build) pkgs+=(libgtest-dev libgmock-dev) ;;
+  test) pkgs+=(libgtest-dev libgmock-dev xvfb xauth xdotool python3 python3-jsonschema clang-14
+               libclang-rt-14-dev) ;;
+  bench) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev libz3-dev) ;;
   play) ;;
 esac
 

@@ -3,11 +3,12 @@
 // piece's onActivate list, a button wired in a layout file. Each entry is an (object path, action name)
 // pair resolved when the list runs, never when it is loaded, so objects made later are found too.
 //
-//   ActionRegistry::Register<Taxi>("DriveOff", &Taxi::DriveOff);   // once, e.g. from a static initialiser
+//   ActionRegistry::Register<Taxi>("DriveOff", &Taxi::DriveOff);   // from the game's registration call
 //   CallList list{{"Level/Taxi", "DriveOff"}};
 //   list.Invoke(world);
 //
-// Main thread only (registration may also happen during static initialisation).
+// Registration is an explicit call at start-up (the game's RegisterGameActions), never a static
+// initialiser: a linker may drop an object file whose only use is its initialiser. Main thread only.
 #include <functional>
 #include <initializer_list>
 #include <string>

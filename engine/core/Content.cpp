@@ -19,6 +19,28 @@ const std::string& Content::Root() { return RootStorage(); }
 void Content::SetRoot(std::string dir) { RootStorage() = std::move(dir); }
 std::string Content::Path(const std::string& relative) { return Root() + "/" + relative; }
 
+std::string Content::Check(const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return "the content folder " + dir + " does not exist or is not a folder";
+  if (!fs::is_regular_file(fs::path(dir) / "people.json", ec))
+    return "the content folder " + dir + " holds no people.json";
+  if (!fs::is_directory(fs::path(dir) / "levels", ec))
+    return "the content folder " + dir + " holds no levels/";
+  return "";
+}
+
+std::string Content::FindForBinary() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    fs::path beside = exe.parent_path() / "content";
+    if (Check(beside.string()).empty()) return beside.string();
+  }
+  return std::string(SEATMATES_SOURCE_DIR) + "/content";
+}
+
 bool Content::ReadFile(const std::string& path, std::string& out, std::string* error, size_t maxBytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {

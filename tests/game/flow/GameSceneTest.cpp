@@ -6,6 +6,8 @@
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Graphic.hpp"
+#include "engine/core/Actions.hpp"
+#include "game/GameActions.hpp"
 #include "game/flow/Loading.hpp"
 #include "tests/game/flow/FlowFixture.hpp"
 
@@ -147,3 +149,15 @@ TEST_F(GameScene, TimerLeavesEveryBoardUncovered) {
     }
   }
 }
+
+namespace {
+TEST_F(GameScene, NamedActionsAreRegisteredByTheGamesExplicitCall) {
+  game::RegisterGameActions();
+  LaunchAndStart();
+  ASSERT_TRUE(eng::ActionRegistry::Has(*gm(), "HideLevelHUD"));
+  eng::CallList{{"GameManager", "HideLevelHUD"}}.Invoke(*world_);
+  EXPECT_EQ(Find("HUD"), nullptr);
+  eng::CallList{{"GameManager", "ShowLevelHUD"}}.Invoke(*world_);
+  EXPECT_NE(Find("HUD"), nullptr);
+}
+}  // namespace
