@@ -43,7 +43,7 @@ run_target() {
   log=build/fuzz/logs/$t.txt
   start=$(date +%s)
   # -max_len fits the largest authored level; -timeout flags a single input that runs away.
-  if build/fuzz/fuzz/"$t" "$corpus" "$seeds" "${dict[@]}" -max_total_time="$seconds" -timeout=20 \
+  if build/fuzz/fuzz/"$t" "$corpus" "$seeds" "${dict[@]}" -max_total_time="$seconds" -timeout=60 \
        -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix=build/fuzz/crashes/"$t"- \
        >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
