@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Saturate.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Graphic.hpp"
@@ -101,7 +102,8 @@ void Boosters::OnTimeBoosterClicked() {
   {
     eng::Prefs::Batch batch;  // the stock and the lifetime count in one save
     user->UseTimeBooster();
-    eng::Prefs::SetInt(TIME_BOOSTER_COUNT_KEY, eng::Prefs::GetInt(TIME_BOOSTER_COUNT_KEY, 0) + 1);
+    eng::Prefs::SetInt(TIME_BOOSTER_COUNT_KEY,
+                       eng::SaturatingAdd(eng::Prefs::GetInt(TIME_BOOSTER_COUNT_KEY, 0), 1));
     user->SaveUserData();
   }
   if (gm) gm->StartTimeFreeze();

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Saturate.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/render/SpriteRenderer.hpp"
@@ -59,7 +60,8 @@ void VisualHint::OnHintBoosterClicked() {
   {
     eng::Prefs::Batch batch;  // the stock and the lifetime count in one save
     user->UseHintBooster();
-    eng::Prefs::SetInt(HINT_BOOSTER_COUNT_KEY, eng::Prefs::GetInt(HINT_BOOSTER_COUNT_KEY, 0) + 1);
+    eng::Prefs::SetInt(HINT_BOOSTER_COUNT_KEY,
+                       eng::SaturatingAdd(eng::Prefs::GetInt(HINT_BOOSTER_COUNT_KEY, 0), 1));
     user->SaveUserData();
   }
   if (gm) gm->UpdateBoosterUI();
