@@ -230,4 +230,5 @@ TEST(CrashKills, EveryKillDuringPlayAndSavesLeavesOneConsistentRecord) {
   ASSERT_FALSE(state.is_null()) << run.errors;
   EXPECT_EQ(state["level"], level);
   EXPECT_EQ(state["layout"], layout);
+  if (!::testing::Test::HasFailure()) fs::remove_all(root);  // kept for a look when something failed
 }
