@@ -88,6 +88,8 @@ void ErrorPopup::OnCloseFinished() {
 eng::Template MakeErrorPopupTemplate() {
   return [](eng::World&, eng::GameObject* parent) -> eng::GameObject* {
     eng::GameObject* root = BuildPopupTree(parent, "ErrorPopup");
+    // Active while the component is added, so it finds its parts at once; Show() scales it in.
+    root->SetActive(true);
     root->AddComponent<ErrorPopup>();
     return root;
   };
