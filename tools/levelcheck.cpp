@@ -106,7 +106,9 @@ long CheckOne(const std::string& path, const game::PeopleTable& people, const Op
             << " of the binding passengers; difficulty " << solved.difficulty << "; shortest "
             << solved.drops.size() << " drop(s)" << wrote << "\n";
   for (const std::string& w : warnings) std::cout << "  warning: " << path << ": " << w << "\n";
-  totals.warnings += static_cast<int>(warnings.size());
+  for (const game::LevelProblem& w : level.warnings)
+    std::cout << "  warning: " << w.file << ": " << w.jsonPath << ": " << w.message << "\n";
+  totals.warnings += static_cast<int>(warnings.size() + level.warnings.size());
   return solved.difficulty;
 }
 

@@ -5,13 +5,14 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/ui/Button.hpp"
+#include "game/audio/AudioService.hpp"
 
 namespace game {
 
 class SFXButton : public eng::Component {
  public:
-  std::string sfxKey = "ButtonClick";  // an AudioService::SFXKeys value
-  eng::Ref<eng::Button> button;        // the button on this object, found at creation
+  std::string sfxKey = AudioService::SFXKeys::ButtonClick;  // an AudioService::SFXKeys value
+  eng::Ref<eng::Button> button;                             // the button on this object, found at creation
 
   // Plays sfxKey through the scene's AudioService, when there is one and the key is not empty.
   void PlaySFX();

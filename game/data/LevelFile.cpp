@@ -198,21 +198,34 @@ void ReadRequirement(JsonFields& f, IdTable& ids, const json& item, const std::s
   ReadTargets(f, ids, item, at, "targetAreas", IdKind::Area, r.targetAreas);
   f.String(item, at, "description", r.description, true, true);
 
-  if (!r.character.empty() && std::find(r.targetCharacters.begin(), r.targetCharacters.end(), r.character) !=
-                                  r.targetCharacters.end()) {
-    f.Problem(JsonFields::Key(at, "targetCharacters"), "a character cannot be its own target");
-  }
+  // Wishes the rules allow but that are most likely a slip are warnings (levelcheck prints them); only a
+  // wish that can never hold, so that the level can never be cleared, refuses the level.
+  auto warn = [&](const std::string& path, const std::string& message) {
+    level.warnings.push_back({f.File(), path, message});
+  };
+  const bool ownTarget =
+      !r.character.empty() && std::find(r.targetCharacters.begin(), r.targetCharacters.end(), r.character) !=
+                                  r.targetCharacters.end();
   if (wishKnown) {
     const bool anyTarget = !r.targetCharacters.empty() || !r.targetSeats.empty() || !r.targetAreas.empty();
+    // A character is never next to itself: as a target of its own it counts for nothing.
+    const bool otherTarget = !r.targetSeats.empty() || !r.targetAreas.empty() ||
+                             std::any_of(r.targetCharacters.begin(), r.targetCharacters.end(),
+                                         [&](const std::string& t) { return t != r.character; });
     if ((r.wishType == WishType::Alone || r.wishType == WishType::Special) && anyTarget) {
-      f.Problem(at, std::string(WishTypeName(r.wishType)) + " takes no targets; they would be ignored");
-    }
-    if (r.wishType == WishType::NextTo && !anyTarget) {
-      f.Problem(at, "NextTo without targets can never hold");
-    }
-    if ((r.wishType == WishType::NotNextTo || r.wishType == WishType::NextToAll) && !anyTarget) {
-      f.Problem(at,
-                std::string(WishTypeName(r.wishType)) + " without targets holds on any seat; use Special");
+      warn(at, std::string(WishTypeName(r.wishType)) + " takes no targets; they are ignored");
+    } else if (r.wishType == WishType::NextTo && !otherTarget) {
+      f.Problem(at, anyTarget ? "NextTo with only the character itself as target can never hold"
+                              : "NextTo without targets can never hold");
+    } else if (r.wishType == WishType::NextToAll && !r.targetCharacters.empty() &&
+               std::all_of(r.targetCharacters.begin(), r.targetCharacters.end(),
+                           [&](const std::string& t) { return t == r.character; })) {
+      f.Problem(at, "NextToAll with only the character itself as target can never hold");
+    } else if ((r.wishType == WishType::NotNextTo || r.wishType == WishType::NextToAll) && !anyTarget) {
+      warn(at, std::string(WishTypeName(r.wishType)) + " without targets holds on any seat; use Special");
+    } else if (ownTarget) {
+      warn(JsonFields::Key(at, "targetCharacters"),
+           "a character is its own target; that target counts for nothing");
     }
   }
   level.requirements.push_back(std::move(r));

@@ -60,6 +60,9 @@ struct LevelFile {
   std::vector<nlohmann::json> setPieces;                      // kept as authored
   std::vector<std::pair<std::string, std::string>> solution;  // drops in order: (character id, seat id)
   std::string sourcePath;
+  // Suspicious but playable parts (a wish whose targets are ignored, one that always holds): the level
+  // loads, and levelcheck prints them.
+  std::vector<LevelProblem> warnings;
 
   // Lookups by id; nullptr when absent. `areaOf` receives the seat's area.
   const AreaDef* FindArea(const std::string& id) const;

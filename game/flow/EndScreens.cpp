@@ -35,11 +35,6 @@ constexpr float kCloseDelay = 0.5f;    // seconds between the plain claim's last
 const eng::Vec3 kTall{0.96f, 1.05f, 1};
 const eng::Vec3 kWide{1.05f, 0.96f, 1};
 
-int PlayerLevel() {
-  UserManager* user = UserManager::Instance.Get();
-  return user ? user->CurrentLevel() : 1;
-}
-
 void Vibrate() {
   if (AudioService* audio = AudioService::Instance.Get()) audio->PlayVibrationTick();
 }

@@ -37,10 +37,7 @@ bool FirstLevelGuide::LevelOver() const {
   return !gm || gm->IsLevelComplete();
 }
 
-bool FirstLevelGuide::OnFirstLevel() const {
-  UserManager* user = UserManager::Instance.Get();
-  return (user ? user->CurrentLevel() : 1) == 1;
-}
+bool FirstLevelGuide::OnFirstLevel() const { return PlayerLevel() == 1; }
 
 bool FirstLevelGuide::OverlayShown() const {
   eng::GameObject* overlay = Overlay();

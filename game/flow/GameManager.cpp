@@ -40,7 +40,7 @@ void GameManager::Start() {
 
   eng::Analytics::LogEvent("game_scene_started");
 
-  int level = user ? user->CurrentLevel() : 1;
+  int level = PlayerLevel();
   OnLevelStarted.Raise(level);
 
   if (AreaCompletionTracker* tracker = features_->areaCompletionTracker.Get()) tracker->ResetTracker();

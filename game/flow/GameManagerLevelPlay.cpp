@@ -24,11 +24,6 @@ namespace game {
 namespace {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-int PlayerLevel() {
-  UserManager* user = UserManager::Instance.Get();
-  return user ? user->CurrentLevel() : 1;
-}
-
 void PlaySfx(const char* key) {
   if (AudioService* audio = AudioService::Instance.Get()) audio->PlaySFXByKey(key);
 }

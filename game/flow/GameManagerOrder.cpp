@@ -106,7 +106,7 @@ void GameManager::ChooseNextLayout() {
   // screen's caller saves inside its own batch) reaches the store in one transaction.
   eng::Prefs::Batch batch;
   UserManager* user = UserManager::Instance.Get();
-  int level = user ? user->CurrentLevel() : 1;
+  int level = PlayerLevel();
   totalLevelsCompleted = eng::SaturatingAdd(totalLevelsCompleted, 1);
   eng::Log::Info(eng::Str("Total levels completed: ", totalLevelsCompleted));
   UpdateCoinDisplay();
@@ -165,7 +165,7 @@ eng::Routine GameManager::NextLevelRoutine() {
     if (!*hidden) eng::Log::Warning("Next level: the win screen did not report its hide; going on");
   }
   UserManager* user = UserManager::Instance.Get();
-  int level = user ? user->CurrentLevel() : 1;
+  int level = PlayerLevel();
   OnLevelCompleted.Raise(level);
   int next = level >= LevelCount() ? 1 : level + 1;
   if (user) user->SetLevel(next);

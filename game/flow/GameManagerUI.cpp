@@ -22,8 +22,7 @@ void GameManager::ShowLevelHUD() {
   if (eng::GameObject* h = hud.Get()) h->SetActive(true);
   HideScreens();
   if (eng::Text* t = textLevel.Get()) {
-    UserManager* user = UserManager::Instance.Get();
-    t->text = eng::Str("Level ", user ? user->CurrentLevel() : 1);
+    t->text = eng::Str("Level ", PlayerLevel());
   }
 }
 
@@ -45,7 +44,7 @@ void GameManager::UpdateCoinDisplay() {
     return;
   }
   UserManager* user = UserManager::Instance.Get();
-  int level = user ? user->CurrentLevel() : 1;
+  int level = PlayerLevel();
   if (eng::GameObject* frame = frameCoin.Get()) frame->SetActive(level > 1);
   if (level <= 1) {
     eng::Log::Info("Coin UI hidden for level 1");

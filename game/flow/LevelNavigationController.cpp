@@ -7,19 +7,12 @@
 
 namespace game {
 
-namespace {
-int CurrentPlayerLevel() {
-  UserManager* user = UserManager::Instance.Get();
-  return user ? user->CurrentLevel() : 1;
-}
-}  // namespace
-
 void LevelNavigationController::GoToNextLevel() {
   if (!GameManager::Instance) {
     eng::Log::Error("LevelNavigationController: no GameManager in the scene");
     return;
   }
-  int current = CurrentPlayerLevel();
+  int current = PlayerLevel();
   int target = current >= maxLevel ? 1 : current + 1;
   LoadLevel(target);
 }
@@ -29,7 +22,7 @@ void LevelNavigationController::GoToPreviousLevel() {
     eng::Log::Error("LevelNavigationController: no GameManager in the scene");
     return;
   }
-  int current = CurrentPlayerLevel();
+  int current = PlayerLevel();
   int target = current >= 2 ? current - 1 : maxLevel;
   LoadLevel(target);
 }

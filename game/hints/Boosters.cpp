@@ -57,7 +57,7 @@ eng::Vec2 ScreenPositionOf(const eng::Button* button) {
 void Boosters::UpdateBoosterUI() {
   UserManager* user = UserManager::Instance.Get();
   GameManager* gm = GameManager::Instance.Get();
-  int level = user ? user->CurrentLevel() : 1;
+  int level = PlayerLevel();
   int timeStock = user ? user->BoosterTimeCount() : 0;
   int hintStock = user ? user->BoosterHintCount() : 0;
   bool shown = level > 1;

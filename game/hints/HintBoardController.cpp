@@ -21,11 +21,6 @@ namespace game {
 
 namespace {
 
-int PlayerLevel() {
-  UserManager* user = UserManager::Instance.Get();
-  return user ? user->CurrentLevel() : 1;
-}
-
 // Shows a rewarded advertisement; `reward` runs on the main thread once it is earned. False when none
 // is ready.
 bool WatchRewardedAd(std::function<void()> reward) {

@@ -287,4 +287,9 @@ void UserManager::DeleteAllSaveData() {
   Log::Info("All save data deleted successfully");
 }
 
+int PlayerLevel() {
+  UserManager* user = UserManager::Instance.Get();
+  return user ? user->CurrentLevel() : 1;
+}
+
 }  // namespace game

@@ -122,4 +122,7 @@ class UserManager : public eng::Component {
   float _saveDelayTimer = 0;  // game seconds since the last change while dirty
 };
 
+// The player's level number: CurrentLevel of the live store, 1 when there is none.
+int PlayerLevel();
+
 }  // namespace game

@@ -128,7 +128,7 @@ void LevelContainer::OnCharacterDragStart(CharacterController* character) {
   level_controller::ClearHintIfActive();
   UnhighlightAllCharacters();
   UnhighlightAllSeats();
-  PlaySfx("Pick");
+  PlaySfx(AudioService::SFXKeys::Pick);
   if (alive) ShowWish(character);
 }
 
@@ -164,7 +164,7 @@ void LevelContainer::OnCharacterDropped(CharacterController* character) {
         ShowWish(character);
         break;
     }
-    PlaySfx("Pop");
+    PlaySfx(AudioService::SFXKeys::Pop);
     return;
   }
 
@@ -174,7 +174,7 @@ void LevelContainer::OnCharacterDropped(CharacterController* character) {
   ShowWish(character);
   character->ResetPosition();
   character->Idle();
-  PlaySfx("Cancel");
+  PlaySfx(AudioService::SFXKeys::Cancel);
 }
 
 // ---- highlights and bubbles
@@ -367,7 +367,7 @@ void LevelContainer::CheckAllRequirements() {
 
   eng::Log::Info(eng::Str("Level ", levelData.levelId, " cleared"));
   level_controller::SetLevelComplete();
-  PlaySfx("Success");
+  PlaySfx(AudioService::SFXKeys::Success);
   AllCharactersCelebrate();
   level_controller::PlayConfetti();
   eng::Tweens::DelayedCall(

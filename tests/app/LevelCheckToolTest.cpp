@@ -92,6 +92,23 @@ TEST(LevelCheckTool, ALevelThatCannotBeClearedIsNamedAndFailsTheRun) {
       << run.out;
 }
 
+TEST(LevelCheckTool, ASuspiciousWishIsPrintedAsAWarningAndTheLevelStillPasses) {
+  // Leo's Special wish names Ana, which the rules ignore; Ana wants to sit by herself among others.
+  json level = Level(
+      "odd",
+      {Wish("ana", "NextTo", json::array({"leo", "ana"})), Wish("leo", "Special", json::array({"ana"}))}, 2);
+  std::string dir = Folder("lc_warning", {{"odd.json", level}});
+  ToolRun run = RunLevelCheck("--levels " + dir);
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_NE(run.out.find("OK " + dir + "/odd.json"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("warning: " + dir + "/odd.json: $.requirements[1]: Special takes no targets"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("$.requirements[0].targetCharacters: a character is its own target"),
+            std::string::npos)
+      << run.out;
+}
+
 TEST(LevelCheckTool, ALevelWithoutASolutionIsSolvedAndWriteStoresIt) {
   // Mei wants Ana beside her, Ana wants Leo away from her, Leo does not mind.
   json level = Level("pair",

@@ -150,8 +150,17 @@ TEST(LevelFile, EachBrokenSnippetIsRefusedWithItsPath) {
        "unknown field 'colour'"},
       {"other format", [](json& j) { j["format"] = 2; }, "$.format", "unsupported format 2"},
       {"zero time limit", [](json& j) { j["timeLimit"] = 0; }, "$.timeLimit", "-1 (untimed)"},
-      {"targets on a Special wish", [](json& j) { j["requirements"][1]["targetSeats"] = {"t1"}; },
-       "$.requirements[1]", "takes no targets"},
+      {"NextTo with no targets", [](json& j) { j["requirements"][0].erase("targetCharacters"); },
+       "$.requirements[0]", "NextTo without targets can never hold"},
+      {"NextTo with only itself", [](json& j) { j["requirements"][0]["targetCharacters"] = {"ana"}; },
+       "$.requirements[0]", "can never hold"},
+      {"NextToAll with only itself",
+       [](json& j) {
+         j["requirements"][0]["wishType"] = "NextToAll";
+         j["requirements"][0]["targetCharacters"] = {"ana"};
+         j["requirements"][0]["targetSeats"] = {"t1"};
+       },
+       "$.requirements[0]", "can never hold"},
       {"solution onto an unknown seat", [](json& j) { j["solution"][0][1] = "t9"; }, "$.solution[0][1]",
        "unknown seat 't9'"},
       {"solution reuses a seat", [](json& j) { j["solution"][1][1] = "t1"; }, "$.solution[1][1]",
@@ -172,6 +181,40 @@ TEST(LevelFile, EachBrokenSnippetIsRefusedWithItsPath) {
     EXPECT_EQ(level.levelId, "untouched");
     EXPECT_TRUE(level.areas.empty());
   }
+}
+
+TEST(LevelFile, SuspiciousButPlayableWishesLoadWithAWarning) {
+  const std::vector<BrokenCase> cases = {
+      {"targets on a Special wish", [](json& j) { j["requirements"][1]["targetSeats"] = {"t1"}; },
+       "$.requirements[1]", "takes no targets"},
+      {"targets on an Alone wish", [](json& j) { j["requirements"][2]["targetCharacters"] = {"ana"}; },
+       "$.requirements[2]", "takes no targets"},
+      {"NotNextTo without targets",
+       [](json& j) {
+         j["requirements"][0]["wishType"] = "NotNextTo";
+         j["requirements"][0].erase("targetCharacters");
+       },
+       "$.requirements[0]", "holds on any seat"},
+      {"its own target beside another",
+       [](json& j) {
+         j["requirements"][0]["targetCharacters"] = {"leo", "ana"};
+       },
+       "$.requirements[0].targetCharacters", "its own target"},
+  };
+  for (const BrokenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    json doc = BaseLevel();
+    c.breakIt(doc);
+    LevelFile level;
+    std::vector<LevelProblem> problems;
+    EXPECT_TRUE(Load(doc.dump(2), level, problems)) << game::FormatProblems(problems);
+    EXPECT_TRUE(problems.empty());
+    EXPECT_TRUE(HasProblem(level.warnings, c.path, c.fragment)) << game::FormatProblems(level.warnings);
+  }
+  LevelFile clean;
+  std::vector<LevelProblem> problems;
+  ASSERT_TRUE(Load(BaseLevel().dump(), clean, problems));
+  EXPECT_TRUE(clean.warnings.empty()) << game::FormatProblems(clean.warnings);
 }
 
 TEST(LevelFile, ReportsEveryProblemNotOnlyTheFirst) {
