@@ -2,6 +2,7 @@
 // drag, and the peak memory of a headless run through every level.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -103,7 +104,7 @@ void BM_HeadlessAutoplayPeakMemory(benchmark::State& state) {
     return;
   }
   auto dataDir = std::filesystem::temp_directory_path() / "seatmates-bench-data";
-  long peakKb = 0, hwmKb = 0;
+  long peakKb = 0, hwmKb = 0, anonKb = 0;
   for (auto _ : state) {
     std::filesystem::remove_all(dataDir);
     std::filesystem::create_directories(dataDir);
@@ -134,8 +135,10 @@ void BM_HeadlessAutoplayPeakMemory(benchmark::State& state) {
     while ((done = wait4(pid, &status, WNOHANG, &usage)) == 0) {
       if (std::FILE* f = std::fopen(statusPath.c_str(), "r")) {
         char line[256];
-        while (std::fgets(line, sizeof line, f))
+        while (std::fgets(line, sizeof line, f)) {
           if (std::strncmp(line, "VmHWM:", 6) == 0) hwmKb = std::max(hwmKb, std::atol(line + 6));
+          if (std::strncmp(line, "RssAnon:", 8) == 0) anonKb = std::max(anonKb, std::atol(line + 8));
+        }
         std::fclose(f);
       }
       usleep(1000);
@@ -153,10 +156,66 @@ void BM_HeadlessAutoplayPeakMemory(benchmark::State& state) {
   rusage self{};
   getrusage(RUSAGE_SELF, &self);
   state.counters["peak_rss"] = bytes(hwmKb);
+  state.counters["peak_private"] = bytes(anonKb);  // anonymous memory: the game's own, no mapped files
   state.counters["ru_maxrss"] = bytes(peakKb);
   state.counters["bench_maxrss"] = bytes(long(self.ru_maxrss));
 }
 BENCHMARK(BM_HeadlessAutoplayPeakMemory)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The window (under whatever display is set, e.g. xvfb-run) playing the levels by their solutions for
+// 12 seconds, then asked to quit. peak_private is the highest RssAnon (private anonymous memory:
+// the game's own allocations, SDL's surfaces and the renderer's buffers), peak_rss the high-water mark
+// of everything resident including mapped libraries (Mesa's software GL maps about 55 MB).
+void BM_WindowPeakMemory(benchmark::State& state) {
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "seatmates";
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    state.SkipWithError("no display (run under xvfb-run)");
+    return;
+  }
+  auto dataDir = std::filesystem::temp_directory_path() / "seatmates-bench-window-data";
+  long hwmKb = 0, anonKb = 0;
+  for (auto _ : state) {
+    std::filesystem::remove_all(dataDir);
+    std::filesystem::create_directories(dataDir);
+    std::string exePath = exe.string(), dataPath = dataDir.string();
+    std::vector<char*> argv = {exePath.data(), const_cast<char*>("--autoplay"),
+                               const_cast<char*>("--data-dir"), dataPath.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, exePath.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      state.SkipWithError("could not start the game");
+      return;
+    }
+    std::string statusPath = "/proc/" + std::to_string(pid) + "/status";
+    int status = 0;
+    for (int ms = 0; ms < 12000 && waitpid(pid, &status, WNOHANG) == 0; ms += 2) {
+      if (std::FILE* f = std::fopen(statusPath.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+          if (std::strncmp(line, "VmHWM:", 6) == 0) hwmKb = std::max(hwmKb, std::atol(line + 6));
+          if (std::strncmp(line, "RssAnon:", 8) == 0) anonKb = std::max(anonKb, std::atol(line + 8));
+        }
+        std::fclose(f);
+      }
+      usleep(2000);
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+  }
+  auto bytes = [](long kb) {
+    return benchmark::Counter(double(kb) * 1024.0, benchmark::Counter::kDefaults,
+                              benchmark::Counter::OneK::kIs1024);
+  };
+  state.counters["peak_rss"] = bytes(hwmKb);
+  state.counters["peak_private"] = bytes(anonKb);
+  std::filesystem::remove_all(dataDir);
+}
+BENCHMARK(BM_WindowPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Seats every character but the first two, then drops the first character alternately on the two free
 // seats; the second stays standing, so the level is never cleared. Each iteration is one drop as the
@@ -238,6 +297,7 @@ BENCHMARK(BM_DropGeneratedLevel)
     ->Arg(300)
     ->Arg(1000)
     ->Arg(3000)
+    ->Arg(10000)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::oN);
 
