@@ -34,7 +34,9 @@ threaded=$(( ${threaded:-0} + ${threadedGame:-0} ))
 fuzzed=0
 if command -v clang++-14 >/dev/null; then
   echo "== Short fuzz runs of every fuzz target (build/fuzz; tools/fuzz.sh SECONDS runs them longer)"
-  tools/fuzz.sh 3 | tee build/fuzz-short.txt
+  # From the seeds alone, so a corpus grown by long runs does not make this slow.
+  rm -rf build/fuzz/short-corpus
+  FUZZ_CORPUS=build/fuzz/short-corpus tools/fuzz.sh 3 | tee build/fuzz-short.txt
   fuzzed=$(grep -c ': ok,' build/fuzz-short.txt || true)
 fi
 

@@ -4,6 +4,7 @@
 # fuzz/corpora/<name>; a crash leaves its input under build/fuzz/crashes/ and fails the script.
 # Usage: tools/fuzz.sh [SECONDS] [TARGET...]   e.g. tools/fuzz.sh 600   or   tools/fuzz.sh 5 fuzz_level
 #        FUZZ_PARALLEL=6 tools/fuzz.sh 600   runs six targets at once
+#        FUZZ_CORPUS=DIR keeps the growing corpora under DIR instead of build/fuzz/corpus
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -35,7 +36,7 @@ run_target() {
   name=${t#fuzz_}
   seeds=fuzz/corpora/$name
   [ "$name" = level_structured ] && seeds=fuzz/corpora/level
-  corpus=build/fuzz/corpus/$t
+  corpus=${FUZZ_CORPUS:-build/fuzz/corpus}/$t
   mkdir -p "$corpus"
   local dict=()
   [ -f "fuzz/dicts/$name.dict" ] && dict=(-dict="fuzz/dicts/$name.dict")
