@@ -17,6 +17,7 @@
 #include "game/flow/GameManager.hpp"
 #include "game/flow/LevelNavigationController.hpp"
 #include "game/flow/Loading.hpp"
+#include "game/hints/BoosterPopupController.hpp"
 #include "game/hints/Boosters.hpp"
 #include "game/hints/CharacterHintBoard.hpp"
 #include "game/hints/HintBoardController.hpp"
@@ -177,6 +178,10 @@ void HintsState(nlohmann::json& s, game::LevelIds* ids) {
   }
   s["hintBoardButton"] = button;
   s["hintBoard"] = board;
+  if (!s.contains("popups")) s["popups"] = nlohmann::json::array();
+  auto* offer = boosters ? boosters->popupController.Get() : nullptr;
+  if (offer && offer->gameObject().activeInHierarchy()) s["popups"].push_back("BoosterPopupController");
+  if (!board.is_null()) s["popups"].push_back("CharacterHintBoard");
 
   nlohmann::json labels = nlohmann::json::array();
   if (gm)

@@ -110,6 +110,7 @@ const std::vector<GameScenePart>& GameSceneParts() {
       // ---- features: one line each
       BuildMessagePopupsPart,  // the error popup and the not-enough-coin popup (under build.uiCanvas)
       BuildEndScreensPart,     // the win and fail screens
+      BuildBoosterOfferPart,   // the booster offer popup (after the not-enough-coin popup)
   };
   return parts;
 }

@@ -120,6 +120,7 @@ void Boosters::OfferBooster(ResourceType booster) {
     return;
   }
   eng::Ref<Boosters> self = this;
+  popup->SetBoosterIcon(booster);
   if (booster == ResourceType::Time) {
     popup->ShowPopup(
         [self] {

@@ -148,4 +148,10 @@ void BuildHintsPart(GameSceneBuild& build) {
                          &gm));
 }
 
+void BuildBoosterOfferPart(GameSceneBuild& build) {
+  auto* boosters = dynamic_cast<Boosters*>(build.features.boosterPanel.Get());
+  BoosterPopupController* popup = BuildBoosterPopup(build);
+  if (boosters) boosters->popupController = popup;
+}
+
 }  // namespace game

@@ -9,5 +9,7 @@ struct GameSceneBuild;
 
 // The game scene's part; the buttons go on the HUD root (hidden and shown with the HUD).
 void BuildHintsPart(GameSceneBuild& build);
+// The booster offer popup under the popups' canvas, linked into the boosters (after BuildHintsPart).
+void BuildBoosterOfferPart(GameSceneBuild& build);
 
 }  // namespace game

@@ -307,3 +307,30 @@ TEST(HintBoard, FreeOnceThenACooldownThatRunsWhileTheGameIsClosedAndAnAdvertisem
   auto ready = RunGame("clock +430\nwait 2.6\nstate\n", data);  // past the restarted cooldown
   EXPECT_EQ(LastState(ready)["hintBoardButton"]["text"], "Ready!");
 }
+
+TEST(BoosterOffer, AWatchedAdvertisementGivesOneUseAndTheCountdownGoesOn) {
+  json wishes = {Wish("ana", "NextTo", {{"targetCharacters", {"mei"}}}), Wish("mei", "Special")};
+  std::string dir = BoardDir("offer-ad", wishes, false);
+  // The three hints of the stock, the last one dismissed by a tap on the field.
+  std::string emptyHints =
+      "click hintBoosterButton\nclick hintBoosterButton\nclick hintBoosterButton\nwait 0.3\n"
+      "press 270 400\nrelease 270 400\n";
+  auto run =
+      RunGame(Start() + "drop mei t00\ndrop leo t11\nwait 0.3\n" + emptyHints +
+                  "click hintBoosterButton\nwait 0.5\nstate\nclick useOtherOptionButton\nwait 0.5\nstate\n"
+                  "ads watch\nframes 3\nstate\n",
+              Flags(dir, testsupport::TempDir("offer-ad-data")));
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  auto states = run.All("frame");
+  ASSERT_EQ(states.size(), 3u);
+  EXPECT_EQ(states[0]["popups"], json({"BoosterPopupController"}));
+  EXPECT_TRUE(states[0]["timerPaused"]);
+  EXPECT_TRUE(states[0]["boosterBadges"]["hint"]) << "an empty booster wears the advertisement badge";
+  EXPECT_TRUE(states[0]["hint"].is_null());
+  EXPECT_EQ(states[1]["popups"], json::array());
+  EXPECT_FALSE(states[1]["ad"].is_null()) << "the rewarded advertisement is on screen";
+  EXPECT_TRUE(states[2]["ad"].is_null());
+  EXPECT_EQ(states[2]["hint"]["character"], "ana") << states[2]["hint"].dump();
+  EXPECT_FALSE(states[2]["timerPaused"]);
+  EXPECT_EQ(states[2]["boosters"]["hint"], 0) << "nothing is added to the stock";
+}
