@@ -81,7 +81,6 @@ void BoosterPopupController::AnimateClosePopup(std::function<void()> onComplete)
     HideOverlay();
     popup->isProcessingClick = false;
     popup->gameObject().SetActive(false);
-    popup->OnClosed.Raise();
     if (onComplete) onComplete();
     ResumeCountdown();
   });
