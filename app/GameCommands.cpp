@@ -178,10 +178,6 @@ void HintsState(nlohmann::json& s, game::LevelIds* ids) {
   }
   s["hintBoardButton"] = button;
   s["hintBoard"] = board;
-  if (!s.contains("popups")) s["popups"] = nlohmann::json::array();
-  auto* offer = boosters ? boosters->popupController.Get() : nullptr;
-  if (offer && offer->gameObject().activeInHierarchy()) s["popups"].push_back("BoosterPopupController");
-  if (!board.is_null()) s["popups"].push_back("CharacterHintBoard");
 
   nlohmann::json labels = nlohmann::json::array();
   if (gm)
@@ -228,6 +224,8 @@ nlohmann::json OpenPopups(eng::World& world) {
     if (message.is_null()) message = LabelText(go, "Text - Message");
     add(go, title, message);
   }
+  for (auto* board : world.FindObjectsOfType<game::CharacterHintBoard>())
+    if (board->IsOpen()) add(board->gameObject(), nullptr, nullptr);
   std::stable_sort(entries.begin(), entries.end(),
                    [](const Entry& a, const Entry& b) { return a.layer < b.layer; });
   nlohmann::json out = nlohmann::json::array();

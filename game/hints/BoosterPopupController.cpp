@@ -13,6 +13,7 @@
 #include "game/hints/ResourceUse.hpp"
 #include "game/player/CoinEffect.hpp"
 #include "game/player/UserManager.hpp"
+#include "game/popups/MessagePopups.hpp"
 #include "game/popups/UiKit.hpp"
 
 namespace game {
@@ -136,8 +137,12 @@ void BoosterPopupController::SetBoosterIcon(ResourceType booster) {
 }
 
 void BoosterPopupController::ShowNotEnoughCoinPopup() {
-  // Until the message box is part of the scene the overlay must not stay up over the board.
-  eng::Log::Warning("Not Enough Coin: You don't have enough coin");
+  if (game::notEnoughCoinPopup* popup = notEnoughCoinPopup.Get()) {
+    popup->Show("Not Enough Coin", "You don't have enough coin");  // it hides the overlay when closed
+    return;
+  }
+  // Without the message box nothing would ever lift the dim overlay from the board.
+  eng::Log::Warning("Not Enough Coin: the message box is missing");
   HideOverlay();
 }
 
@@ -170,6 +175,7 @@ BoosterPopupController* BuildBoosterPopup(GameSceneBuild& build) {
   popup->useOtherOptionButton = ad;
   popup->Close = close;
   popup->messageText = message;
+  popup->notEnoughCoinPopup = build.world.FindObjectOfType<game::notEnoughCoinPopup>(true);
   popup->boosterIcon = icon;
   popup->timeIcon = eng::Sprites::Load("art/hints/time_icon.svg");
   popup->hintIcon = eng::Sprites::Load("art/hints/hint_icon.svg");

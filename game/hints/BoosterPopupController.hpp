@@ -23,6 +23,7 @@ class Text;
 namespace game {
 
 struct GameSceneBuild;
+class notEnoughCoinPopup;
 
 class BoosterPopupController : public Popup {
  public:
@@ -36,9 +37,10 @@ class BoosterPopupController : public Popup {
   eng::Ref<eng::Button> Close;  // closes without choosing
   int coinCost = 300;
   eng::Template resourceUseTemplate;
-  eng::Ref<eng::GameObject> canvasParent;  // parent of the coin's resource-use effect
-  eng::Ref<eng::Text> messageText;         // layout only; the code never changes it
-  eng::Ref<eng::Image> boosterIcon;        // shows which booster is offered
+  eng::Ref<eng::GameObject> canvasParent;                 // parent of the coin's resource-use effect
+  eng::Ref<game::notEnoughCoinPopup> notEnoughCoinPopup;  // shown when the coins are short
+  eng::Ref<eng::Text> messageText;                        // layout only; the code never changes it
+  eng::Ref<eng::Image> boosterIcon;                       // shows which booster is offered
   eng::Sprite timeIcon, hintIcon;
   std::function<void()> onUseCoinCallback, onUseOtherCallback;
 

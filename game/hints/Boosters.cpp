@@ -175,7 +175,7 @@ void Boosters::OnUseAlternative2() {
 void Boosters::ShowAdFailedPopup(const std::string& boosterType) {
   std::string message =
       "Sorry, no ads are available for " + boosterType + " right now. Please try again later.";
-  eng::Log::Warning("No ads available! " + message);
+  if (GameManager* gm = GameManager::Instance.Get()) gm->ShowErrorPopup("No ads available!", message);
 }
 
 void Boosters::CreateResourceEffectAtPosition(ResourceType type, int count, eng::Vec2 position) {

@@ -31,7 +31,7 @@ bool WatchRewardedAd(std::function<void()> reward) {
 }
 
 void ShowError(const std::string& title, const std::string& message) {
-  eng::Log::Warning(title + ": " + message);
+  if (GameManager* gm = GameManager::Instance.Get()) gm->ShowErrorPopup(title, message);
 }
 
 }  // namespace

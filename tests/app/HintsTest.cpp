@@ -323,7 +323,8 @@ TEST(BoosterOffer, AWatchedAdvertisementGivesOneUseAndTheCountdownGoesOn) {
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   auto states = run.All("frame");
   ASSERT_EQ(states.size(), 3u);
-  EXPECT_EQ(states[0]["popups"], json({"BoosterPopupController"}));
+  ASSERT_EQ(states[0]["popups"].size(), 1u) << states[0]["popups"].dump();
+  EXPECT_EQ(states[0]["popups"][0]["name"], "BoosterPopupController");
   EXPECT_TRUE(states[0]["timerPaused"]);
   EXPECT_TRUE(states[0]["boosterBadges"]["hint"]) << "an empty booster wears the advertisement badge";
   EXPECT_TRUE(states[0]["hint"].is_null());
@@ -333,4 +334,32 @@ TEST(BoosterOffer, AWatchedAdvertisementGivesOneUseAndTheCountdownGoesOn) {
   EXPECT_EQ(states[2]["hint"]["character"], "ana") << states[2]["hint"].dump();
   EXPECT_FALSE(states[2]["timerPaused"]);
   EXPECT_EQ(states[2]["boosters"]["hint"], 0) << "nothing is added to the stock";
+}
+
+TEST(BoosterOffer, TooFewCoinsOrNoAdvertisementSayWhyAndTheDimLiftsWhenClosed) {
+  json wishes = json::array({Wish("ana", "Special")});
+  std::string dir = BoardDir("offer-none", wishes);
+  std::string emptyTime =
+      "click timeBoosterButton\nwait 31\nclick timeBoosterButton\nwait 31\n"
+      "click timeBoosterButton\nwait 31\n";
+  auto run = RunGame("ads offline\n" + Start() + emptyTime +
+                         "click timeBoosterButton\nwait 0.5\nclick useCoinButton\nwait 0.5\nstate\n"
+                         "click Button - OK\nwait 0.5\nstate\n"
+                         "click timeBoosterButton\nwait 0.5\nclick useOtherOptionButton\nwait 0.5\nstate\n",
+                     Flags(dir, testsupport::TempDir("offer-none-data")) + " --strict");
+  ASSERT_EQ(run.exitCode, 0) << run.errors << run.lines.back();
+  auto states = run.All("frame");
+  ASSERT_EQ(states.size(), 3u);
+  auto only = [](const json& s) { return s["popups"].size() == 1 ? s["popups"][0] : json(); };
+  EXPECT_EQ(only(states[0])["title"], "Not Enough Coin") << states[0]["popups"].dump();
+  EXPECT_EQ(only(states[0])["message"], "You don't have enough coin");
+  EXPECT_TRUE(states[0]["overlay"]) << "the dim stays behind the message";
+  EXPECT_FALSE(states[0]["timerPaused"]);
+  EXPECT_FALSE(states[0]["timeFrozen"]);
+  EXPECT_EQ(states[1]["popups"], json::array());
+  EXPECT_FALSE(states[1]["overlay"]) << "closing the message lifts the dim";
+  EXPECT_EQ(only(states[2])["title"], "No ads available!") << states[2]["popups"].dump();
+  EXPECT_EQ(only(states[2])["message"],
+            "Sorry, no ads are available for Time Booster right now. Please try again later.");
+  EXPECT_FALSE(states[2]["timeFrozen"]);
 }
