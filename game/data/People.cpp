@@ -63,9 +63,10 @@ PeopleTable LoadPeople(const std::string& path, std::vector<LevelProblem>& probl
     std::vector<std::size_t> index;
     if (f.StringList(item, at, "emojis", p.emojis, true, &index)) {
       const std::string listPath = JsonFields::Key(at, "emojis");
-      if (p.emojis.size() != 3) {
-        f.Problem(listPath,
-                  "expected 3 emojis (neutral, happy, angry), found " + std::to_string(p.emojis.size()));
+      // The first three are neutral, happy and angry (the emotion's index); more are the person's own.
+      if (p.emojis.size() < 3) {
+        f.Problem(listPath, "expected at least 3 emojis (neutral, happy, angry), found " +
+                                std::to_string(p.emojis.size()));
       }
       for (std::size_t k = 0; k < p.emojis.size(); ++k) {
         CheckArtPath(f, root, JsonFields::Index(listPath, index[k]), p.emojis[k]);

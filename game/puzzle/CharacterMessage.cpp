@@ -124,7 +124,11 @@ void CharacterMessage::UpdateSpriteRendererSizes() {
   else if (width > maxWidth)
     width = maxWidth;
 
+  // The height is the text's at the chosen width: a text that fits on one line inside the background's
+  // padding stays on that line; a longer one wraps with textMargin clear on both sides.
   float wrap = width - 2 * textMargin;
+  const float textArea = width - 2 * paddingHorizontal;
+  if (w <= textArea) wrap = std::max(wrap, textArea);
   if (wrap > 0 && wrap < widestWrap) {
     for (const auto& t : texts)
       if (t) t->wrapWidth = wrap;

@@ -15,6 +15,7 @@
 #include "game/audio/AudioService.hpp"
 #include "game/audio/SFXButton.hpp"
 #include "game/player/UserManager.hpp"
+#include "support/TempStore.hpp"
 
 using namespace game;
 using eng::AudioEngine;
@@ -31,10 +32,7 @@ constexpr float kFrame = 1.f / 60;
 class Sound : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("seat-audio-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    ASSERT_TRUE(eng::Prefs::Open(dir_.string()));
+    ASSERT_TRUE(store_.Open());
     AudioEngine::Initialize(true);
     world_.AddSystem(&audio_);
     eng::Haptics::TakePlayed();
@@ -42,8 +40,7 @@ class Sound : public ::testing::Test {
   void TearDown() override {
     world_.RemoveSystem(&audio_);
     AudioEngine::Shutdown();
-    eng::Prefs::Close();
-    fs::remove_all(dir_);
+    store_.Close();
   }
 
   AudioService* MakeService(std::vector<AudioService::AudioClipEntry> entries, eng::Clip fallback = nullptr) {
@@ -73,7 +70,7 @@ class Sound : public ::testing::Test {
     return out;
   }
 
-  fs::path dir_;
+  testsupport::TempStore store_{"audio"};
   eng::World world_;
   eng::AudioSystem audio_;
   eng::Clip pop_ = eng::MakeSilentClip("pop", 0.2f);

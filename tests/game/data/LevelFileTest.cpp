@@ -331,6 +331,24 @@ TEST(PeopleFile, ReadsPeopleAndReportsBrokenOnes) {
       << game::FormatProblems(problems);
 }
 
+TEST(PeopleFile, APersonMayCarryMoreThanThreeEmojisTheFirstThreeByEmotion) {
+  ScratchDir dir;
+  for (const char* f : {"art/h.svg", "art/s.svg", "art/e0.svg", "art/e1.svg", "art/e2.svg", "art/e3.svg"})
+    dir.Write(f, "<svg/>");
+  dir.Write("people.json", R"([
+    {"id": "zoe", "characterId": 1, "name": "Zoe", "head": "art/h.svg", "shoe": "art/s.svg",
+     "emojis": ["art/e0.svg", "art/e1.svg", "art/e2.svg", "art/e3.svg"], "emojiOffset": [0, 0.7]}
+  ])");
+  std::vector<LevelProblem> problems;
+  game::PeopleTable people = game::LoadPeople((dir.path / "people.json").string(), problems);
+  EXPECT_TRUE(problems.empty()) << game::FormatProblems(problems);
+  const game::PersonDef* zoe = people.Find("zoe");
+  ASSERT_NE(zoe, nullptr);
+  ASSERT_EQ(zoe->emojis.size(), 4u);
+  EXPECT_EQ(zoe->emojis[static_cast<int>(game::EmotionState::Angry)], "art/e2.svg");
+  EXPECT_EQ(zoe->emojis[3], "art/e3.svg");
+}
+
 // The wish rules over a two-area board. Seats: taxi t1 t2 / t3 t4 (2 x 2), bench b1 b2 (one row).
 struct WishCase {
   const char* name;

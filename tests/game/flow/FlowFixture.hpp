@@ -27,6 +27,7 @@
 #include "game/flow/LevelNavigationController.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/puzzle/LevelContainer.hpp"
+#include "support/TempStore.hpp"
 
 namespace flowtest {
 
@@ -36,11 +37,7 @@ constexpr float kFrame = 1.f / 60;
 class FlowFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("seat-flow-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    ASSERT_TRUE(eng::Prefs::Open((dir_ / "data").string()));
+    ASSERT_TRUE(store_.Open());
     eng::AudioEngine::Initialize(true);
     eng::Screen::SetSize(1080, 1920);
     eng::Input::Reset();
@@ -51,8 +48,7 @@ class FlowFixture : public ::testing::Test {
   void TearDown() override {
     world_.reset();
     eng::AudioEngine::Shutdown();
-    eng::Prefs::Close();
-    fs::remove_all(dir_);
+    store_.Close();
     eng::ads::AdNetwork::Reset();
   }
 
@@ -68,8 +64,7 @@ class FlowFixture : public ::testing::Test {
   // A full app restart: the store is closed and opened again as well.
   void Restart() {
     world_.reset();
-    eng::Prefs::Close();
-    ASSERT_TRUE(eng::Prefs::Open((dir_ / "data").string()));
+    ASSERT_TRUE(store_.Reopen());
     Launch();
   }
   void Run(float seconds) {
@@ -121,7 +116,8 @@ class FlowFixture : public ::testing::Test {
     return n;
   }
 
-  fs::path dir_;
+  testsupport::TempStore store_{"flow"};
+  const fs::path& dir_ = store_.dir();  // the test's scratch folder (the store is in dir_/data)
   game::GameSceneConfig config_;
   eng::AudioSystem audio_;
   eng::InputSystem input_;

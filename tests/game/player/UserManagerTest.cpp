@@ -16,6 +16,7 @@
 #include "engine/platform/Prefs.hpp"
 #include "game/player/Serialization.hpp"
 #include "game/player/UserManager.hpp"
+#include "support/TempStore.hpp"
 
 using namespace game;
 using eng::LogLevel;
@@ -30,16 +31,12 @@ constexpr float kFrame = 1.f / 60;
 class PlayerRecord : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("seat-player-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    ASSERT_TRUE(Prefs::Open(dir_.string()));
+    ASSERT_TRUE(store_.Open());
     eng::Log::ClearCaptured();
   }
   void TearDown() override {
     world_.reset();
-    Prefs::Close();
-    fs::remove_all(dir_);
+    store_.Close();
   }
   UserManager* Create() { return world_->CreateObject("UserManager")->AddComponent<UserManager>(); }
   void RunFor(float seconds) {
@@ -62,10 +59,7 @@ class PlayerRecord : public ::testing::Test {
     return false;
   }
   // Reopens the file so only what reached storage is seen.
-  void Reopen() {
-    Prefs::Close();
-    ASSERT_TRUE(Prefs::Open(dir_.string()));
-  }
+  void Reopen() { ASSERT_TRUE(store_.Reopen()); }
   void StoreValidRecord() {
     Prefs::SetInt("SaveVersion", 1);
     Prefs::SetInt("CurrentLevel", 7);
@@ -79,7 +73,7 @@ class PlayerRecord : public ::testing::Test {
     Prefs::SetInt("BoosterHintCount", 0);
   }
 
-  fs::path dir_;
+  testsupport::TempStore store_{"player"};
   std::unique_ptr<eng::World> world_ = std::make_unique<eng::World>();
 };
 

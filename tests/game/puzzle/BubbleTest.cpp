@@ -148,6 +148,35 @@ TEST_F(BubbleTest, BackgroundFollowsTheSizingRule) {
   EXPECT_NEAR(Size().y, bubble->texts[0]->PreferredHeight() + 3.25f, 1e-4);  // one line
 }
 
+TEST_F(BubbleTest, ATextThatFitsOnOneLineOfItsBackgroundIsSizedForOneLine) {
+  // Mid-length wishes: the background's width rule leaves room for them on one line inside its padding,
+  // so the height is one line's, not the height of the text wrapped inside the wider margins.
+  int keptOnOneLine = 0;
+  std::string text;
+  for (const char* word : {"Next", "to", "Leo", "or", "Mei,", "please,", "by", "the", "window", "if", "you",
+                           "can", "find", "one", "for", "me", "today"}) {
+    text += (text.empty() ? "" : " ") + std::string(word);
+    bubble->ShowMessage(text, "Ana", true);
+    eng::TextMesh* t = bubble->texts[0].Get();
+    const float width = Size().x, height = Size().y;
+    const float wrapped = t->wrapWidth;
+    t->wrapWidth = 1000;  // the text on one line
+    t->ForceUpdate();
+    const float oneLineWidth = t->PreferredWidth(), oneLine = t->PreferredHeight();
+    t->wrapWidth = wrapped;
+    t->ForceUpdate();
+    if (oneLineWidth <= width - 2 * bubble->paddingHorizontal) {
+      EXPECT_NEAR(height, oneLine + 3 + 2 * bubble->paddingVertical, 1e-4) << text;
+      EXPECT_NEAR(t->PreferredHeight(), oneLine, 1e-4) << text << ": drawn on one line too";
+      if (oneLineWidth > width - 2 * bubble->textMargin) ++keptOnOneLine;
+    } else {
+      EXPECT_GT(height, oneLine + 3 + 2 * bubble->paddingVertical) << text << ": wraps";
+    }
+    bubble->HideMessage();
+  }
+  EXPECT_GT(keptOnOneLine, 0) << "some text would have wrapped inside the margins";
+}
+
 TEST_F(BubbleTest, HideSoonAfterShowEndsClosed) {
   bubble->ShowMessage("Next to Leo, please", "Ana", false);
   Run(0.05f);
