@@ -48,6 +48,14 @@ void CameraScaler::AdjustCameraSize() {
   eng::Vec3 p = transform().localPosition();
   p.y = baseY_ - (h > 0 ? size * banner / h : 0);
   transform().SetLocalPosition(p);
+  // The view is a little wider than the scenery once the banner's strip is kept free: widen the picture
+  // so no bare edge shows at the sides (its height, and so the street the passengers wait on, stay).
+  if (eng::GameObject* bg = background.Get(); bg && h > 0 && backgroundWidth > 0) {
+    float viewWidth = 2 * size * w / h;
+    eng::Vec3 s = bg->transform().localScale();
+    s.x = std::max(1.f, viewWidth / backgroundWidth);
+    bg->transform().SetLocalScale(s);
+  }
 }
 
 }  // namespace game

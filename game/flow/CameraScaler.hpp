@@ -9,7 +9,8 @@
 
 namespace eng {
 class Camera;
-}
+class GameObject;
+}  // namespace eng
 
 namespace game {
 
@@ -18,8 +19,10 @@ class CameraScaler : public eng::Component {
   float referenceOrthographicSize = 5;  // world units, half the view height at the reference aspect
   float referenceWidth = 1920;          // reference resolution, pixels
   float referenceHeight = 1080;
-  bool bannerRoom = true;     // leave the bottom banner's strip free
-  eng::Ref<eng::Camera> cam;  // the camera on the same object, taken at start
+  bool bannerRoom = true;                // leave the bottom banner's strip free
+  eng::Ref<eng::GameObject> background;  // the scenery picture, widened to the view when it is narrower
+  float backgroundWidth = 9;             // world units of the scenery picture
+  eng::Ref<eng::Camera> cam;             // the camera on the same object, taken at start
 
   void Start() override;
   void Update() override;

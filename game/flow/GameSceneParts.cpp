@@ -89,6 +89,7 @@ void BuildCameraPart(GameSceneBuild& build) {
   eng::GameObject* bg = world.CreateObject("Background");
   bg->AddComponent<eng::SpriteRenderer>(eng::Sprites::Load("art/board/background_city.svg"))->sortingOrder =
       -100;
+  scaler->background = bg;
   eng::UiFactory::MakeEventSystem(world);
 }
 
