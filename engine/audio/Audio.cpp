@@ -455,9 +455,15 @@ void AudioSource::StartOnMixer(Voice& v) {
 }
 
 void AudioSource::StartWaitingVoices() {
-  if (hasMain_ && main_.waiting && main_.clip->ready()) StartOnMixer(main_);
-  for (auto& v : shots_)
-    if (v.waiting && v.clip->ready()) StartOnMixer(v);
+  auto start = [this](Voice& v) {
+    if (!v.waiting) return;
+    if (v.clip->ready())
+      StartOnMixer(v);
+    else
+      v.clip->Prepare();  // made before any device was there to prepare it for
+  };
+  if (hasMain_) start(main_);
+  for (auto& v : shots_) start(v);
 }
 
 void AudioSource::HaltVoice(Voice& v) {

@@ -248,32 +248,47 @@ SeatController* LevelContainer::FindNearestValidSeat(CharacterController* charac
 
 namespace {
 
+// Objects numbered in the order a snapshot first meets them, looked up by their registry slot: a table
+// reused from one snapshot to the next (every drop makes one), where an entry counts only when it
+// carries the stamp of the snapshot that wrote it. Main thread only.
+class SlotIndex {
+ public:
+  int Find(const eng::Object* o, uint64_t stamp) const {
+    const uint32_t slot = o->Id().slot;
+    return slot < entries_.size() && entries_[slot].stamp == stamp ? entries_[slot].index : wishes::kNone;
+  }
+  void Set(const eng::Object* o, uint64_t stamp, int index) {
+    const uint32_t slot = o->Id().slot;
+    if (slot >= entries_.size()) entries_.resize(std::size_t(slot) * 2 + 64);
+    entries_[slot] = {stamp, index};
+  }
+
+ private:
+  struct Entry {
+    uint64_t stamp = 0;
+    int index = 0;
+  };
+  std::vector<Entry> entries_;
+};
+
 // The board as the wish rules see it: every area, seat and character the wishes can reach, by index.
+// The index tables are read only until Settle, so a snapshot made later (while this one's board is
+// still in use) does not disturb it.
 class BoardSnapshot {
  public:
-  int Character(CharacterController* c) {
-    if (!c) return wishes::kNone;
-    auto [it, added] = characters_.try_emplace(c, static_cast<int>(characterList_.size()));
-    if (added) characterList_.push_back(c);
-    return it->second;
-  }
-  int Seat(SeatController* s) {
-    if (!s) return wishes::kNone;
-    auto [it, added] = seats_.try_emplace(s, static_cast<int>(seatList_.size()));
-    if (added) seatList_.push_back(s);
-    return it->second;
-  }
-  int Area(AreaController* a) {
-    if (!a) return wishes::kNone;
-    auto [it, added] = areas_.try_emplace(a, static_cast<int>(areaList_.size()));
-    if (added) areaList_.push_back(a);
-    return it->second;
-  }
+  BoardSnapshot() : stamp_(++NextStamp()) {}
+
+  int Character(CharacterController* c) { return Number(c, CharacterTable(), characterList_); }
+  int Seat(SeatController* s) { return Number(s, SeatTable(), seatList_); }
+  int Area(AreaController* a) { return Number(a, AreaTable(), areaList_); }
 
   wishes::Wish Translate(const Requirement& r) {
     wishes::Wish w;
     w.character = Character(r.character.Get());
     w.type = r.wishType;
+    w.targetCharacters.reserve(r.targetCharacters.size());
+    w.targetSeats.reserve(r.targetSeats.size());
+    w.targetAreas.reserve(r.targetAreas.size());
     for (const auto& t : r.targetCharacters) w.targetCharacters.push_back(Character(t.Get()));
     for (const auto& t : r.targetSeats) w.targetSeats.push_back(Seat(t.Get()));
     for (const auto& t : r.targetAreas) w.targetAreas.push_back(Area(t.Get()));
@@ -296,33 +311,58 @@ class BoardSnapshot {
     board.seats.resize(seatList_.size());
     for (std::size_t i = 0; i < seatList_.size(); ++i) {
       const SeatController* s = seatList_[i];
-      board.seats[i] = {Area(s->areaController.Get()), s->seatPosition.row, s->seatPosition.col};
+      board.seats[i] = {Known(AreaTable(), s->areaController.Get()), s->seatPosition.row,
+                        s->seatPosition.col};
     }
     board.areaSeats.assign(areaList_.size(), {});
-    for (std::size_t i = 0; i < areaList_.size(); ++i)
-      for (const auto& seat : areaList_[i]->seats) board.areaSeats[i].push_back(Known(seats_, seat.Get()));
+    for (std::size_t i = 0; i < areaList_.size(); ++i) {
+      board.areaSeats[i].reserve(areaList_[i]->seats.size());
+      for (const auto& seat : areaList_[i]->seats)
+        board.areaSeats[i].push_back(Known(SeatTable(), seat.Get()));
+    }
     seating.seatOf.resize(characterList_.size());
     for (std::size_t i = 0; i < characterList_.size(); ++i)
-      seating.seatOf[i] = Known(seats_, characterList_[i]->SeatController().Get());
+      seating.seatOf[i] = Known(SeatTable(), characterList_[i]->SeatController().Get());
     seating.occupantOf.resize(seatList_.size());
     for (std::size_t i = 0; i < seatList_.size(); ++i)
-      seating.occupantOf[i] = Known(characters_, seatList_[i]->currentCharacter.Get());
+      seating.occupantOf[i] = Known(CharacterTable(), seatList_[i]->currentCharacter.Get());
   }
 
   wishes::Board board;
   wishes::Seating seating;
 
  private:
-  template <class Map, class Key>
-  static int Known(const Map& map, Key* key) {
-    if (!key) return wishes::kNone;
-    auto it = map.find(key);
-    return it == map.end() ? wishes::kNone : it->second;
+  static uint64_t& NextStamp() {
+    static uint64_t stamp = 0;
+    return stamp;
+  }
+  static SlotIndex& CharacterTable() {
+    static SlotIndex t;
+    return t;
+  }
+  static SlotIndex& SeatTable() {
+    static SlotIndex t;
+    return t;
+  }
+  static SlotIndex& AreaTable() {
+    static SlotIndex t;
+    return t;
+  }
+  template <class T>
+  int Number(T* o, SlotIndex& table, std::vector<T*>& list) {
+    if (!o) return wishes::kNone;
+    int i = table.Find(o, stamp_);
+    if (i != wishes::kNone) return i;
+    i = static_cast<int>(list.size());
+    table.Set(o, stamp_, i);
+    list.push_back(o);
+    return i;
+  }
+  int Known(const SlotIndex& table, const eng::Object* o) const {
+    return o ? table.Find(o, stamp_) : wishes::kNone;
   }
 
-  std::unordered_map<const CharacterController*, int> characters_;
-  std::unordered_map<const SeatController*, int> seats_;
-  std::unordered_map<const AreaController*, int> areas_;
+  uint64_t stamp_;
   std::vector<CharacterController*> characterList_;
   std::vector<SeatController*> seatList_;
   std::vector<AreaController*> areaList_;
