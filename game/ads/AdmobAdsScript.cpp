@@ -126,19 +126,23 @@ void AdmobAdsScript::HideBannerAd() {
 
 void AdmobAdsScript::DestroyBannerAd() {
   if (!_bannerView) return;
+  bannerListeners_.clear();
   _bannerView->Destroy();
   _bannerView.reset();
 }
 
 void AdmobAdsScript::DestroyInterstitialAd() {
+  interstitialListeners_.clear();
   if (auto ad = std::exchange(_interstitialAd, nullptr)) ad->Destroy();
 }
 
 void AdmobAdsScript::DestroyRewardedAd() {
+  rewardedListeners_.clear();
   if (auto ad = std::exchange(_rewardedAd, nullptr)) ad->Destroy();
 }
 
 void AdmobAdsScript::DestroyAppOpenAd() {
+  appOpenListeners_.clear();
   if (auto ad = std::exchange(_appOpenAd, nullptr)) ad->Destroy();
 }
 
@@ -157,14 +161,16 @@ void AdmobAdsScript::LoadBannerAd() {
     _bannerView = std::make_unique<eng::ads::BannerView>(BANNER_AD_UNIT_ID, eng::ads::AdSize::Banner(),
                                                          eng::ads::AdPosition::Bottom);
     // The banner's listeners only log, which is safe on the network's thread.
-    _bannerView->OnBannerAdLoaded += [] { eng::Log::Info("Banner view loaded an ad."); };
-    _bannerView->OnBannerAdLoadFailed +=
-        [](AdError e) { eng::Log::Info("Banner view failed to load an ad with error : " + e.ToString()); };
-    _bannerView->OnAdFullScreenContentOpened +=
-        [] { eng::Log::Info("Banner view full screen content opened."); };
-    _bannerView->OnAdFullScreenContentClosed +=
-        [] { eng::Log::Info("Banner view full screen content closed."); };
-    _bannerView->OnAdClicked += [] { eng::Log::Info("Banner view was clicked."); };
+    bannerListeners_.push_back(
+        _bannerView->OnBannerAdLoaded.Subscribe([] { eng::Log::Info("Banner view loaded an ad."); }));
+    bannerListeners_.push_back(_bannerView->OnBannerAdLoadFailed.Subscribe(
+        [](AdError e) { eng::Log::Info("Banner view failed to load an ad with error : " + e.ToString()); }));
+    bannerListeners_.push_back(_bannerView->OnAdFullScreenContentOpened.Subscribe(
+        [] { eng::Log::Info("Banner view full screen content opened."); }));
+    bannerListeners_.push_back(_bannerView->OnAdFullScreenContentClosed.Subscribe(
+        [] { eng::Log::Info("Banner view full screen content closed."); }));
+    bannerListeners_.push_back(
+        _bannerView->OnAdClicked.Subscribe([] { eng::Log::Info("Banner view was clicked."); }));
   }
   _bannerView->LoadAd(AdRequest{});
 }
@@ -225,18 +231,19 @@ void AdmobAdsScript::OnInterstitialLoaded(std::shared_ptr<eng::ads::Interstitial
   DestroyInterstitialAd();  // a second load that answered later replaces the first
   _interstitialAd = ad;
   Self self(this);
-  ad->OnAdFullScreenContentFailed += [self](AdError e) {
+  interstitialListeners_.push_back(ad->OnAdFullScreenContentFailed.Subscribe([self](AdError e) {
     Post(self, [e](AdmobAdsScript&) {
       eng::Log::Warning("Interstitial ad failed to open full screen content with error : " + e.ToString());
     });
-  };
-  ad->OnAdFullScreenContentOpened += [] { eng::Log::Info("Interstitial ad full screen content opened."); };
-  ad->OnAdFullScreenContentClosed += [self] {
+  }));
+  interstitialListeners_.push_back(ad->OnAdFullScreenContentOpened.Subscribe(
+      [] { eng::Log::Info("Interstitial ad full screen content opened."); }));
+  interstitialListeners_.push_back(ad->OnAdFullScreenContentClosed.Subscribe([self] {
     Post(self, [](AdmobAdsScript& s) {
       eng::Log::Info("Interstitial ad full screen content closed (Main Thread).");
       s.LoadInterstitialAd();
     });
-  };
+  }));
 }
 
 void AdmobAdsScript::OnRewardedLoaded(std::shared_ptr<eng::ads::RewardedAd> ad,
@@ -249,19 +256,20 @@ void AdmobAdsScript::OnRewardedLoaded(std::shared_ptr<eng::ads::RewardedAd> ad,
   DestroyRewardedAd();
   _rewardedAd = ad;
   Self self(this);
-  ad->OnAdFullScreenContentFailed += [self](AdError e) {
+  rewardedListeners_.push_back(ad->OnAdFullScreenContentFailed.Subscribe([self](AdError e) {
     Post(self, [e](AdmobAdsScript&) {
       eng::Log::Warning("Rewarded ad failed to open full screen content with error : " + e.ToString());
     });
-  };
-  ad->OnAdFullScreenContentOpened += [] { eng::Log::Info("Rewarded ad full screen content opened."); };
-  ad->OnAdFullScreenContentClosed += [self] {
+  }));
+  rewardedListeners_.push_back(ad->OnAdFullScreenContentOpened.Subscribe(
+      [] { eng::Log::Info("Rewarded ad full screen content opened."); }));
+  rewardedListeners_.push_back(ad->OnAdFullScreenContentClosed.Subscribe([self] {
     Post(self, [](AdmobAdsScript& s) {
       OnAnyFullScreenAdClosed.Raise();
       eng::Log::Info("Rewarded ad full screen content closed (Main Thread).");
       s.LoadRewardedAd();
     });
-  };
+  }));
 }
 
 void AdmobAdsScript::OnAppOpenLoaded(std::shared_ptr<eng::ads::AppOpenAd> ad, std::optional<AdError> error) {
@@ -273,19 +281,20 @@ void AdmobAdsScript::OnAppOpenLoaded(std::shared_ptr<eng::ads::AppOpenAd> ad, st
   DestroyAppOpenAd();
   _appOpenAd = ad;
   Self self(this);
-  ad->OnAdFullScreenContentFailed += [](AdError e) {
+  appOpenListeners_.push_back(ad->OnAdFullScreenContentFailed.Subscribe([](AdError e) {
     eng::Log::Warning("App open ad failed to open full screen content with error : " + e.ToString());
     RaiseAppOpenClosedLater();
-  };
-  ad->OnAdFullScreenContentOpened += [] { eng::Log::Info("App open ad full screen content opened."); };
-  ad->OnAdFullScreenContentClosed += [self] {
+  }));
+  appOpenListeners_.push_back(ad->OnAdFullScreenContentOpened.Subscribe(
+      [] { eng::Log::Info("App open ad full screen content opened."); }));
+  appOpenListeners_.push_back(ad->OnAdFullScreenContentClosed.Subscribe([self] {
     Post(self, [](AdmobAdsScript& s) {
       s.LoadAppOpenAd();
       OnAnyFullScreenAdClosed.Raise();
       eng::Log::Info("App open ad full screen content closed (Main Thread).");
       OnAppOpenAdClosed.Raise();
     });
-  };
+  }));
 }
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Event.hpp"
@@ -67,6 +68,9 @@ class AdmobAdsScript : public eng::Component {
   void LoadAppOpenAd();
 
  private:
+  // The listeners on each format's current advertisement; dropped with it.
+  std::vector<eng::Subscription> bannerListeners_, interstitialListeners_, rewardedListeners_,
+      appOpenListeners_;
   // Raises OnAppOpenAdClosed at the next drain of the main-thread queue.
   static void RaiseAppOpenClosedLater();
   // Load completions, on the main thread: store the handle and listen to it, or log the error.

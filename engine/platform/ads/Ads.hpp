@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Event.hpp"
+
 namespace eng {
 class World;
 }
@@ -26,27 +28,40 @@ class Network;
 struct BannerState;
 }  // namespace detail
 
-// A listener list like the SDK's events: `ad->OnAdFullScreenContentClosed += [] { ... };`.
-// Adding and clearing are safe from any thread while the network raises the event; raising walks a
-// snapshot, so a listener may add listeners. Copies share one list (the network keeps a copy to raise).
+// A listener list like the SDK's events, in the game's one listener shape:
+//   eng::Subscription s = ad->OnAdFullScreenContentClosed.Subscribe([] { ... });
+// The listener runs until its Subscription is reset or destroyed (keep it with the advertisement).
+// Subscribing, unsubscribing and clearing are safe from any thread while the network raises the event;
+// raising walks a snapshot, so a listener may subscribe others. Copies share one list (the network keeps
+// a copy to raise). Raised on the network's own thread, so there is no owner object to check: a game
+// listener posts its work to the main thread.
 template <class... Args>
 class AdEvent {
  public:
   using Listener = std::function<void(Args...)>;
-  void Add(Listener fn) {
-    if (!fn) return;
-    std::lock_guard lock(slots_->mutex);
-    auto next = std::make_shared<std::vector<Listener>>(*slots_->list);
-    next->push_back(std::move(fn));
-    slots_->list = std::move(next);
-  }
-  AdEvent& operator+=(Listener fn) {
-    Add(std::move(fn));
-    return *this;
+  [[nodiscard]] eng::Subscription Subscribe(Listener fn) {
+    if (!fn) return {};
+    uint64_t id;
+    {
+      std::lock_guard lock(slots_->mutex);
+      id = slots_->nextId++;
+      auto next = std::make_shared<std::vector<Entry>>(*slots_->list);
+      next->push_back({id, std::move(fn)});
+      slots_->list = std::move(next);
+    }
+    std::weak_ptr<Slots> weak = slots_;
+    return eng::Subscription([weak, id] {
+      if (auto s = weak.lock()) {
+        std::lock_guard lock(s->mutex);
+        auto next = std::make_shared<std::vector<Entry>>(*s->list);
+        std::erase_if(*next, [id](const Entry& e) { return e.id == id; });
+        s->list = std::move(next);
+      }
+    });
   }
   void Clear() {
     std::lock_guard lock(slots_->mutex);
-    slots_->list = std::make_shared<const std::vector<Listener>>();
+    slots_->list = std::make_shared<const std::vector<Entry>>();
   }
   size_t ListenerCount() const {
     std::lock_guard lock(slots_->mutex);
@@ -54,18 +69,23 @@ class AdEvent {
   }
   // Raised by the network on its own thread.
   void Invoke(Args... args) const {
-    std::shared_ptr<const std::vector<Listener>> snapshot;
+    std::shared_ptr<const std::vector<Entry>> snapshot;
     {
       std::lock_guard lock(slots_->mutex);
       snapshot = slots_->list;
     }
-    for (const Listener& fn : *snapshot) fn(args...);
+    for (const Entry& e : *snapshot) e.fn(args...);
   }
 
  private:
+  struct Entry {
+    uint64_t id;
+    Listener fn;
+  };
   struct Slots {
     std::mutex mutex;
-    std::shared_ptr<const std::vector<Listener>> list = std::make_shared<const std::vector<Listener>>();
+    std::shared_ptr<const std::vector<Entry>> list = std::make_shared<const std::vector<Entry>>();
+    uint64_t nextId = 1;
   };
   std::shared_ptr<Slots> slots_ = std::make_shared<Slots>();
 };

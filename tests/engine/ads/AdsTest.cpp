@@ -37,10 +37,13 @@ struct Recorder {
     return events;
   }
   void Listen(FullScreenAd& ad) {
-    ad.OnAdFullScreenContentOpened += [this] { Add("opened"); };
-    ad.OnAdFullScreenContentClosed += [this] { Add("closed"); };
-    ad.OnAdFullScreenContentFailed += [this](AdError e) { Add("failed: " + e.message); };
+    std::lock_guard lock(mutex);
+    listening.push_back(ad.OnAdFullScreenContentOpened.Subscribe([this] { Add("opened"); }));
+    listening.push_back(ad.OnAdFullScreenContentClosed.Subscribe([this] { Add("closed"); }));
+    listening.push_back(
+        ad.OnAdFullScreenContentFailed.Subscribe([this](AdError e) { Add("failed: " + e.message); }));
   }
+  std::vector<eng::Subscription> listening;  // the recorder's listeners, dropped with it
 };
 
 class Ads : public ::testing::Test {
@@ -160,8 +163,8 @@ TEST_F(Ads, NoFillAndOfflineFailEveryFormat) {
     RewardedAd::Load(s.rewardedAdUnitId, {}, [&](auto ad, auto e) { note(ad != nullptr, e); });
     AppOpenAd::Load(s.appOpenAdUnitId, {}, [&](auto ad, auto e) { note(ad != nullptr, e); });
     BannerView banner(s.bannerAdUnitId, AdSize::Banner(), AdPosition::Bottom);
-    banner.OnBannerAdLoaded += [&] { note(true, std::nullopt); };
-    banner.OnBannerAdLoadFailed += [&](AdError e) { note(false, e); };
+    eng::Subscription loaded = banner.OnBannerAdLoaded.Subscribe([&] { note(true, std::nullopt); });
+    eng::Subscription failed = banner.OnBannerAdLoadFailed.Subscribe([&](AdError e) { note(false, e); });
     banner.LoadAd({});
     AdNetwork::WaitIdle();
     EXPECT_EQ(ads, 0);
@@ -219,7 +222,7 @@ TEST_F(Ads, BannerShowsFromItsLoadUntilHiddenOrDestroyed) {
   Recorder rec;
   auto banner = std::make_unique<BannerView>(AdNetwork::Settings().bannerAdUnitId, AdSize::Banner(),
                                              AdPosition::Bottom);
-  banner->OnBannerAdLoaded += [&] { rec.Add("loaded"); };
+  eng::Subscription loaded = banner->OnBannerAdLoaded.Subscribe([&] { rec.Add("loaded"); });
   banner->LoadAd({});
   EXPECT_FALSE(AdNetwork::BannerVisible());
   AdNetwork::WaitIdle();
@@ -389,14 +392,15 @@ TEST_F(ThreadedAds, LoadAndShowFromTheMainThreadWhileCallbacksArrive) {
   std::shared_ptr<RewardedAd> slot;
   std::atomic<int> loads{0}, opened{0}, closed{0}, rewards{0}, failures{0};
   const int kRounds = 40;
+  std::vector<eng::Subscription> listening;  // under slotMutex: made on the network's thread
   for (int round = 0; round < kRounds; ++round) {
     RewardedAd::Load(AdNetwork::Settings().rewardedAdUnitId, {}, [&](auto ad, auto error) {
       ++loads;
       if (error) return;
-      ad->OnAdFullScreenContentOpened += [&] { ++opened; };
-      ad->OnAdFullScreenContentClosed += [&] { ++closed; };
-      ad->OnAdFullScreenContentFailed += [&](AdError) { ++failures; };
       std::lock_guard lock(slotMutex);
+      listening.push_back(ad->OnAdFullScreenContentOpened.Subscribe([&] { ++opened; }));
+      listening.push_back(ad->OnAdFullScreenContentClosed.Subscribe([&] { ++closed; }));
+      listening.push_back(ad->OnAdFullScreenContentFailed.Subscribe([&](AdError) { ++failures; }));
       slot = std::move(ad);
     });
     std::shared_ptr<RewardedAd> ad;
@@ -411,7 +415,7 @@ TEST_F(ThreadedAds, LoadAndShowFromTheMainThreadWhileCallbacksArrive) {
       (void)AdNetwork::BannerVisible();
       std::this_thread::yield();
     }
-    ad->OnAdPaid += [](AdValue) {};  // listening while the network may be raising
+    eng::Subscription paid = ad->OnAdPaid.Subscribe([](AdValue) {});  // while the network may be raising
     ASSERT_TRUE(ad->CanShowAd());
     ad->Show([&](Reward) { ++rewards; });
     if (round % 2)
