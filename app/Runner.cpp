@@ -170,6 +170,19 @@ void Runner::AddEngineCommands() {
   AddCommand("release", [](Runner& r, auto& a, std::string& e) {
     return PointerCommand(r, a, e, eng::PointerEvent::Type::Up, "release");
   });
+  AddCommand("wheel", [](Runner& r, auto& a, std::string& e) {
+    float x, y, n;
+    if (!ArgCount(a, 3, "wheel X Y NOTCHES", e)) return false;
+    if (!ParseFloat(a[0], x) || !ParseFloat(a[1], y) || !ParseFloat(a[2], n) ||
+        std::fabs(x) > float(kMaxPixels) || std::fabs(y) > float(kMaxPixels) || std::fabs(n) > 100) {
+      e = Limits("wheel", "X and Y must be pixels from -", kMaxPixels, " to ", kMaxPixels,
+                 ", NOTCHES a number from -100 to 100");
+      return false;
+    }
+    eng::Input::QueueWheel({x, y}, n);
+    r.Frames(1);
+    return true;
+  });
   AddCommand("wait", [](Runner& r, auto& a, std::string& e) {
     float s;
     if (!ArgCount(a, 1, "wait SECONDS", e)) return false;

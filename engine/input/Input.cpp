@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 namespace eng {
 namespace {
@@ -19,6 +20,8 @@ struct Finger {
 struct State {
   std::mutex queueMutex;
   std::deque<PointerEvent> queue;
+  float queuedWheel = 0;  // guarded by queueMutex
+  Vec2 queuedWheelAt;
   // Main thread only below.
   std::vector<Finger> fingers;  // down (or lifted this frame), in the order they went down
   bool hasPrimary = false;      // a primary press is held
@@ -27,6 +30,8 @@ struct State {
   bool primaryDown = false;
   bool primaryUp = false;
   Vec2 position;
+  float wheel = 0;  // this frame's turn
+  Vec2 wheelAt;
 };
 
 State& S() {
@@ -110,6 +115,8 @@ void Input::Settle() {
   {
     std::lock_guard lock(s.queueMutex);
     pending.swap(s.queue);
+    s.wheel = std::exchange(s.queuedWheel, 0.f);
+    s.wheelAt = s.queuedWheelAt;
   }
   // Last frame's releases are gone; everyone else is stationary until an event says otherwise.
   std::erase_if(s.fingers, [](const Finger& f) { return !f.down; });
@@ -128,6 +135,16 @@ void Input::Settle() {
     s.queue.insert(s.queue.begin(), pending.begin(), pending.end());
   }
 }
+
+void Input::QueueWheel(Vec2 position, float notches) {
+  State& s = S();
+  std::lock_guard lock(s.queueMutex);
+  s.queuedWheel += notches;
+  s.queuedWheelAt = position;
+}
+
+float Input::wheelDelta() { return S().wheel; }
+Vec2 Input::wheelPosition() { return S().wheelAt; }
 
 bool Input::GetPointerDown() { return S().primaryDown; }
 bool Input::GetPointer() { return S().hasPrimary; }
@@ -165,7 +182,9 @@ void Input::Reset() {
   {
     std::lock_guard lock(s.queueMutex);
     s.queue.clear();
+    s.queuedWheel = 0;
   }
+  s.wheel = 0;
   s.fingers.clear();
   s.hasPrimary = false;
   s.primaryTouch = false;

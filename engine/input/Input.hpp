@@ -47,6 +47,12 @@ class Input {
   static Touch GetTouch(int index);
   // Position of the finger with this id while it is down (or lifted this frame); false when unknown.
   static bool FingerPosition(int fingerId, Vec2& out);
+  // Any thread: the mouse wheel turned by `notches` (positive: away from the user) with the pointer at
+  // `position` (pixels). Turns queued during a frame add up.
+  static void QueueWheel(Vec2 position, float notches);
+  // This frame's wheel turn in notches (0 when none) and where the pointer was.
+  static float wheelDelta();
+  static Vec2 wheelPosition();
   // Forgets all state and queued events (tests, scene resets).
   static void Reset();
   // Applies the queued events; called by InputSystem at the start of a frame. Main thread.

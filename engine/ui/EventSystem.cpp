@@ -70,6 +70,9 @@ bool EventSystem::IsPointerOverGameObject(int fingerIndex) {
 }
 
 void EventSystem::Update() {
+  if (float notches = Input::wheelDelta(); notches != 0)
+    if (Graphic* hit = Raycast(Input::wheelPosition()))
+      if (ScrollRect* sr = InParents<ScrollRect>(hit->gameObject())) sr->Wheel(notches);
   Vec2 pos = Input::pointerPosition();
   // A release first: another finger may have become the primary pointer in the same frame.
   if (pressActive_ && Input::GetPointerUp()) {

@@ -60,6 +60,12 @@ void ScrollRect::Drag(Vec2 deltaPixels) {
 
 void ScrollRect::EndDrag() { dragging_ = false; }
 
+void ScrollRect::Wheel(float notches) {
+  if (!vertical || dragging_) return;
+  velocity_ = 0;
+  ScrollBy(-notches * pixelsPerNotch);
+}
+
 void ScrollRect::LateUpdate() {
   if (RectTransform* v = Viewport(); v && !v->gameObject().GetComponent<RectMask2D>())
     v->gameObject().AddComponent<RectMask2D>();

@@ -27,6 +27,9 @@ class ScrollRect : public Component {
   void Drag(Vec2 deltaPixels);
   void EndDrag();
   bool dragging() const { return dragging_; }
+  // The mouse wheel: `notches` away from the user show what lies above (pixelsPerNotch each).
+  void Wheel(float notches);
+  float pixelsPerNotch = 90;
 
  private:
   RectTransform* Viewport() const;

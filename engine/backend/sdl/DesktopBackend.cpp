@@ -89,6 +89,14 @@ bool DesktopBackend::Pump(World& world) {
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         Input::Queue({PointerEvent::Type::Move, 0, mouseAt(e.motion.x, e.motion.y), false});
         break;
+      case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        float notches = float(e.wheel.y) * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f);
+        if (notches != 0) Input::QueueWheel(mouseAt(mx, my), notches);
+        break;
+      }
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {

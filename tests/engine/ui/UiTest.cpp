@@ -440,3 +440,37 @@ TEST_F(UiTest, TextPreferredSizeComesFromTheFontAndWrapsAtTheRectWidth) {
   t->fontSize = 80;
   EXPECT_GT(t->preferredWidth(), oneLineWidth * 1.8f);
 }
+
+namespace {
+
+TEST_F(UiTest, TheMouseWheelScrollsTheScrollViewUnderThePointerWithinItsRange) {
+  ScrollRect* scroll = UiFactory::MakeScrollView(canvas, "List", {400, 300});  // pixels 340..740 x 810..1110
+  scroll->inertia = false;
+  RectTransform* content = scroll->content.Get();
+  content->sizeDelta.y = 900;  // 600 UI units to scroll
+  world().Step(kStep);
+  ASSERT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 1);
+
+  Input::QueueWheel({540, 960}, -2);  // towards the user: further down the list
+  world().Step(kStep);
+  float down = content->anchoredPosition.y;
+  EXPECT_GT(down, 0);
+  EXPECT_LT(scroll->verticalNormalizedPosition(), 1);
+
+  Input::QueueWheel({100, 100}, -2);  // not over the list
+  world().Step(kStep);
+  EXPECT_FLOAT_EQ(content->anchoredPosition.y, down);
+
+  Input::QueueWheel({540, 960}, -100);  // far past the end stops at the bottom
+  world().Step(kStep);
+  EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 0);
+  Input::QueueWheel({540, 960}, 1);
+  Input::QueueWheel({540, 960}, 99);  // turns within a frame add up
+  world().Step(kStep);
+  EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 1);
+  EXPECT_FLOAT_EQ(Input::wheelDelta(), 100);
+  world().Step(kStep);
+  EXPECT_FLOAT_EQ(Input::wheelDelta(), 0) << "a turn lasts one frame";
+}
+
+}  // namespace
