@@ -17,8 +17,8 @@ namespace {
 
 using benchbits::UseGameContent;
 
-// Builds the level, seats everyone but the first passenger and asks, for each wish type in turn, where
-// the first passenger's wish would hold.
+// Builds the level, seats everyone but the asker and asks, for each wish type in turn, where the asker's
+// wish would hold.
 void RunValidSeats(benchmark::State& state, const game::LevelFile& file, const game::PeopleTable& people) {
   eng::World world;
   eng::GameObject* root = world.Instantiate(game::MakeLevelTemplate(file, people));
@@ -28,17 +28,29 @@ void RunValidSeats(benchmark::State& state, const game::LevelFile& file, const g
     state.SkipWithError("the level could not be built");
     return;
   }
-  std::vector<game::SeatController*> seats;
-  for (const auto& s : level->activeSeats) seats.push_back(s.Get());
-  for (size_t i = 1; i < level->activeCharacters.size(); ++i)
-    seats[i]->PlaceCharacter(level->activeCharacters[i].Get());
-  game::CharacterController* asker = level->activeCharacters[0].Get();
+  // The asker: the first passenger whose wish names the most targets.
   game::WishSolver solver(level);
-  const game::Requirement* own = solver.GetCharacterRequirement(asker);
+  game::CharacterController* asker = nullptr;
+  const game::Requirement* own = nullptr;
+  size_t most = 0;
+  for (const auto& ref : level->activeCharacters) {
+    const game::Requirement* r = solver.GetCharacterRequirement(ref.Get());
+    size_t targets = r ? r->targetCharacters.size() + r->targetSeats.size() + r->targetAreas.size() : 0;
+    if (r && (!own || targets > most)) {
+      asker = ref.Get();
+      own = r;
+      most = targets;
+    }
+  }
   if (!own) {
-    state.SkipWithError("the first passenger has no wish");
+    state.SkipWithError("no passenger has a wish");
     return;
   }
+  std::vector<game::SeatController*> seats;
+  for (const auto& s : level->activeSeats) seats.push_back(s.Get());
+  size_t next = 0;
+  for (const auto& ref : level->activeCharacters)
+    if (ref.Get() != asker && next < seats.size()) seats[next++]->PlaceCharacter(ref.Get());
   // The asker's wish with every type, so each check is measured on the same targets.
   std::vector<game::Requirement> wishes;
   for (game::WishType type : {game::WishType::Alone, game::WishType::NextTo, game::WishType::NotNextTo,
@@ -47,7 +59,7 @@ void RunValidSeats(benchmark::State& state, const game::LevelFile& file, const g
     r.wishType = type;
     wishes.push_back(r);
   }
-  size_t next = 0;
+  next = 0;
   long valid = 0;
   for (auto _ : state) {
     const game::Requirement& wish = wishes[next];
@@ -71,7 +83,7 @@ void BM_ValidSeatsLargestAuthoredLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_ValidSeatsLargestAuthoredLevel)->Unit(benchmark::kMicrosecond);
 
-// Passengers = seats = N; the first passenger's wish names three characters, two seats and an area.
+// Passengers = seats = N; the asker's wish names three characters, two seats and an area.
 void BM_ValidSeatsGeneratedLevel(benchmark::State& state) {
   UseGameContent();
   game::PeopleTable people = benchbits::People();
