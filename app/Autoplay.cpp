@@ -22,6 +22,7 @@
 #include "game/puzzle/LevelBuilder.hpp"
 #include "game/puzzle/LevelContainer.hpp"
 #include "game/puzzle/SeatController.hpp"
+#include "game/solver/LevelSolver.hpp"
 
 namespace app {
 namespace {
@@ -93,7 +94,24 @@ std::map<std::string, std::vector<std::pair<std::string, std::string>>> LoadSolu
   game::LoadLevelOrder(levelsDir.empty() ? eng::Content::Path("levels") : levelsDir, files, problems);
   for (const auto& f : files) {
     game::LevelFile level;
-    if (game::LoadLevelFile(f, people, level, problems)) out[level.levelId] = level.solution;
+    if (!game::LoadLevelFile(f, people, level, problems)) continue;
+    if (!level.solution.empty()) {
+      out[level.levelId] = level.solution;
+      continue;
+    }
+    // No stored solution: play the solver's clearing sequence.
+    game::solver::SolveOptions options;
+    options.countCap = 0;
+    const game::solver::PuzzleModel model = game::solver::BuildPuzzleModel(level);
+    const game::solver::SolveResult solved = game::solver::SolvePuzzle(model, options);
+    if (!solved.solvable) {
+      eng::Log::Warning("Autoplay: level " + level.levelId + " has no stored solution and cannot be cleared");
+      continue;
+    }
+    eng::Log::Info("Autoplay: level " + level.levelId + " has no stored solution; playing the solver's " +
+                   std::to_string(solved.drops.size()) + " drops");
+    auto& steps = out[level.levelId];
+    for (auto [c, s] : solved.drops) steps.emplace_back(model.characterIds[c], model.seatIds[s]);
   }
   return out;
 }
@@ -123,9 +141,13 @@ void AutoPlayer::PlanNext() {
   if (stuck) return;
   const auto& steps = solutions[levelInPlay_];
   if (nextDrop_ >= steps.size()) return;
-  auto [characterId, seatId] = steps[nextDrop_++];
+  auto [characterId, seatId] = steps[nextDrop_];
   game::CharacterController* c = ids->index.Character(characterId);
   game::SeatController* s = ids->index.Seat(seatId);
+  // A passenger a set piece releases is waited for, not skipped.
+  if (c && s && !c->gameObject().activeInHierarchy() && waitedFrames_++ < kWaitForRelease) return;
+  waitedFrames_ = 0;
+  ++nextDrop_;
   if (!c || !s || !c->gameObject().activeInHierarchy()) {
     eng::Log::Warning("Autoplay: cannot drop " + characterId + " on " + seatId + " in " + levelInPlay_);
     return;

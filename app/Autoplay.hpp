@@ -31,7 +31,8 @@ std::vector<GestureFrame> PlanTap(const game::CharacterController& character);
 // Where a finger presses to grab the character (its head), in pixels.
 eng::Vec2 GrabPoint(const game::CharacterController& character);
 
-// The stored solutions of every level file, by level id.
+// The stored solutions of every level file, by level id; a level without one gets the solver's clearing
+// sequence (a level that cannot be cleared is left out with a warning).
 std::map<std::string, std::vector<std::pair<std::string, std::string>>> LoadSolutions(
     const std::string& levelsDir);
 
@@ -41,7 +42,7 @@ class AutoPlayer : public eng::Component {
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> solutions;
   int levelsCleared = 0;
   std::string lastCleared;
-  bool stuck = false;  // the level in play has no stored solution
+  bool stuck = false;  // the level in play has no solution, stored or found
 
   void Update() override;
 
@@ -52,6 +53,8 @@ class AutoPlayer : public eng::Component {
   std::string levelInPlay_;
   size_t nextDrop_ = 0;
   int settleFrames_ = 0;
+  int waitedFrames_ = 0;
+  static constexpr int kWaitForRelease = 600;  // planning rounds spent waiting for a passenger to appear
   bool counted_ = false;
   static constexpr int kAdFrames = 60;  // frames an advertisement stays before the player closes it
   int adFrames_ = 0;

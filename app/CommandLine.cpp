@@ -21,7 +21,7 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int& exitCode) {
   cli.add_option("--content", o.contentDir,
                  "The content folder DIR (levels, people, art, sounds; default: content/ beside the binary)");
   cli.add_flag("--strict", o.strict, "Headless: stop at the first bad script line with exit code 2");
-  cli.add_flag("--autoplay", o.autoplay, "Play the levels by their stored solutions");
+  cli.add_flag("--autoplay", o.autoplay, "Play the levels by their stored solutions (or the solver's, for a level without one)");
   cli.add_flag("--verbose", o.verbose, "Print information lines of the developer log too");
   cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(200, 4000));
   cli.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(200, 4000));

@@ -182,6 +182,9 @@ class Encoding {
   void Add(std::vector<Lit> clause) {
     if (!sat.AddClause(std::move(clause))) ok_ = false;
   }
+  void Add2(Lit a, Lit b) {
+    if (!sat.AddBinary(a, b)) ok_ = false;
+  }
 
   int AreaVar(int c, int area) {
     auto key = std::make_pair(c, area);
@@ -190,7 +193,7 @@ class Encoding {
     const int v = sat.NewVar();
     inArea_[key] = v;
     for (int t : m_.board.areaSeats[area])
-      if (t >= 0 && t < S_) Add({Neg(X(c, t)), Pos(v)});
+      if (t >= 0 && t < S_) Add2(Neg(X(c, t)), Pos(v));
     return v;
   }
 
@@ -204,12 +207,16 @@ class Encoding {
         Add(some);
       }
       for (int s = 0; s < S_; ++s)
-        for (int t = s + 1; t < S_; ++t) Add({Neg(X(c, s)), Neg(X(c, t))});
+        for (int t = s + 1; t < S_; ++t) Add2(Neg(X(c, s)), Neg(X(c, t)));
     }
     for (int s = 0; s < S_; ++s)
       for (int c = 0; c < C_; ++c)
-        for (int d = c + 1; d < C_; ++d) Add({Neg(X(c, s)), Neg(X(d, s))});
+        for (int d = c + 1; d < C_; ++d) Add2(Neg(X(c, s)), Neg(X(d, s)));
 
+    std::vector<std::vector<int>> neighbours(S_);
+    for (int s = 0; s < S_; ++s)
+      for (int t = 0; t < S_; ++t)
+        if (wishes::AreSeatsAdjacent(b, s, t)) neighbours[s].push_back(t);
     auto contains = [](const std::vector<int>& list, int v) {
       return v != kNone && std::find(list.begin(), list.end(), v) != list.end();
     };
@@ -223,15 +230,14 @@ class Encoding {
         std::vector<Lit> near;  // someone of the targets beside s
         for (int d : w.targetCharacters) {
           if (d < 0 || d >= C_) continue;
-          for (int t = 0; t < S_; ++t)
-            if (wishes::AreSeatsAdjacent(b, s, t)) near.push_back(Pos(X(d, t)));
+          for (int t : neighbours[s]) near.push_back(Pos(X(d, t)));
         }
         const Lit here = Neg(X(c, s));
         switch (w.type) {
           case WishType::Alone:
             if (a < 0 || a >= static_cast<int>(b.areaSeats.size())) break;
             for (int d = 0; d < C_; ++d)
-              if (d != c) Add({here, Neg(AreaVar(d, a))});
+              if (d != c) Add2(here, Neg(AreaVar(d, a)));
             break;
           case WishType::NextTo:
             if (inSeats || inAreas) break;
@@ -243,7 +249,7 @@ class Encoding {
               Add({here});
               break;
             }
-            for (Lit l : near) Add({here, Not(l)});
+            for (Lit l : near) Add2(here, Not(l));
             break;
           case WishType::Special:
             break;
@@ -289,11 +295,14 @@ class Encoding {
       if (!mustSeat_[c]) continue;
       int count = 0;
       bool seated = false;
-      for (int t = 0; t < S_ && !seated; ++t) {
+      // Stops counting once this passenger cannot beat the best so far.
+      const int enough = best == kNone ? S_ + 1 : bestCount + 1;
+      for (int t = 0; t < S_ && !seated && count < enough; ++t) {
         Value v = s.ValueOf(Pos(X(c, t)));
         if (v == Value::True) seated = true;
         if (v == Value::Unset) ++count;
       }
+      if (!seated && count >= enough) continue;
       if (seated || count == 0) continue;
       if (best == kNone || count < bestCount || (count == bestCount && degree_[c] > degree_[best])) {
         best = c;
@@ -412,7 +421,205 @@ class Encoding {
   long round_ = 0;
 };
 
-long Effort(const SatStats& s) { return s.decisions + s.conflicts; }
+// How much a player has to reason out: a search over each passenger's still possible seats that works the
+// way a careful player does. Each round applies every wish once to the seats left after the previous
+// round (a seat is struck when a wish cannot hold there, a friend's seats shrink to those beside the
+// wisher's, a seat taken for certain is struck from everyone else); rounds run until nothing changes.
+// When that does not settle everyone, it guesses on the passenger with the fewest seats left and tries
+// each one. The figure is the rounds of every search node, plus ten for every guess that had to be ruled
+// out, over the search that finds a seating and shows the binding passengers have no other; guesses that
+// lead to a clearing seating are free, as if the player had chosen well.
+class Rating {
+ public:
+  explicit Rating(const PuzzleModel& m) : m_(m), C_(m.CharacterCount()), S_(m.SeatCount()) {
+    binding_.assign(C_, false);
+    mustSeat_.assign(C_, false);
+    for (const wishes::Wish& w : m.wishes) {
+      if (w.character < 0 || w.character >= C_) continue;
+      mustSeat_[w.character] = true;
+      if (w.type != WishType::Special) binding_[w.character] = true;
+    }
+    adjacent_.assign(static_cast<std::size_t>(S_) * S_, false);
+    for (int a = 0; a < S_; ++a)
+      for (int b = 0; b < S_; ++b)
+        adjacent_[static_cast<std::size_t>(a) * S_ + b] = wishes::AreSeatsAdjacent(m.board, a, b);
+  }
+
+  long Run() {
+    Domains d(static_cast<std::size_t>(C_) * S_, 1);
+    // Passengers who wait for a spawner start without seats they could not reach before it fires.
+    for (const PuzzleModel::Release& r : m_.releases)
+      for (int c : r.characters)
+        if (c >= 0 && c < C_ && r.triggerArea >= 0)
+          for (int t : m_.board.areaSeats[r.triggerArea]) d[Index(c, t)] = 0;
+    bool stop = false;
+    Search(d, stop);
+    return score_;
+  }
+
+ private:
+  using Domains = std::vector<char>;
+  static constexpr long kGuessCost = 10;
+  static constexpr long kNodeLimit = 4000;
+
+  std::size_t Index(int c, int s) const { return static_cast<std::size_t>(c) * S_ + s; }
+  bool Adj(int a, int b) const { return adjacent_[static_cast<std::size_t>(a) * S_ + b]; }
+
+  int Count(const Domains& d, int c) const {
+    int n = 0;
+    for (int s = 0; s < S_; ++s) n += d[Index(c, s)];
+    return n;
+  }
+  int Only(const Domains& d, int c) const {
+    int found = kNone;
+    for (int s = 0; s < S_; ++s) {
+      if (!d[Index(c, s)]) continue;
+      if (found != kNone) return kNone;
+      found = s;
+    }
+    return found;
+  }
+  static bool Listed(const std::vector<int>& list, int v) {
+    return v != kNone && std::find(list.begin(), list.end(), v) != list.end();
+  }
+
+  // Whether wish w of its passenger can still hold on seat s, given everyone's seats left in `d`.
+  bool Possible(const Domains& d, const wishes::Wish& w, int s) const {
+    const int c = w.character;
+    const int a = m_.board.seats[s].area;
+    const bool inSeats = Listed(w.targetSeats, s), inAreas = Listed(w.targetAreas, a);
+    auto nearPossible = [&] {
+      for (int t : w.targetCharacters) {
+        if (t < 0 || t >= C_) continue;
+        for (int u = 0; u < S_; ++u)
+          if (d[Index(t, u)] && Adj(s, u)) return true;
+      }
+      return false;
+    };
+    auto nearCertain = [&] {
+      for (int t : w.targetCharacters) {
+        if (t < 0 || t >= C_ || !mustSeat_[t]) continue;
+        bool onlyBeside = true;
+        for (int u = 0; u < S_ && onlyBeside; ++u)
+          if (d[Index(t, u)] && !Adj(s, u)) onlyBeside = false;
+        if (onlyBeside) return true;
+      }
+      return false;
+    };
+    switch (w.type) {
+      case WishType::Alone:
+        for (int o = 0; o < C_; ++o) {
+          if (o == c || !mustSeat_[o]) continue;
+          bool onlyHere = true;
+          for (int u = 0; u < S_ && onlyHere; ++u)
+            if (d[Index(o, u)] && m_.board.seats[u].area != a) onlyHere = false;
+          if (onlyHere) return false;
+        }
+        return true;
+      case WishType::NextTo:
+        return inSeats || inAreas || nearPossible();
+      case WishType::NotNextTo:
+        return !inSeats && !inAreas && !nearCertain();
+      case WishType::Special:
+        return true;
+      case WishType::NextToAll:
+        if ((!w.targetSeats.empty() && !inSeats) || (!w.targetAreas.empty() && !inAreas)) return false;
+        return w.targetCharacters.empty() || nearPossible();
+    }
+    return true;
+  }
+
+  // One round over `from`, written to `to`. False on a passenger left without a seat.
+  bool Round(const Domains& from, Domains& to) const {
+    to = from;
+    for (const wishes::Wish& w : m_.wishes) {
+      const int c = w.character;
+      if (c < 0 || c >= C_) continue;
+      for (int s = 0; s < S_; ++s)
+        if (to[Index(c, s)] && !Possible(from, w, s)) to[Index(c, s)] = 0;
+      // A friend the passenger needs, with no seat or area that would do instead, sits beside one of the
+      // passenger's seats.
+      const bool onlyFriend =
+          (w.type == WishType::NextTo && w.targetSeats.empty() && w.targetAreas.empty()) ||
+          w.type == WishType::NextToAll;
+      if (onlyFriend && w.targetCharacters.size() == 1) {
+        const int t = w.targetCharacters[0];
+        if (t >= 0 && t < C_)
+          for (int u = 0; u < S_; ++u) {
+            if (!to[Index(t, u)]) continue;
+            bool beside = false;
+            for (int s = 0; s < S_ && !beside; ++s) beside = from[Index(c, s)] && Adj(s, u);
+            if (!beside) to[Index(t, u)] = 0;
+          }
+      }
+    }
+    for (int c = 0; c < C_; ++c) {
+      const int s = Only(from, c);
+      if (s == kNone || !mustSeat_[c]) continue;
+      for (int o = 0; o < C_; ++o)
+        if (o != c) to[Index(o, s)] = 0;
+    }
+    for (int c = 0; c < C_; ++c)
+      if (mustSeat_[c] && Count(to, c) == 0) return false;
+    return true;
+  }
+
+  // Searches below `d`. Returns whether an answer was found there; `stop` is set once two answers are
+  // found or the node limit is reached.
+  bool Search(Domains d, bool& stop) {
+    if (++nodes_ > kNodeLimit) {
+      stop = true;
+      return false;
+    }
+    Domains next;
+    for (;;) {
+      ++score_;
+      if (!Round(d, next)) return false;
+      if (next == d) break;
+      d.swap(next);
+    }
+    int branch = kNone, best = 0;
+    for (int c = 0; c < C_; ++c) {
+      if (!binding_[c]) continue;
+      const int n = Count(d, c);
+      if (n > 1 && (branch == kNone || n < best)) {
+        branch = c;
+        best = n;
+      }
+    }
+    if (branch == kNone) {
+      // The binding passengers are settled: the rest is an answer when everyone else still fits.
+      SolveOptions keep;
+      keep.countCap = 0;
+      keep.keepSeat.assign(C_, kNone);
+      for (int c = 0; c < C_; ++c)
+        if (binding_[c]) keep.keepSeat[c] = Only(d, c);
+      if (!SolvePuzzle(m_, keep).solvable) return false;
+      if (++answers_ >= 2) stop = true;
+      return true;
+    }
+    bool found = false;
+    for (int s = 0; s < S_ && !stop; ++s) {
+      if (!d[Index(branch, s)]) continue;
+      Domains guess = d;
+      for (int t = 0; t < S_; ++t) guess[Index(branch, t)] = t == s;
+      // A guess that leads to an answer is a lucky first choice and costs only its deductions; one that
+      // ends in dead ends had to be reasoned away.
+      if (Search(guess, stop)) {
+        found = true;
+      } else {
+        score_ += kGuessCost;
+      }
+    }
+    return found;
+  }
+
+  const PuzzleModel& m_;
+  int C_, S_;
+  std::vector<bool> binding_, mustSeat_, adjacent_;
+  long nodes_ = 0, score_ = 0;
+  int answers_ = 0;
+};
 
 }  // namespace
 
@@ -423,7 +630,6 @@ SolveResult SolvePuzzle(const PuzzleModel& model, const SolveOptions& options) {
   {
     Encoding e(model, options);
     bool open = e.Ok();
-    bool rated = false;
     while (open) {
       const bool found = e.sat.Solve(options.conflictBudget);
       if (!found) {
@@ -451,10 +657,6 @@ SolveResult SolvePuzzle(const PuzzleModel& model, const SolveOptions& options) {
         result.drops = drops;
       }
       ++result.bindingSeatings;
-      if (result.bindingSeatings == 2) {
-        result.difficulty = Effort(e.sat.Stats());
-        rated = true;
-      }
       if (options.countCap <= 0) break;
       if (result.bindingSeatings > options.countCap) {
         result.bindingSeatings = options.countCap;
@@ -463,10 +665,11 @@ SolveResult SolvePuzzle(const PuzzleModel& model, const SolveOptions& options) {
       }
       open = e.BlockBinding(seatOf);
     }
-    if (!rated) result.difficulty = Effort(e.sat.Stats());
     result.stats = e.sat.Stats();
   }
   if (!result.solvable || options.countCap <= 0) return result;
+  if (options.rate && options.keepSeat.empty()) result.difficulty = Rating(model).Run();
+  if (!options.countEveryone) return result;
   // Every clearing seating of everyone, up to the cap.
   Encoding e(model, options);
   bool open = e.Ok();

@@ -56,6 +56,10 @@ struct SolveOptions {
   // Per character, a seat it must keep (wishes::kNone: free); empty for none. Used by hints, which solve
   // from the current board without moving anyone already seated well.
   std::vector<int> keepSeat;
+  // Whether to count the seatings of everyone and rate the difficulty as well (only the binding
+  // passengers' seatings are counted without it).
+  bool countEveryone = true;
+  bool rate = true;
   // Gives up after this many conflicts (<0: never).
   long conflictBudget = -1;
 };
@@ -71,8 +75,9 @@ struct SolveResult {
   bool seatingsMore = false;
   int bindingSeatings = 0;
   bool bindingMore = false;
-  // Search decisions plus conflicts needed to find a clearing seating and to show that the binding
-  // passengers have no other one (or find it): how much a player has to reason out.
+  // How much a player has to reason out (0 unless counting): the deduction rounds and guesses of a
+  // player-like search over each passenger's possible seats that finds a clearing seating and shows the
+  // binding passengers have no other. Forced chains of deductions and guesses both raise it.
   long difficulty = 0;
   SatStats stats;  // of the deciding search
   // Seatings the search found that the rules of play reject; always empty unless the encoding is wrong.

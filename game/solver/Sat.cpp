@@ -29,14 +29,17 @@ constexpr long kRestartUnit = 64;
 int Sat::NewVar() {
   values_.push_back(Value::Unset);
   levels_.push_back(0);
-  reasons_.push_back(-1);
+  reasons_.push_back(kDecision);
+  reasonOther_.push_back(-1);
   seen_.push_back(0);
   watches_.emplace_back();
   watches_.emplace_back();
+  binaries_.emplace_back();
+  binaries_.emplace_back();
   return static_cast<int>(values_.size()) - 1;
 }
 
-bool Sat::Enqueue(Lit l, int reason) {
+bool Sat::Enqueue(Lit l, int reason, Lit other) {
   Value v = ValueOf(l);
   if (v == Value::False) return false;
   if (v == Value::True) return true;
@@ -44,6 +47,7 @@ bool Sat::Enqueue(Lit l, int reason) {
   values_[var] = (l & 1) ? Value::False : Value::True;
   levels_[var] = DecisionLevel();
   reasons_[var] = reason;
+  reasonOther_[var] = other;
   trail_.push_back(l);
   return true;
 }
@@ -54,6 +58,16 @@ int Sat::Attach(std::vector<Lit> lits, bool learnt) {
   watches_[lits[1]].push_back(index);
   clauses_.push_back({std::move(lits), learnt});
   return index;
+}
+
+bool Sat::AddBinary(Lit a, Lit b) {
+  if (unsat_) return false;
+  if (DecisionLevel() > 0 || a == b || a == Not(b) || ValueOf(a) != Value::Unset ||
+      ValueOf(b) != Value::Unset)
+    return AddClause({a, b});
+  binaries_[Not(a)].push_back(b);
+  binaries_[Not(b)].push_back(a);
+  return true;
 }
 
 bool Sat::AddClause(std::vector<Lit> clause) {
@@ -73,17 +87,34 @@ bool Sat::AddClause(std::vector<Lit> clause) {
     return false;
   }
   if (kept.size() == 1) {
-    Enqueue(kept[0], -1);
-    if (Propagate() != -1) unsat_ = true;
+    Enqueue(kept[0], kDecision);
+    if (!Propagate()) unsat_ = true;
     return !unsat_;
+  }
+  if (kept.size() == 2) {
+    binaries_[Not(kept[0])].push_back(kept[1]);
+    binaries_[Not(kept[1])].push_back(kept[0]);
+    return true;
   }
   Attach(std::move(kept), false);
   return true;
 }
 
-int Sat::Propagate() {
+bool Sat::Propagate() {
   while (head_ < trail_.size()) {
-    const Lit falsified = Not(trail_[head_++]);
+    const Lit p = trail_[head_++];
+    const Lit falsified = Not(p);
+    for (Lit implied : binaries_[p]) {
+      const Value v = ValueOf(implied);
+      if (v == Value::True) continue;
+      if (v == Value::False) {
+        conflict_.assign({implied, falsified});
+        head_ = trail_.size();
+        return false;
+      }
+      Enqueue(implied, kBinary, falsified);
+      ++stats_.propagations;
+    }
     std::vector<int>& ws = watches_[falsified];
     std::size_t i = 0, j = 0;
     while (i < ws.size()) {
@@ -109,40 +140,46 @@ int Sat::Propagate() {
         while (i < ws.size()) ws[j++] = ws[i++];
         ws.resize(j);
         head_ = trail_.size();
-        return ci;
+        conflict_ = lits;
+        return false;
       }
       Enqueue(lits[0], ci);
       ++stats_.propagations;
     }
     ws.resize(j);
   }
-  return -1;
+  return true;
 }
 
-void Sat::Analyze(int conflict, std::vector<Lit>& learnt, int& backLevel) {
+void Sat::Analyze(std::vector<Lit>& learnt, int& backLevel) {
   learnt.assign(1, 0);
   int pathCount = 0;
   Lit p = -1;
   int index = static_cast<int>(trail_.size()) - 1;
-  int ci = conflict;
-  do {
-    const std::vector<Lit>& lits = clauses_[ci].lits;
-    for (std::size_t k = (p == -1 ? 0 : 1); k < lits.size(); ++k) {
-      const int v = VarOf(lits[k]);
+  std::vector<Lit> reason = conflict_;
+  for (;;) {
+    for (std::size_t k = (p == -1 ? 0 : 1); k < reason.size(); ++k) {
+      const int v = VarOf(reason[k]);
       if (seen_[v] || levels_[v] == 0) continue;
       seen_[v] = 1;
       if (levels_[v] == DecisionLevel()) {
         ++pathCount;
       } else {
-        learnt.push_back(lits[k]);
+        learnt.push_back(reason[k]);
       }
     }
     while (!seen_[VarOf(trail_[index])]) --index;
     p = trail_[index--];
-    ci = reasons_[VarOf(p)];
-    seen_[VarOf(p)] = 0;
-    --pathCount;
-  } while (pathCount > 0);
+    const int v = VarOf(p);
+    seen_[v] = 0;
+    if (--pathCount <= 0) break;
+    // The clause that implied p, with p first.
+    if (reasons_[v] == kBinary) {
+      reason.assign({p, reasonOther_[v]});
+    } else {
+      reason = clauses_[reasons_[v]].lits;
+    }
+  }
   learnt[0] = Not(p);
   for (std::size_t k = 1; k < learnt.size(); ++k) seen_[VarOf(learnt[k])] = 0;
 
@@ -162,14 +199,14 @@ void Sat::Backtrack(int level) {
   for (std::size_t i = trail_.size(); i > keep; --i) {
     const int v = VarOf(trail_[i - 1]);
     values_[v] = Value::Unset;
-    reasons_[v] = -1;
+    reasons_[v] = kDecision;
   }
   trail_.resize(keep);
   trailLimits_.resize(level);
   head_ = trail_.size();
 }
 
-int Sat::TheoryConflict(std::vector<Lit> clause) {
+bool Sat::TheoryConflict(std::vector<Lit> clause) {
   ++stats_.theoryConflicts;
   // Literals false at the root can never help; the highest levels go first.
   clause.erase(std::remove_if(clause.begin(), clause.end(), [&](Lit l) { return levels_[VarOf(l)] == 0; }),
@@ -178,23 +215,25 @@ int Sat::TheoryConflict(std::vector<Lit> clause) {
             [&](Lit a, Lit b) { return levels_[VarOf(a)] > levels_[VarOf(b)]; });
   if (clause.empty()) {
     unsat_ = true;
-    return -1;
+    return false;
   }
   const int top = levels_[VarOf(clause[0])];
   if (clause.size() == 1) {
     Backtrack(0);
-    Enqueue(clause[0], -1);
-    return -1;
+    Enqueue(clause[0], kDecision);
+    return false;
   }
   const int second = levels_[VarOf(clause[1])];
   if (second < top) {
     Backtrack(second);
     const int ci = Attach(std::move(clause), true);
     Enqueue(clauses_[ci].lits[0], ci);
-    return -1;
+    return false;
   }
   Backtrack(top);
-  return Attach(std::move(clause), true);
+  conflict_ = clause;
+  Attach(std::move(clause), true);
+  return true;
 }
 
 bool Sat::Solve(long conflictBudget) {
@@ -205,29 +244,29 @@ bool Sat::Solve(long conflictBudget) {
   long budget = conflictBudget;
   std::vector<Lit> learnt;
   for (;;) {
-    int conflict = Propagate();
-    if (conflict == -1 && check) {
+    bool conflict = !Propagate();
+    if (!conflict && check) {
       std::vector<Lit> clause = check(*this);
       if (!clause.empty()) {
         conflict = TheoryConflict(std::move(clause));
         if (unsat_) return false;
-        if (conflict == -1) {
+        if (!conflict) {
           ++stats_.conflicts;
           continue;  // asserting: propagate what it implies
         }
       }
     }
-    if (conflict != -1) {
+    if (conflict) {
       ++stats_.conflicts;
       if (DecisionLevel() == 0) {
         unsat_ = true;
         return false;
       }
       int backLevel = 0;
-      Analyze(conflict, learnt, backLevel);
+      Analyze(learnt, backLevel);
       Backtrack(backLevel);
       if (learnt.size() == 1) {
-        Enqueue(learnt[0], -1);
+        Enqueue(learnt[0], kDecision);
       } else {
         const int ci = Attach(learnt, true);
         Enqueue(learnt[0], ci);
@@ -259,7 +298,7 @@ bool Sat::Solve(long conflictBudget) {
     if (next == -1) return true;
     ++stats_.decisions;
     trailLimits_.push_back(static_cast<int>(trail_.size()));
-    Enqueue(next, -1);
+    Enqueue(next, kDecision);
   }
 }
 

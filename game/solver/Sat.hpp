@@ -34,6 +34,8 @@ class Sat {
   int VarCount() const { return static_cast<int>(values_.size()); }
   // Adds a clause at the root. False when it leaves the problem unsatisfiable.
   bool AddClause(std::vector<Lit> clause);
+  // The same for two literals, without building a clause.
+  bool AddBinary(Lit a, Lit b);
 
   Value ValueOf(Lit l) const {
     Value v = values_[VarOf(l)];
@@ -63,16 +65,25 @@ class Sat {
     std::vector<Lit> lits;
     bool learnt = false;
   };
-  bool Enqueue(Lit l, int reason);
-  int Propagate();  // the conflicting clause, or -1
-  void Analyze(int conflict, std::vector<Lit>& learnt, int& backLevel);
+  // reason: a clause index, kDecision, or kBinary with `other` the clause's false literal.
+  bool Enqueue(Lit l, int reason, Lit other = -1);
+  // False on a conflict, whose clause is then in conflict_.
+  bool Propagate();
+  void Analyze(std::vector<Lit>& learnt, int& backLevel);
   void Backtrack(int level);
   int Attach(std::vector<Lit> lits, bool learnt);
-  // A conflict clause from the check: backjumps to where it is a conflict (returned) or asserting (-1).
-  int TheoryConflict(std::vector<Lit> clause);
+  // A conflict clause from the check: backjumps to where it is a conflict (true, in conflict_) or
+  // asserting (false, its literal enqueued).
+  bool TheoryConflict(std::vector<Lit> clause);
+  static constexpr int kDecision = -1;
+  static constexpr int kBinary = -2;
 
   std::vector<Clause> clauses_;
-  std::vector<std::vector<int>> watches_;  // per literal: clauses watching its negation becoming true
+  std::vector<std::vector<int>> watches_;  // per literal: clauses watching it, visited when it turns false
+  std::vector<std::vector<Lit>>
+      binaries_;  // per literal: what must hold once it is true (two-literal clauses)
+  std::vector<Lit> reasonOther_;
+  std::vector<Lit> conflict_;
   std::vector<Value> values_;
   std::vector<int> levels_;
   std::vector<int> reasons_;

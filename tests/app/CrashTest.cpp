@@ -22,15 +22,23 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/Content.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/Prefs.hpp"
+#include "game/data/LevelFile.hpp"
 #include "support/RunGame.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kLayouts = 9;  // content/levels/order.json
+// The authored layouts in content/levels/order.json.
+const int kLayouts = [] {
+  std::vector<std::string> files;
+  std::vector<game::LevelProblem> problems;
+  game::LoadLevelOrder(eng::Content::Path("levels"), files, problems);
+  return static_cast<int>(files.size());
+}();
 constexpr int kCoinsPerWin = 75;
 
 long EnvNumber(const char* name, long fallback) {

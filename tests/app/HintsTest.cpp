@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Content.hpp"
 #include "support/RunGame.hpp"
 
 using nlohmann::json;
@@ -274,9 +275,22 @@ TEST(HintBoard, FreeOnceThenACooldownThatRunsWhileTheGameIsClosedAndAnAdvertisem
   EXPECT_FALSE(states[0]["hintBoardButton"]["locked"]);
   const json& rows = states[1]["hintBoard"];
   ASSERT_TRUE(rows.is_array()) << states[1].dump();
-  ASSERT_EQ(rows.size(), 7u) << "one row per wish of level 5";
-  EXPECT_EQ(rows[0]["name"], "Huy");
-  EXPECT_EQ(rows[0]["text"], "I want this taxi all to myself!");
+  // Level 5 as authored: one row per wish, the first naming its passenger's person.
+  std::ifstream levelFile(eng::Content::Path("levels/level05.json"));
+  const json level5 = json::parse(levelFile);
+  std::ifstream peopleFile(eng::Content::Path("people.json"));
+  const json people = json::parse(peopleFile);
+  const json& firstWish = level5["requirements"][0];
+  std::string firstPerson;
+  for (const json& c : level5["characters"])
+    if (c["id"] == firstWish["character"]) firstPerson = c["person"];
+  std::string firstName;
+  for (const json& p : people)
+    if (p["id"] == firstPerson) firstName = p["name"];
+  const std::size_t wishCount = level5["requirements"].size();
+  ASSERT_EQ(rows.size(), wishCount) << "one row per wish of level 5";
+  EXPECT_EQ(rows[0]["name"], firstName);
+  EXPECT_EQ(rows[0]["text"], firstWish["description"]);
   EXPECT_FALSE(rows[0]["happy"]);
   EXPECT_EQ(states[2]["hintBoard"], json::array()) << "the rows go before the panel has shrunk";
   EXPECT_TRUE(states[3]["hintBoard"].is_null());
@@ -300,7 +314,7 @@ TEST(HintBoard, FreeOnceThenACooldownThatRunsWhileTheGameIsClosedAndAnAdvertisem
   EXPECT_LE(left, 180);
   EXPECT_TRUE(states[1]["hintBoard"].is_null()) << "during the cooldown a press offers an advertisement";
   ASSERT_TRUE(states[2]["hintBoard"].is_array()) << "the watched advertisement opens the board";
-  EXPECT_EQ(states[2]["hintBoard"].size(), 7u);
+  EXPECT_EQ(states[2]["hintBoard"].size(), wishCount);
   EXPECT_GE(CooldownSeconds(states[2]), 295) << "and starts the cooldown again";
 
   // Once the stored end time has passed, the board is ready again after a restart.

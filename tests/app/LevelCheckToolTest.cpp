@@ -164,3 +164,33 @@ TEST(LevelCheckTool, DifficultyMayFallOnlyByTheFoldersTolerance) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SolverAutoplay, AFolderOfLevelsWithoutSolutionsPlaysThroughByTheSolversSequences) {
+  std::string dir = testsupport::TempDir("autoplay_unsolved");
+  json order = json::array();
+  for (const char* name : {"level01.json", "level02.json", "level03.json"}) {
+    std::ifstream in(eng::Content::Path(std::string("levels/") + name));
+    json level = json::parse(in);
+    level.erase("solution");
+    std::ofstream(dir + "/" + name) << level.dump(2);
+    order.push_back(name);
+  }
+  std::ofstream(dir + "/order.json") << order.dump();
+  const std::string data = testsupport::TempDir("autoplay_unsolved_data");
+  const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" +
+                          std::string(SEATMATES_BIN) + "' --headless --autoplay --levels " + dir +
+                          " --data-dir " + data + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
+  const int status = pclose(p);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  EXPECT_NE(out.find(R"("levelsCleared":3)"), std::string::npos) << out;
+  EXPECT_EQ(out.find("autoplay did not clear every level"), std::string::npos) << out;
+}
+
+}  // namespace
