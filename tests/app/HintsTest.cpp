@@ -377,3 +377,36 @@ TEST(BoosterOffer, TooFewCoinsOrNoAdvertisementSayWhyAndTheDimLiftsWhenClosed) {
             "Sorry, no ads are available for Time Booster right now. Please try again later.");
   EXPECT_FALSE(states[2]["timeFrozen"]);
 }
+
+TEST(NameTags, EveryPassengerShowsItsNameExceptWhileDraggedOrTalking) {
+  std::string dir = BoardDir("tags", json::array({Wish("ana", "Special"), Wish("leo", "Special")}));
+  // ana waits at (-2.5, -5): pixel (120, 180); a finger just above its feet picks it up.
+  auto run = RunGame(Start("leo") +
+                         "state\npress 120 215\nmove 125 240\nmove 130 270\nmove 135 300\nstate\n"
+                         "release 135 300\n",
+                     Flags(dir, testsupport::TempDir("tags-data")));
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  auto states = run.All("frame");
+  ASSERT_EQ(states.size(), 2u);
+  auto tag = [](const json& s, const std::string& id) {
+    for (auto& c : s["characters"])
+      if (c["id"] == id) return c["nameTag"].get<bool>();
+    return false;
+  };
+  EXPECT_TRUE(tag(states[0], "ana"));
+  EXPECT_FALSE(tag(states[0], "leo")) << "leo's bubble is open after the tap";
+  EXPECT_TRUE(tag(states[0], "mei"));
+  EXPECT_FALSE(tag(states[1], "ana")) << "hidden while dragged";
+  EXPECT_TRUE(tag(states[1], "leo")) << "the drag closed leo's bubble";
+}
+
+TEST(BoosterButtons, AreHiddenOnTheFirstLevel) {
+  std::string data = "--data-dir " + testsupport::TempDir("buttons-data");
+  auto first = RunGame("wait 2.5\nstate\n", data);
+  json s = LastState(first);
+  EXPECT_FALSE(s["boosterBadges"]["time"]);
+  EXPECT_FALSE(s["boosterBadges"]["hint"]);
+  EXPECT_FALSE(s["hintBoardButton"]["shown"]) << "level 1 shows no booster";
+  auto click = RunGame("click hintBoosterButton\nstate\n", data);
+  EXPECT_FALSE(click.First("error").is_null()) << "nothing to press on level 1";
+}
