@@ -146,6 +146,10 @@ void HintsState(nlohmann::json& s, game::LevelIds* ids) {
               {"outlinedSeats", outlined},
               {"green", IdList(m.greenTargets, index)},
               {"red", IdList(m.redTargets, index)}};
+      nlohmann::json star = nullptr;
+      if (m.starSeat && index) star = {{"seat", index->IdOf(m.starSeat.Get())}};
+      if (m.starCharacter && index) star = {{"character", index->IdOf(m.starCharacter.Get())}};
+      hint["star"] = star;
     }
   }
   s["hint"] = hint;

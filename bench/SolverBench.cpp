@@ -3,7 +3,8 @@
 // passengers on 40 seats with dense random wishes near the edge of what can be cleared. Both sides start
 // from the level's board and wishes (PuzzleModel) and build their own model inside the timing; Z3 gets
 // the same wish rules as integer constraints (one seat number per passenger). Each benchmark runs once and
-// reports, per side, the median and the worst time of one instance, and their ratios.
+// reports, per side, the median and the worst time of one instance, and their ratios. Each side has a
+// budget per instance (Z3 a time-out, ours a number of conflicts); instances that run out are counted.
 #include <benchmark/benchmark.h>
 #include <z3++.h>
 
@@ -27,9 +28,18 @@ using game::wishes::kNone;
 
 // The wish rules of play as Z3 integer constraints: seat[c] in [0, S) for a passenger with a wish,
 // [-1, S) for one without (-1: standing).
-bool Z3Decides(const PuzzleModel& m) {
+// Each side gets at most about this long per instance; an instance that runs out counts as a time-out.
+constexpr unsigned kZ3TimeoutMs = 2000;
+constexpr long kOurConflictBudget = 200000;
+
+enum class Verdict { Clearable, NotClearable, TimedOut };
+
+Verdict Z3Decides(const PuzzleModel& m) {
   z3::context ctx;
   z3::solver solver(ctx);
+  z3::params limits(ctx);
+  limits.set("timeout", kZ3TimeoutMs);
+  solver.set(limits);
   const int C = m.CharacterCount(), S = m.SeatCount();
   std::vector<bool> must(C, false);
   for (const auto& w : m.wishes)
@@ -90,13 +100,23 @@ bool Z3Decides(const PuzzleModel& m) {
       }
     }
   }
-  return solver.check() == z3::sat;
+  switch (solver.check()) {
+    case z3::sat:
+      return Verdict::Clearable;
+    case z3::unsat:
+      return Verdict::NotClearable;
+    default:
+      return Verdict::TimedOut;
+  }
 }
 
-bool OursDecides(const PuzzleModel& m) {
+Verdict OursDecides(const PuzzleModel& m) {
   game::solver::SolveOptions options;
   options.countCap = 0;
-  return game::solver::SolvePuzzle(m, options).solvable;
+  options.conflictBudget = kOurConflictBudget;
+  const auto solved = game::solver::SolvePuzzle(m, options);
+  if (solved.gaveUp) return Verdict::TimedOut;
+  return solved.solvable ? Verdict::Clearable : Verdict::NotClearable;
 }
 
 // Areas of eight seats (a bus's 4 x 2 grid) holding `seats` seats or more, and `people` passengers.
@@ -180,7 +200,7 @@ PuzzleModel NearImpossible(std::mt19937& rng) {
 
 struct Timing {
   std::vector<double> ours, z3;
-  int solvable = 0, agree = 0;
+  int solvable = 0, agree = 0, oursTimedOut = 0, z3TimedOut = 0;
 };
 
 double Micros(const std::function<void()>& f) {
@@ -199,6 +219,8 @@ void Report(benchmark::State& state, const Timing& t) {
   state.counters["instances"] = static_cast<double>(t.ours.size());
   state.counters["solvable"] = t.solvable;
   state.counters["agree"] = t.agree;
+  state.counters["ours_timeouts"] = t.oursTimedOut;
+  state.counters["z3_timeouts"] = t.z3TimedOut;
   state.counters["ours_med_us"] = Median(t.ours);
   state.counters["ours_max_us"] = Worst(t.ours);
   state.counters["z3_med_us"] = Median(t.z3);
@@ -213,11 +235,13 @@ void SideBySide(benchmark::State& state, int count, Make make) {
   Timing t;
   for (auto _ : state) {
     for (int i = 0; i < count; ++i) {
-      bool ours = false, theirs = false;
+      Verdict ours = Verdict::TimedOut, theirs = Verdict::TimedOut;
       t.ours.push_back(Micros([&] { ours = OursDecides(make(i)); }));
       t.z3.push_back(Micros([&] { theirs = Z3Decides(make(i)); }));
-      t.solvable += ours;
-      t.agree += ours == theirs;
+      t.solvable += ours == Verdict::Clearable;
+      t.agree += ours == theirs && ours != Verdict::TimedOut;
+      t.oursTimedOut += ours == Verdict::TimedOut;
+      t.z3TimedOut += theirs == Verdict::TimedOut;
     }
   }
   Report(state, t);

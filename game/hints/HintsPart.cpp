@@ -85,6 +85,7 @@ void BuildHintsPart(GameSceneBuild& build) {
   // The hint booster and its indicators.
   auto* hint = owner.AddComponent<VisualHint>();
   hint->indicatorTemplate = MakeHintIndicatorTemplate();
+  hint->starTemplate = MakeHintStarTemplate();
   build.features.hintBooster = hint;
 
   auto* boosters = owner.AddComponent<Boosters>();

@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.hpp"
 #include "game/audio/AudioService.hpp"
 #include "game/flow/GameManager.hpp"
+#include "game/hints/HintStar.hpp"
 #include "game/hints/WishSolver.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/puzzle/AreaController.hpp"
@@ -118,6 +119,24 @@ void VisualHint::ShowVisualHintForCharacter(CharacterController* character) {
   CreateHintIndicator(&character->gameObject(), WHITE);
   HighlightAllValidSeatsForCharacter(character, wish);
   HighlightRequirementTargets(wish, character);
+  if (alive) ShowSolverStar(character);
+}
+
+void VisualHint::ShowSolverStar(CharacterController* character) {
+  LevelContainer* level = Level();
+  if (!level || !starTemplate) return;
+  const SolverStar star = FindSolverStar(*level, character);
+  eng::GameObject* target = nullptr;
+  if (SeatController* seat = star.seat.Get()) target = &seat->gameObject();
+  if (CharacterController* mover = star.mustMove.Get()) target = &mover->gameObject();
+  if (!target) return;
+  eng::GameObject* go = world().Instantiate(starTemplate);
+  if (!go) return;
+  go->transform().SetPosition(target->transform().position() + kStarOffset);
+  go->SetActive(true);
+  activeHintIndicators.emplace_back(go);
+  markings.starSeat = star.seat;
+  markings.starCharacter = star.mustMove;
 }
 
 void VisualHint::MarkSeat(SeatController* seat) {
@@ -238,6 +257,8 @@ void VisualHint::ClearHintIndicators() {
   markings.greenTargets.clear();
   markings.redTargets.clear();
   markings.character.Reset();
+  markings.starSeat.Reset();
+  markings.starCharacter.Reset();
 }
 
 void VisualHint::ClearRedHighlights() { redHighlightedCharacters.clear(); }
@@ -292,6 +313,17 @@ eng::Template MakeHintIndicatorTemplate() {
     eng::GameObject* go = world.CreateObject("HintIndicator", parent);
     auto* sr = go->AddComponent<eng::SpriteRenderer>(arrow);
     sr->sortingOrder = 95;  // above the board and its bubbles, below a dragged character
+    return go;
+  };
+}
+
+eng::Template MakeHintStarTemplate() {
+  eng::Sprite star = eng::Sprites::Load("art/hints/hint_star.svg");
+  return [star](eng::World& world, eng::GameObject* parent) {
+    eng::GameObject* go = world.CreateObject("HintStar", parent);
+    auto* sr = go->AddComponent<eng::SpriteRenderer>(star);
+    sr->sortingOrder = 96;  // above the arrows
+    go->transform().SetLocalScale(0.6f);
     return go;
   };
 }

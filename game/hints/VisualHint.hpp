@@ -33,6 +33,10 @@ struct HintMarkings {
   std::vector<eng::Ref<SeatController>> outlinedSeats;  // outlined without an indicator
   std::vector<eng::Ref<CharacterController>> greenTargets;
   std::vector<eng::Ref<CharacterController>> redTargets;
+  // The star: the seat the level solver's clearing seating gives the hinted one, or else the passenger
+  // who must move first.
+  eng::Ref<SeatController> starSeat;
+  eng::Ref<CharacterController> starCharacter;
   void Clear() { *this = {}; }
 };
 
@@ -46,6 +50,7 @@ class VisualHint : public HintBooster {
 
   eng::Ref<eng::Button> hintBoosterButton;  // its press calls OnHintBoosterClicked
   eng::Template indicatorTemplate;          // a bouncing arrow with a sprite renderer to tint
+  eng::Template starTemplate;               // the solver's star, drawn on the seat or passenger it names
   std::vector<eng::Ref<eng::GameObject>> activeHintIndicators;  // owned; in creation order
   bool isHintBoosterActive = false;
   eng::Ref<CharacterController> currentHintCharacter;
@@ -80,14 +85,18 @@ class VisualHint : public HintBooster {
   static constexpr float kBounceHeight = 0.1f;
   static constexpr float kBounceSpeed = 10.5f;
   static constexpr eng::Vec3 kBaseOffset{0, 1.5f, 0};
+  static constexpr eng::Vec3 kStarOffset{0, 0.55f, 0};  // the star over its seat or passenger
 
  private:
   eng::Routine AnimateHintIndicator(eng::Ref<eng::GameObject> indicator, eng::Ref<eng::GameObject> target);
   void MarkSeat(SeatController* seat);
+  void ShowSolverStar(CharacterController* character);
   LevelContainer* Level() const;
 };
 
 // The indicator template: a downward arrow drawn above the board.
 eng::Template MakeHintIndicatorTemplate();
+// The star template: a gold star drawn over a seat or a passenger.
+eng::Template MakeHintStarTemplate();
 
 }  // namespace game

@@ -410,3 +410,37 @@ TEST(BoosterButtons, AreHiddenOnTheFirstLevel) {
   auto click = RunGame("click hintBoosterButton\nstate\n", data);
   EXPECT_FALSE(click.First("error").is_null()) << "nothing to press on level 1";
 }
+
+namespace {
+
+TEST(HintBooster, StarsTheSeatTheSolversClearingSeatingGivesTheHintedPassenger) {
+  // Mei sits in the corner and Leo across from her; Ana wants to sit next to Mei: t01 or t10.
+  json wishes = {Wish("ana", "NextTo", {{"targetCharacters", {"mei"}}}), Wish("mei", "Special")};
+  std::string dir = BoardDir("hint-star", wishes, false);
+  auto run =
+      RunGame(Start() + "drop mei t00\ndrop leo t11\nwait 0.5\nclick hintBoosterButton\nframes 3\nstate\n",
+              Flags(dir, testsupport::TempDir("hint-star-data")));
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  json s = LastState(run);
+  ASSERT_FALSE(s["hint"].is_null()) << s.dump();
+  ASSERT_TRUE(s["hint"]["star"].is_object()) << s["hint"].dump();
+  const std::string seat = s["hint"]["star"]["seat"];
+  EXPECT_TRUE(seat == "t01" || seat == "t10") << seat;
+}
+
+TEST(HintBooster, StarsThePassengerWhoMustMoveWhenTheBoardCannotBeClearedAroundThem) {
+  // Ana wants an area to herself, but Leo has the taxi and Mei the park, both happy where they are:
+  // someone has to move, and the first who can is Leo.
+  json wishes = {Wish("ana", "Alone"), Wish("leo", "Special"), Wish("mei", "Special")};
+  std::string dir = BoardDir("hint-star-move", wishes);
+  auto run =
+      RunGame(Start() + "drop leo t00\ndrop mei p00\nwait 0.5\nclick hintBoosterButton\nframes 3\nstate\n",
+              Flags(dir, testsupport::TempDir("hint-star-move-data")));
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  json s = LastState(run);
+  ASSERT_FALSE(s["hint"].is_null()) << s.dump();
+  EXPECT_EQ(s["hint"]["character"], "ana");
+  EXPECT_EQ(s["hint"]["star"], json({{"character", "leo"}})) << s["hint"].dump();
+}
+
+}  // namespace
