@@ -1,6 +1,7 @@
 #include "game/puzzle/LevelContainer.hpp"
 
 #include <limits>
+#include <memory>
 #include <unordered_map>
 
 #include "engine/core/GameObject.hpp"
@@ -273,59 +274,67 @@ class SlotIndex {
 
 // The board as the wish rules see it: every area, seat and character the wishes can reach, by index.
 // The index tables are read only until Settle, so a snapshot made later (while this one's board is
-// still in use) does not disturb it.
+// still in use) does not disturb it. A snapshot is reused from one drop to the next (see Acquire): Begin
+// starts it afresh but keeps every buffer it grew, so a drop allocates nothing once the level has
+// been judged once.
 class BoardSnapshot {
  public:
-  BoardSnapshot() : stamp_(++NextStamp()) {}
+  // Starts a new snapshot: a new stamp, so the index tables forget what the last one numbered.
+  void Begin() {
+    stamp_ = ++NextStamp();
+    characterList_.clear();
+    seatList_.clear();
+    areaList_.clear();
+    wishCount_ = 0;
+  }
 
   int Character(CharacterController* c) { return Number(c, CharacterTable(), characterList_); }
   int Seat(SeatController* s) { return Number(s, SeatTable(), seatList_); }
   int Area(AreaController* a) { return Number(a, AreaTable(), areaList_); }
 
-  wishes::Wish Translate(const Requirement& r) {
-    wishes::Wish w;
+  // Numbers one wish into the next of the snapshot's wishes (in the order they are added).
+  const wishes::Wish& Translate(const Requirement& r) {
+    if (wishCount_ == wishes_.size()) wishes_.emplace_back();
+    wishes::Wish& w = wishes_[wishCount_++];
     w.character = Character(r.character.Get());
     w.type = r.wishType;
-    w.targetCharacters.reserve(r.targetCharacters.size());
-    w.targetSeats.reserve(r.targetSeats.size());
-    w.targetAreas.reserve(r.targetAreas.size());
+    w.targetCharacters.clear();
+    w.targetSeats.clear();
+    w.targetAreas.clear();
     for (const auto& t : r.targetCharacters) w.targetCharacters.push_back(Character(t.Get()));
     for (const auto& t : r.targetSeats) w.targetSeats.push_back(Seat(t.Get()));
     for (const auto& t : r.targetAreas) w.targetAreas.push_back(Area(t.Get()));
     return w;
   }
+  const wishes::Wish& WishAt(std::size_t i) const { return wishes_[i]; }
 
-  // Closes the index over seats of the known characters and areas, then reads who sits where.
+  // Closes the index over seats of the known characters and areas, reading who sits where on the way
+  // (each link is followed once: the index it gets is the one the board and the seating keep).
   void Settle() {
     std::size_t ci = 0, si = 0, ai = 0;
+    seating.seatOf.clear();
+    board.seats.clear();
+    seating.occupantOf.clear();
+    if (board.areaSeats.size() < areaList_.size()) board.areaSeats.resize(areaList_.size());
     while (ci < characterList_.size() || si < seatList_.size() || ai < areaList_.size()) {
-      for (; ci < characterList_.size(); ++ci) Seat(characterList_[ci]->SeatController().Get());
-      for (; si < seatList_.size(); ++si) {
-        Area(seatList_[si]->areaController.Get());
-        Character(seatList_[si]->currentCharacter.Get());
+      for (; ci < characterList_.size(); ++ci) {
+        const int seat = Seat(characterList_[ci]->SeatController().Get());
+        seating.seatOf.push_back(seat);
       }
-      for (; ai < areaList_.size(); ++ai)
-        for (const auto& seat : areaList_[ai]->seats) Seat(seat.Get());
+      for (; si < seatList_.size(); ++si) {
+        const SeatController* s = seatList_[si];
+        const int area = Area(s->areaController.Get());
+        board.seats.push_back({area, s->seatPosition.row, s->seatPosition.col});
+        seating.occupantOf.push_back(Character(s->currentCharacter.Get()));
+      }
+      if (board.areaSeats.size() < areaList_.size()) board.areaSeats.resize(areaList_.size());
+      for (; ai < areaList_.size(); ++ai) {
+        std::vector<int>& seats = board.areaSeats[ai];
+        seats.clear();
+        for (const auto& seat : areaList_[ai]->seats) seats.push_back(Seat(seat.Get()));
+      }
     }
-
-    board.seats.resize(seatList_.size());
-    for (std::size_t i = 0; i < seatList_.size(); ++i) {
-      const SeatController* s = seatList_[i];
-      board.seats[i] = {Known(AreaTable(), s->areaController.Get()), s->seatPosition.row,
-                        s->seatPosition.col};
-    }
-    board.areaSeats.assign(areaList_.size(), {});
-    for (std::size_t i = 0; i < areaList_.size(); ++i) {
-      board.areaSeats[i].reserve(areaList_[i]->seats.size());
-      for (const auto& seat : areaList_[i]->seats)
-        board.areaSeats[i].push_back(Known(SeatTable(), seat.Get()));
-    }
-    seating.seatOf.resize(characterList_.size());
-    for (std::size_t i = 0; i < characterList_.size(); ++i)
-      seating.seatOf[i] = Known(SeatTable(), characterList_[i]->SeatController().Get());
-    seating.occupantOf.resize(seatList_.size());
-    for (std::size_t i = 0; i < seatList_.size(); ++i)
-      seating.occupantOf[i] = Known(CharacterTable(), seatList_[i]->currentCharacter.Get());
+    board.areaSeats.resize(areaList_.size());
   }
 
   wishes::Board board;
@@ -358,37 +367,62 @@ class BoardSnapshot {
     list.push_back(o);
     return i;
   }
-  int Known(const SlotIndex& table, const eng::Object* o) const {
-    return o ? table.Find(o, stamp_) : wishes::kNone;
-  }
-
-  uint64_t stamp_;
+  uint64_t stamp_ = 0;
   std::vector<CharacterController*> characterList_;
   std::vector<SeatController*> seatList_;
   std::vector<AreaController*> areaList_;
+  std::vector<wishes::Wish> wishes_;
+  std::size_t wishCount_ = 0;
+};
+
+// Snapshots lent out to evaluations and given back when they end, so that the buffers a level grew
+// serve every later drop; an evaluation that starts while another holds one (a reaction to an emotion
+// change, say) gets its own. Main thread only, as the index tables are.
+class SnapshotLease {
+ public:
+  SnapshotLease() {
+    auto& pool = Pool();
+    if (pool.empty()) {
+      snapshot_ = std::make_unique<BoardSnapshot>();
+    } else {
+      snapshot_ = std::move(pool.back());
+      pool.pop_back();
+    }
+    snapshot_->Begin();
+  }
+  ~SnapshotLease() { Pool().push_back(std::move(snapshot_)); }
+  SnapshotLease(const SnapshotLease&) = delete;
+  SnapshotLease& operator=(const SnapshotLease&) = delete;
+  BoardSnapshot& operator*() const { return *snapshot_; }
+  BoardSnapshot* operator->() const { return snapshot_.get(); }
+
+ private:
+  static std::vector<std::unique_ptr<BoardSnapshot>>& Pool() {
+    static std::vector<std::unique_ptr<BoardSnapshot>> pool;
+    return pool;
+  }
+  std::unique_ptr<BoardSnapshot> snapshot_;
 };
 
 }  // namespace
 
 bool LevelContainer::IsRequirementSatisfied(const Requirement& requirement) const {
-  BoardSnapshot snapshot;
-  wishes::Wish wish = snapshot.Translate(requirement);
-  snapshot.Settle();
-  return wishes::IsWishSatisfied(snapshot.board, wish, snapshot.seating);
+  SnapshotLease snapshot;
+  const wishes::Wish& wish = snapshot->Translate(requirement);
+  snapshot->Settle();
+  return wishes::IsWishSatisfied(snapshot->board, wish, snapshot->seating);
 }
 
 void LevelContainer::CheckAllRequirements() {
   bool allSatisfied = true;
   // One snapshot of the board serves every wish of this evaluation; nothing moves while it runs.
-  BoardSnapshot snapshot;
-  std::vector<wishes::Wish> translated;
-  translated.reserve(requirements.size());
-  for (const Requirement& entry : requirements) translated.push_back(snapshot.Translate(entry));
-  snapshot.Settle();
+  SnapshotLease snapshot;
+  for (const Requirement& entry : requirements) snapshot->Translate(entry);
+  snapshot->Settle();
   for (std::size_t i = 0; i < requirements.size(); ++i) {
     const Requirement& entry = requirements[i];
     CharacterController* c = entry.character.Get();
-    if (wishes::IsWishSatisfied(snapshot.board, translated[i], snapshot.seating)) {
+    if (wishes::IsWishSatisfied(snapshot->board, snapshot->WishAt(i), snapshot->seating)) {
       if (c) c->SetEmotion(EmotionState::Happy);
       continue;
     }
