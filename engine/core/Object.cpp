@@ -4,10 +4,7 @@
 
 namespace eng {
 namespace {
-struct Slot {
-  Object* object = nullptr;
-  uint32_t gen = 1;
-};
+using Slot = detail::ObjectSlot;
 // Slot 0 stays empty so that a zero id is null.
 std::vector<Slot>& Slots() {
   static std::vector<Slot> slots(1);
@@ -28,6 +25,7 @@ Object::Object() {
   } else {
     slot = static_cast<uint32_t>(slots.size());
     slots.push_back({});
+    detail::objectSlots = {slots.data(), slots.size()};
   }
   slots[slot].object = this;
   id_ = {slot, slots[slot].gen};
@@ -38,14 +36,6 @@ Object::~Object() {
   s.object = nullptr;
   ++s.gen;
   FreeSlots().push_back(id_.slot);
-}
-
-Object* Object::Lookup(ObjectId id) {
-  if (!id) return nullptr;
-  auto& slots = Slots();
-  if (id.slot >= slots.size()) return nullptr;
-  const Slot& s = slots[id.slot];
-  return s.gen == id.gen ? s.object : nullptr;
 }
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #pragma once
 // Identity of scene objects: a slot and a generation in one registry, so references read empty after destroy.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,22 @@ struct ObjectId {
   constexpr explicit operator bool() const { return slot != 0; }
 };
 
+class Object;
+
+namespace detail {
+// The registry's slots as Lookup reads them (kept by Object.cpp whenever the registry grows), so that
+// following a reference is a few inline loads rather than a call.
+struct ObjectSlot {
+  Object* object = nullptr;
+  uint32_t gen = 1;
+};
+struct ObjectSlotView {
+  const ObjectSlot* slots = nullptr;
+  std::size_t size = 0;
+};
+inline ObjectSlotView objectSlots;
+}  // namespace detail
+
 class Object {
  public:
   Object();
@@ -26,7 +43,12 @@ class Object {
   ObjectId Id() const { return id_; }
 
   // The live object behind an id, or nullptr once it is destroyed. Main thread only.
-  static Object* Lookup(ObjectId id);
+  static Object* Lookup(ObjectId id) {
+    const detail::ObjectSlotView& view = detail::objectSlots;
+    if (!id || id.slot >= view.size) return nullptr;
+    const detail::ObjectSlot& s = view.slots[id.slot];
+    return s.gen == id.gen ? s.object : nullptr;
+  }
   static bool Alive(ObjectId id) { return Lookup(id) != nullptr; }
 
  private:
