@@ -244,34 +244,25 @@ void CharacterHintBoard::OnCloseButtonClicked() {
   if (!panel || !panel->activeSelf() || isAnimating) return;
   isAnimating = true;
   ClearItems();
-  if (!PanelRect()) {
-    panel->SetActive(false);
-    isAnimating = false;
-    return;
-  }
-  eng::Ref<CharacterHintBoard> self = this;
-  eng::Ref<eng::GameObject> p = panel;
-  eng::Tweens::Scale(panel->transform(), 0.f, closeAnimationDuration)
-      .SetEase(eng::Ease::InBack)
-      .SetUpdate(true)
-      .OnComplete([self, p] {
-        if (eng::GameObject* g = p.Get()) g->SetActive(false);
-        if (self) self->isAnimating = false;
-      });
+  ShrinkAway(*panel, closeAnimationDuration);
 }
 
 void CharacterHintBoard::Hide() {
   eng::GameObject* panel = hintBoardPanel.Get();
   if (!panel || isAnimating) return;
   isAnimating = true;
+  ShrinkAway(*panel, showAnimationDuration);
+}
+
+void CharacterHintBoard::ShrinkAway(eng::GameObject& panel, float duration) {
   if (!PanelRect()) {
-    panel->SetActive(false);
+    panel.SetActive(false);
     isAnimating = false;
     return;
   }
   eng::Ref<CharacterHintBoard> self = this;
-  eng::Ref<eng::GameObject> p = panel;
-  eng::Tweens::Scale(panel->transform(), 0.f, showAnimationDuration)
+  eng::Ref<eng::GameObject> p = &panel;
+  eng::Tweens::Scale(panel.transform(), 0.f, duration)
       .SetEase(eng::Ease::InBack)
       .SetUpdate(true)
       .OnComplete([self, p] {

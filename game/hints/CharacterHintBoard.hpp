@@ -88,6 +88,8 @@ class CharacterHintBoard : public eng::Component {
   void ScrollToTop();
   eng::Routine DelayedScrollToTop();
   eng::RectTransform* PanelRect() const;
+  // Scales the panel to nothing and switches it off; isAnimating is released at the end.
+  void ShrinkAway(eng::GameObject& panel, float duration);
   // Scales the panel from 0 to 1; with `markAnimating`, isAnimating clears at the end (at once without a
   // layout rectangle).
   void OpenAnimation(bool markAnimating);
