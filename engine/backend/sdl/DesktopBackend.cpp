@@ -12,6 +12,33 @@
 
 namespace eng {
 
+namespace {
+
+int RenderDriverIndex(const char* name) {
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && SDL_strcmp(info.name, name) == 0) return i;
+  }
+  return -1;
+}
+
+// Where SDL would pick its desktop OpenGL renderer, its OpenGL ES 2 renderer is taken when the driver
+// offers it: the first compiles every shader program it has (a dozen, most for video formats we never
+// draw) while it is created, the second compiles each on first use. With a software GL driver that is
+// tens of milliseconds of start-up. A renderer asked for by name (SDL_RENDER_DRIVER) is left alone.
+SDL_Renderer* CreateAcceleratedRenderer(SDL_Window* window) {
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const int gles2 = RenderDriverIndex("opengles2");
+  if ((!asked || !*asked) && gles2 >= 0 && RenderDriverIndex("opengl") == 0) {
+    // SDL turns batching off for a renderer chosen by index; we draw only through SDL, so it stays on.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    if (SDL_Renderer* r = SDL_CreateRenderer(window, gles2, SDL_RENDERER_ACCELERATED)) return r;
+  }
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+}
+
+}  // namespace
+
 DesktopBackend::DesktopBackend() = default;
 
 DesktopBackend::~DesktopBackend() {
@@ -33,7 +60,7 @@ bool DesktopBackend::Open(const AppConfig& config) {
     Log::Error(Str("Cannot open the window: ", SDL_GetError()));
     return false;
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  renderer_ = CreateAcceleratedRenderer(window_);
   if (!renderer_) {
     Log::Warning(Str("No accelerated renderer (", SDL_GetError(), "); drawing in software"));
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
