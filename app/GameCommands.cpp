@@ -36,6 +36,8 @@
 #include "game/puzzle/NameTag.hpp"
 #include "game/puzzle/SeatController.hpp"
 #include "game/puzzle/SpriteOutlineToggle.hpp"
+#include "game/setpieces/SetPieceBuilder.hpp"
+#include "game/setpieces/SetPieces.hpp"
 
 namespace app {
 namespace {
@@ -303,6 +305,25 @@ void GameState(eng::World& world, nlohmann::json& s, EventLog& events) {
   s["seats"] = seats;
   s["areas"] = areas;
   HintsState(s, ids);
+  nlohmann::json pieces = nlohmann::json::array(), props = nlohmann::json::array();
+  if (game::SetPieceIndex* scenery = ids ? ids->gameObject().GetComponent<game::SetPieceIndex>() : nullptr) {
+    for (const auto& [id, ref] : scenery->pieces) {
+      auto* info = dynamic_cast<game::SetPieceInfo*>(ref.Get());
+      if (!info) continue;
+      nlohmann::json piece = {{"kind", info->Kind()}, {"id", id}};
+      info->DescribeState(piece, ids->index);
+      pieces.push_back(std::move(piece));
+    }
+    for (const auto& [id, ref] : scenery->props) {
+      game::LevelProp* prop = ref.Get();
+      if (!prop) continue;
+      props.push_back({{"id", id},
+                       {"active", prop->gameObject().activeSelf()},
+                       {"text", prop->label ? nlohmann::json(prop->label->text) : nlohmann::json(nullptr)}});
+    }
+  }
+  s["setPieces"] = pieces;
+  s["props"] = props;
 
   nlohmann::json sounds = nlohmann::json::array();
   for (const auto& e : eng::AudioEngine::TakeEvents())

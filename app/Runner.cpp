@@ -193,6 +193,16 @@ void Runner::AddEngineCommands() {
     r.WaitSeconds(s);
     return true;
   });
+  AddCommand("timescale", [](Runner& r, auto& a, std::string& e) {
+    float scale;
+    if (!ArgCount(a, 1, "timescale S", e)) return false;
+    if (!ParseFloat(a[0], scale) || scale < 0) {
+      e = "timescale: S must be a number, 0 or more (1 is normal speed)";
+      return false;
+    }
+    r.world().time().timeScale = scale;
+    return true;
+  });
   AddCommand("frames", [](Runner& r, auto& a, std::string& e) {
     int n;
     if (!ArgCount(a, 1, "frames N", e)) return false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "game/puzzle/WishRules.hpp"
@@ -101,7 +103,58 @@ void CheckLevelSolution(const LevelFile& level, std::vector<LevelProblem>& probl
     problems.push_back({file, "$.solution", "the level has no solution"});
     return;
   }
+  // The set pieces that change what can be dropped: spawners put characters on the board, taxis take
+  // their area's seats and passengers away. Trains leave on a timer, after the solution.
+  std::set<std::string> onBoard, goneSeats, goneCharacters, firedSpawners, firedTaxis;
+  std::map<std::string, std::string> releasedBy;  // character id -> the area whose completion releases it
+  for (const CharacterDef& c : level.characters)
+    if (c.active) onBoard.insert(c.id);
+  for (const SetPieceDef& p : level.setPieces)
+    if (p.kind == "CharacterSpawner")
+      for (const std::string& c : p.charactersToSpawn) releasedBy[c] = p.triggerArea;
+
   Seating seating;
+  // Happy when its last wish holds; a character without a wish keeps its starting emotion.
+  auto isHappy = [&](const std::string& character) {
+    const RequirementDef* last = nullptr;
+    for (const RequirementDef& r : level.requirements)
+      if (r.character == character) last = &r;
+    if (!last) {
+      const CharacterDef* c = level.FindCharacter(character);
+      return c && c->initialEmotion == EmotionState::Happy;
+    }
+    return IsWishSatisfied(level, *last, seating);
+  };
+  auto occupant = [&](const std::string& seat) -> std::string {
+    for (const auto& [character, s] : seating)
+      if (s == seat) return character;
+    return {};
+  };
+  auto reactToCompleteAreas = [&] {
+    for (const AreaDef& area : level.areas) {
+      bool complete = true;
+      for (const SeatDef& seat : area.seats) {
+        const std::string who = occupant(seat.id);
+        if (who.empty() || !isHappy(who)) complete = false;
+      }
+      if (!complete) continue;
+      for (const SetPieceDef& p : level.setPieces) {
+        if (p.triggerArea != area.id) continue;
+        if (p.kind == "CharacterSpawner" && firedSpawners.insert(p.id).second)
+          onBoard.insert(p.charactersToSpawn.begin(), p.charactersToSpawn.end());
+        if (p.kind == "TaxiMoveOut" && firedTaxis.insert(p.id).second) {
+          if (const AreaDef* taxi = level.FindArea(p.on)) {
+            for (const SeatDef& seat : taxi->seats) {
+              goneSeats.insert(seat.id);
+              const std::string who = occupant(seat.id);
+              if (!who.empty()) goneCharacters.insert(who);
+            }
+          }
+        }
+      }
+    }
+  };
+
   for (std::size_t i = 0; i < level.solution.size(); ++i) {
     const auto& [character, seat] = level.solution[i];
     const CharacterDef* c = level.FindCharacter(character);
@@ -109,9 +162,19 @@ void CheckLevelSolution(const LevelFile& level, std::vector<LevelProblem>& probl
       problems.push_back({file, At("solution", i), "drops an unknown character or onto an unknown seat"});
       continue;
     }
-    if (!c->active) {
-      problems.push_back(
-          {file, At("solution", i), "'" + character + "' starts inactive and cannot be dragged"});
+    if (!onBoard.count(character)) {
+      auto by = releasedBy.find(character);
+      problems.push_back({file, At("solution", i),
+                          by == releasedBy.end()
+                              ? "'" + character + "' starts inactive and cannot be dragged"
+                              : "'" + character + "' is not on the board yet: it appears when area '" +
+                                    by->second + "' is complete"});
+    }
+    if (goneCharacters.count(character)) {
+      problems.push_back({file, At("solution", i), "'" + character + "' has already driven off"});
+    }
+    if (goneSeats.count(seat)) {
+      problems.push_back({file, At("solution", i), "seat '" + seat + "' has already driven off"});
     }
     // A seat holds one occupant; moving a character vacates its old seat.
     for (auto it = seating.begin(); it != seating.end(); ++it) {
@@ -121,6 +184,7 @@ void CheckLevelSolution(const LevelFile& level, std::vector<LevelProblem>& probl
       }
     }
     seating[character] = seat;
+    reactToCompleteAreas();
   }
   // Judged by the rules of play themselves, over the level's indices.
   const solver::PuzzleModel model = solver::BuildPuzzleModel(level);
@@ -136,6 +200,7 @@ void CheckLevelSolution(const LevelFile& level, std::vector<LevelProblem>& probl
   }
   for (std::size_t i = 0; i < level.requirements.size(); ++i) {
     const RequirementDef& r = level.requirements[i];
+    if (goneCharacters.count(r.character)) continue;  // it left happy; only those who stay count
     if (wishes::IsWishSatisfied(model.board, model.wishes[i], played)) continue;
     auto s = seating.find(r.character);
     std::string where = s == seating.end() ? "not seated" : "on seat '" + s->second + "'";

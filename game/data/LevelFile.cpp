@@ -38,9 +38,60 @@ const CharacterDef* LevelFile::FindCharacter(const std::string& id) const {
   return nullptr;
 }
 
+const PropDef* LevelFile::FindProp(const std::string& id) const {
+  for (const PropDef& p : props) {
+    if (p.id == id) return &p;
+  }
+  return nullptr;
+}
+
+const SetPieceDef* LevelFile::FindSetPiece(const std::string& id) const {
+  for (const SetPieceDef& p : setPieces) {
+    if (p.id == id) return &p;
+  }
+  return nullptr;
+}
+
+const std::vector<std::string>& ActionsOf(const std::string& objectKind) {
+  static const std::map<std::string, std::vector<std::string>> actions = {
+      {"prop", {"Show", "Hide", "Pulse"}},
+      {"LevelCompletionAnimator", {"ResetState"}},
+      {"AreaCompletionTracker3D", {"ResetTracker", "UpdateText"}},
+  };
+  static const std::vector<std::string> none;
+  auto it = actions.find(objectKind);
+  return it == actions.end() ? none : it->second;
+}
+
+namespace {
+constexpr std::pair<eng::Ease, const char*> kEaseNames[] = {
+    {eng::Ease::Linear, "Linear"},         {eng::Ease::InQuad, "InQuad"},   {eng::Ease::OutQuad, "OutQuad"},
+    {eng::Ease::InOutQuad, "InOutQuad"},   {eng::Ease::InCubic, "InCubic"}, {eng::Ease::OutCubic, "OutCubic"},
+    {eng::Ease::InOutCubic, "InOutCubic"}, {eng::Ease::InBack, "InBack"},   {eng::Ease::OutBack, "OutBack"},
+    {eng::Ease::InOutBack, "InOutBack"},   {eng::Ease::InSine, "InSine"},   {eng::Ease::OutSine, "OutSine"},
+    {eng::Ease::InOutSine, "InOutSine"},
+};
+}  // namespace
+
+bool ParseEase(const std::string& name, eng::Ease& out) {
+  for (const auto& [ease, text] : kEaseNames) {
+    if (name == text) {
+      out = ease;
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* EaseName(eng::Ease ease) {
+  for (const auto& [e, text] : kEaseNames)
+    if (e == ease) return text;
+  return "?";
+}
+
 namespace {
 
-enum class IdKind { Area, Seat, Character };
+enum class IdKind { Area, Seat, Character, Prop, SetPiece };
 
 const char* KindName(IdKind k) {
   switch (k) {
@@ -50,9 +101,15 @@ const char* KindName(IdKind k) {
       return "seat";
     case IdKind::Character:
       return "character";
+    case IdKind::Prop:
+      return "prop";
+    case IdKind::SetPiece:
+      return "set piece";
   }
   return "?";
 }
+
+const char* Article(IdKind k) { return k == IdKind::Area ? "an " : "a "; }
 
 // Every id of the level, with what it names and where it was declared.
 class IdTable {
@@ -75,13 +132,31 @@ class IdTable {
       return false;
     }
     if (it->second.kind != kind) {
-      f_.Problem(path, "'" + id + "' is " + (it->second.kind == IdKind::Area ? "an " : "a ") +
-                           KindName(it->second.kind) + ", not " + (kind == IdKind::Area ? "an " : "a ") +
-                           KindName(kind));
+      f_.Problem(path, "'" + id + "' is " + Article(it->second.kind) + KindName(it->second.kind) + ", not " +
+                           Article(kind) + KindName(kind));
       return false;
     }
     return true;
   }
+
+  // Like Expect, for an id that may name either of two kinds; `out` receives the kind found.
+  bool ExpectEither(const std::string& id, IdKind a, IdKind b, const std::string& path,
+                    IdKind* out = nullptr) {
+    auto it = ids_.find(id);
+    if (it == ids_.end()) {
+      f_.Problem(path, std::string("unknown ") + KindName(a) + " or " + KindName(b) + " '" + id + "'");
+      return false;
+    }
+    if (it->second.kind != a && it->second.kind != b) {
+      f_.Problem(path, "'" + id + "' is " + Article(it->second.kind) + KindName(it->second.kind) + ", not " +
+                           Article(a) + KindName(a) + " or " + Article(b) + KindName(b));
+      return false;
+    }
+    if (out) *out = it->second.kind;
+    return true;
+  }
+
+  bool Has(const std::string& id) const { return ids_.count(id) > 0; }
 
  private:
   struct Entry {
@@ -231,6 +306,239 @@ void ReadRequirement(JsonFields& f, IdTable& ids, const json& item, const std::s
   level.requirements.push_back(std::move(r));
 }
 
+void ReadProp(JsonFields& f, IdTable& ids, const json& item, const std::string& at, LevelFile& level) {
+  if (!f.Object(item, at)) return;
+  f.OnlyKeys(item, at, {"id", "art", "position", "scale", "rotation", "active", "text"});
+  PropDef p;
+  if (f.String(item, at, "id", p.id, true, true)) ids.Declare(p.id, IdKind::Prop, JsonFields::Key(at, "id"));
+  if (f.String(item, at, "art", p.art)) {
+    bool known =
+        std::any_of(std::begin(kPropArts), std::end(kPropArts), [&](const char* a) { return p.art == a; });
+    if (!known) {
+      std::string names;
+      for (const char* a : kPropArts) names += (names.empty() ? "" : ", ") + std::string(a);
+      f.Problem(JsonFields::Key(at, "art"), "unknown prop art '" + p.art + "' (" + names + ")");
+    }
+  }
+  f.Vec2(item, at, "position", p.position);
+  if (f.Number(item, at, "scale", p.scale, false) && !(p.scale > 0.f))
+    f.Problem(JsonFields::Key(at, "scale"), "must be more than 0");
+  f.Number(item, at, "rotation", p.rotation, false);
+  f.Bool(item, at, "active", p.active, false);
+  p.hasText = f.String(item, at, "text", p.text, false);
+  level.props.push_back(std::move(p));
+}
+
+// A duration or delay in seconds: optional, at least 0.
+void ReadSeconds(JsonFields& f, const json& item, const std::string& at, const char* key, float& out) {
+  if (f.Number(item, at, key, out, false) && !(out >= 0.f))
+    f.Problem(JsonFields::Key(at, key), "must be 0 seconds or more");
+}
+
+void ReadEase(JsonFields& f, const json& item, const std::string& at, const char* key, eng::Ease& out) {
+  std::string name;
+  if (f.String(item, at, key, name, false) && !ParseEase(name, out)) {
+    f.Problem(JsonFields::Key(at, key), "unknown easing curve '" + name +
+                                            "' (Linear, InQuad, OutQuad, InOutQuad, InBack, OutBack, ...)");
+  }
+}
+
+// Reads a set piece's fields. Cross-references that need every set piece (targets of onActivate calls,
+// one departure per area, one spawner per character) are checked afterwards by CheckSetPieceLinks.
+void ReadSetPiece(JsonFields& f, IdTable& ids, const json& item, const std::string& at, LevelFile& level) {
+  if (!f.Object(item, at)) return;
+  SetPieceDef p;
+  f.String(item, at, "id", p.id, true, true);  // declared with the other ids before references are read
+  if (!f.String(item, at, "kind", p.kind)) {
+    level.setPieces.push_back(std::move(p));
+    return;
+  }
+  const std::string kindPath = JsonFields::Key(at, "kind");
+  auto key = [&](const char* k) { return JsonFields::Key(at, k); };
+  if (p.kind == "TaxiMoveOut") {
+    f.OnlyKeys(item, at, {"kind", "id", "on", "triggerArea"});
+    if (f.String(item, at, "on", p.on, true, true)) ids.Expect(p.on, IdKind::Area, key("on"));
+    if (f.String(item, at, "triggerArea", p.triggerArea, true, true))
+      ids.Expect(p.triggerArea, IdKind::Area, key("triggerArea"));
+  } else if (p.kind == "CharacterSpawner") {
+    f.OnlyKeys(
+        item, at,
+        {"kind", "id", "triggerArea", "charactersToSpawn", "spawnDelay", "animationDuration", "easeType"});
+    if (f.String(item, at, "triggerArea", p.triggerArea, true, true))
+      ids.Expect(p.triggerArea, IdKind::Area, key("triggerArea"));
+    std::vector<std::size_t> index;
+    f.StringList(item, at, "charactersToSpawn", p.charactersToSpawn, true, &index);
+    if (item.contains("charactersToSpawn") && p.charactersToSpawn.empty())
+      f.Problem(key("charactersToSpawn"), "a spawner needs at least one character");
+    std::set<std::string> seen;
+    for (std::size_t k = 0; k < p.charactersToSpawn.size(); ++k) {
+      const std::string& id = p.charactersToSpawn[k];
+      const std::string path = JsonFields::Index(key("charactersToSpawn"), index[k]);
+      if (!seen.insert(id).second) {
+        f.Problem(path, "'" + id + "' is listed twice");
+        continue;
+      }
+      if (!ids.Expect(id, IdKind::Character, path)) continue;
+      const CharacterDef* c = level.FindCharacter(id);
+      if (c && c->active) {
+        f.Problem(
+            path,
+            "'" + id +
+                "' is active from the start; a spawner releases only characters with \"active\": false");
+      }
+    }
+    ReadSeconds(f, item, at, "spawnDelay", p.spawnDelay);
+    ReadSeconds(f, item, at, "animationDuration", p.animationDuration);
+    ReadEase(f, item, at, "easeType", p.easeType);
+  } else if (p.kind == "TrainMoveOnlySeated") {
+    f.OnlyKeys(item, at,
+               {"kind", "id", "on", "delayInSeconds", "moveDistance", "moveDuration", "seatControllers"});
+    bool onKnown = f.String(item, at, "on", p.on, true, true) && ids.Expect(p.on, IdKind::Area, key("on"));
+    ReadSeconds(f, item, at, "delayInSeconds", p.delayInSeconds);
+    f.Number(item, at, "moveDistance", p.moveDistance, false);
+    ReadSeconds(f, item, at, "moveDuration", p.moveDuration);
+    std::vector<std::size_t> index;
+    f.StringList(item, at, "seatControllers", p.seatControllers, true, &index);
+    if (item.contains("seatControllers") && p.seatControllers.empty())
+      f.Problem(key("seatControllers"), "a train needs at least one seat");
+    std::set<std::string> seen;
+    std::string firstArea, firstSeat;
+    for (std::size_t k = 0; k < p.seatControllers.size(); ++k) {
+      const std::string& id = p.seatControllers[k];
+      const std::string path = JsonFields::Index(key("seatControllers"), index[k]);
+      if (!seen.insert(id).second) {
+        f.Problem(path, "'" + id + "' is listed twice");
+        continue;
+      }
+      if (!ids.Expect(id, IdKind::Seat, path)) continue;
+      const AreaDef* area = nullptr;
+      if (!level.FindSeat(id, &area) || !area) continue;
+      if (firstArea.empty()) {
+        firstArea = area->id;
+        firstSeat = id;
+      } else if (area->id != firstArea) {
+        f.Problem(path, "seat '" + id + "' is in area '" + area->id + "' but seat '" + firstSeat +
+                            "' is in area '" + firstArea + "': a train's seats belong to one area");
+        continue;
+      }
+      if (onKnown && area->id != p.on)
+        f.Problem(path, "seat '" + id + "' is in area '" + area->id + "', not on the train '" + p.on + "'");
+    }
+  } else if (p.kind == "LevelCompletionAnimator") {
+    f.OnlyKeys(item, at,
+               {"kind", "id", "objectToRotate", "rotationAnglePerStep", "rotationDuration", "rotationEase"});
+    if (f.String(item, at, "objectToRotate", p.objectToRotate, false, true))
+      ids.ExpectEither(p.objectToRotate, IdKind::Area, IdKind::Prop, key("objectToRotate"));
+    f.Number(item, at, "rotationAnglePerStep", p.rotationAnglePerStep, false);
+    ReadSeconds(f, item, at, "rotationDuration", p.rotationDuration);
+    ReadEase(f, item, at, "rotationEase", p.rotationEase);
+  } else if (p.kind == "AreaCompletionTracker3D") {
+    f.OnlyKeys(item, at, {"kind", "id", "displayText", "totalAreasInLevel", "textFormat"});
+    if (f.String(item, at, "displayText", p.displayText, false, true) &&
+        ids.Expect(p.displayText, IdKind::Prop, key("displayText"))) {
+      const PropDef* prop = level.FindProp(p.displayText);
+      if (prop && !prop->hasText)
+        f.Problem(key("displayText"), "prop '" + p.displayText + "' has no \"text\" to write the count on");
+    }
+    f.Int(item, at, "totalAreasInLevel", p.totalAreasInLevel, false);
+    f.String(item, at, "textFormat", p.textFormat, false);
+  } else if (p.kind == "AreaDependencyManager") {
+    f.OnlyKeys(item, at, {"kind", "id", "areaLinks"});
+    if (const json* links = f.Array(item, at, "areaLinks")) {
+      for (std::size_t i = 0; i < links->size(); ++i) {
+        const std::string lat = JsonFields::Index(key("areaLinks"), i);
+        const json& l = (*links)[i];
+        if (!f.Object(l, lat)) continue;
+        f.OnlyKeys(l, lat, {"triggerArea", "targetObjectToActivate", "onActivate"});
+        AreaLinkDef link;
+        if (f.String(l, lat, "triggerArea", link.triggerArea, true, true))
+          ids.Expect(link.triggerArea, IdKind::Area, JsonFields::Key(lat, "triggerArea"));
+        if (f.String(l, lat, "targetObjectToActivate", link.targetObjectToActivate, false, true))
+          ids.Expect(link.targetObjectToActivate, IdKind::Prop,
+                     JsonFields::Key(lat, "targetObjectToActivate"));
+        if (const json* calls = f.Array(l, lat, "onActivate", false)) {
+          const std::string cpath = JsonFields::Key(lat, "onActivate");
+          for (std::size_t c = 0; c < calls->size(); ++c) {
+            const std::string cat = JsonFields::Index(cpath, c);
+            const json& call = (*calls)[c];
+            if (!f.Object(call, cat)) continue;
+            f.OnlyKeys(call, cat, {"object", "action"});
+            ActionCallDef def;
+            f.String(call, cat, "object", def.object, true, true);
+            f.String(call, cat, "action", def.action, true, true);
+            link.onActivate.push_back(std::move(def));
+          }
+        }
+        p.areaLinks.push_back(std::move(link));
+      }
+    }
+  } else {
+    std::string names;
+    for (const char* k : kSetPieceKinds) names += (names.empty() ? "" : ", ") + std::string(k);
+    f.Problem(kindPath, "unknown set piece kind '" + p.kind + "' (" + names + ")");
+  }
+  level.setPieces.push_back(std::move(p));
+}
+
+// Checks that need every set piece: onActivate calls name a prop or a set piece and one of its actions; an
+// area drives off at most once; a character is released by one spawner; every inactive character is
+// released by some spawner.
+void CheckSetPieceLinks(JsonFields& f, IdTable& ids, LevelFile& level) {
+  std::map<std::string, std::string> departures, spawnedBy;
+  for (std::size_t i = 0; i < level.setPieces.size(); ++i) {
+    const SetPieceDef& p = level.setPieces[i];
+    const std::string at = JsonFields::Index("$.setPieces", i);
+    if ((p.kind == "TaxiMoveOut" || p.kind == "TrainMoveOnlySeated") && level.FindArea(p.on)) {
+      auto [it, inserted] = departures.emplace(p.on, at);
+      if (!inserted)
+        f.Problem(JsonFields::Key(at, "on"),
+                  "area '" + p.on + "' already drives off with the set piece at " + it->second);
+    }
+    if (p.kind == "CharacterSpawner") {
+      for (std::size_t k = 0; k < p.charactersToSpawn.size(); ++k) {
+        auto [it, inserted] = spawnedBy.emplace(p.charactersToSpawn[k], at);
+        if (!inserted && it->second != at) {
+          f.Problem(JsonFields::Index(JsonFields::Key(at, "charactersToSpawn"), k),
+                    "'" + p.charactersToSpawn[k] + "' is already released by the spawner at " + it->second);
+        }
+      }
+    }
+    for (std::size_t l = 0; l < p.areaLinks.size(); ++l) {
+      for (std::size_t c = 0; c < p.areaLinks[l].onActivate.size(); ++c) {
+        const ActionCallDef& call = p.areaLinks[l].onActivate[c];
+        const std::string cat = JsonFields::Key(at, "areaLinks") + "[" + std::to_string(l) + "].onActivate[" +
+                                std::to_string(c) + "]";
+        if (call.object.empty() || call.action.empty()) continue;
+        IdKind kind = IdKind::Prop;
+        if (!ids.ExpectEither(call.object, IdKind::Prop, IdKind::SetPiece, JsonFields::Key(cat, "object"),
+                              &kind))
+          continue;
+        std::string objectKind = "prop";
+        if (kind == IdKind::SetPiece) {
+          const SetPieceDef* target = level.FindSetPiece(call.object);
+          objectKind = target ? target->kind : "";
+        }
+        const std::vector<std::string>& actions = ActionsOf(objectKind);
+        if (std::find(actions.begin(), actions.end(), call.action) == actions.end()) {
+          std::string names;
+          for (const std::string& a : actions) names += (names.empty() ? "" : ", ") + a;
+          f.Problem(JsonFields::Key(cat, "action"),
+                    "'" + call.object + "' (" + (kind == IdKind::Prop ? std::string("a prop") : objectKind) +
+                        ") has no action '" + call.action + "'" +
+                        (names.empty() ? std::string(" (it has none)") : " (" + names + ")"));
+        }
+      }
+    }
+  }
+  for (std::size_t i = 0; i < level.characters.size(); ++i) {
+    const CharacterDef& c = level.characters[i];
+    if (!c.active && !c.id.empty() && !spawnedBy.count(c.id)) {
+      f.Problem(JsonFields::Key(JsonFields::Index("$.characters", i), "active"),
+                "'" + c.id + "' starts inactive but no CharacterSpawner releases it");
+    }
+  }
+}
+
 void ReadSolution(JsonFields& f, IdTable& ids, const json& list, const std::string& at, LevelFile& level) {
   std::map<std::string, std::string> seatUsedAt, characterUsedAt;
   for (std::size_t i = 0; i < list.size(); ++i) {
@@ -261,8 +569,8 @@ bool CheckLevelDocument(const json& doc, JsonFields& f, const PeopleTable& peopl
     return false;
   }
   f.OnlyKeys(doc, "$",
-             {"format", "levelId", "music", "timeLimit", "areas", "characters", "requirements", "setPieces",
-              "solution"});
+             {"format", "levelId", "music", "timeLimit", "areas", "characters", "props", "requirements",
+              "setPieces", "solution"});
   if (f.Int(doc, "$", "format", level.format) && level.format != kLevelFormat) {
     f.Problem("$.format", "unsupported format " + std::to_string(level.format) + " (this game reads format " +
                               std::to_string(kLevelFormat) + ")");
@@ -286,18 +594,32 @@ bool CheckLevelDocument(const json& doc, JsonFields& f, const PeopleTable& peopl
       ReadCharacter(f, ids, people, (*characters)[i], JsonFields::Index("$.characters", i), level);
     }
   }
+  if (const json* props = f.Array(doc, "$", "props", false)) {
+    for (std::size_t i = 0; i < props->size(); ++i)
+      ReadProp(f, ids, (*props)[i], JsonFields::Index("$.props", i), level);
+  }
+  // Set piece ids are declared before any reference is checked, so calls may name a later set piece.
+  const json* setPieces = f.Array(doc, "$", "setPieces", false);
+  if (setPieces) {
+    for (std::size_t i = 0; i < setPieces->size(); ++i) {
+      const json& item = (*setPieces)[i];
+      if (item.is_object() && item.contains("id") && item["id"].is_string() &&
+          !item["id"].get<std::string>().empty())
+        ids.Declare(item["id"].get<std::string>(), IdKind::SetPiece,
+                    JsonFields::Key(JsonFields::Index("$.setPieces", i), "id"));
+    }
+  }
   // References are checked once every id is declared.
   if (const json* requirements = f.Array(doc, "$", "requirements")) {
     for (std::size_t i = 0; i < requirements->size(); ++i) {
       ReadRequirement(f, ids, (*requirements)[i], JsonFields::Index("$.requirements", i), level);
     }
   }
-  if (const json* setPieces = f.Array(doc, "$", "setPieces", false)) {
-    for (std::size_t i = 0; i < setPieces->size(); ++i) {
-      if (f.Object((*setPieces)[i], JsonFields::Index("$.setPieces", i)))
-        level.setPieces.push_back((*setPieces)[i]);
-    }
+  if (setPieces) {
+    for (std::size_t i = 0; i < setPieces->size(); ++i)
+      ReadSetPiece(f, ids, (*setPieces)[i], JsonFields::Index("$.setPieces", i), level);
   }
+  CheckSetPieceLinks(f, ids, level);
   if (const json* solution = f.Array(doc, "$", "solution", false))
     ReadSolution(f, ids, *solution, "$.solution", level);
   return f.ProblemCount() == before;

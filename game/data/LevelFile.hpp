@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Math.hpp"
+#include "engine/tween/Tween.hpp"
 #include "game/data/ContentProblem.hpp"
 #include "game/data/Enums.hpp"
 #include "game/data/People.hpp"
@@ -49,6 +50,61 @@ struct RequirementDef {
   std::string description;
 };
 
+// A piece of scenery drawn from content/art/props/<art>.svg; set pieces switch, turn or write on it.
+struct PropDef {
+  std::string id;
+  std::string art;     // one of kPropArts
+  eng::Vec2 position;  // world
+  float scale = 1.f;
+  float rotation = 0.f;  // degrees, counter-clockwise
+  bool active = true;    // false: hidden until a set piece switches it on
+  bool hasText = false;  // a label is drawn on it (a sign)
+  std::string text;
+};
+
+// One call of an editor-wired call list: the action `action` of the level object `object` (a prop or a
+// set piece).
+struct ActionCallDef {
+  std::string object;
+  std::string action;
+};
+
+struct AreaLinkDef {
+  std::string triggerArea;             // area id
+  std::string targetObjectToActivate;  // prop id, or "" for none
+  std::vector<ActionCallDef> onActivate;
+};
+
+// One set piece of setPieces[]; only the fields of its kind are read, the others keep their defaults.
+struct SetPieceDef {
+  std::string kind;  // one of kSetPieceKinds
+  std::string id;
+  std::string on;  // the area a taxi or a train is (TaxiMoveOut, TrainMoveOnlySeated); "" for the others
+  // TaxiMoveOut, CharacterSpawner
+  std::string triggerArea;
+  // CharacterSpawner: characters of the level with "active": false
+  std::vector<std::string> charactersToSpawn;
+  float spawnDelay = 0.3f;
+  float animationDuration = 0.5f;
+  eng::Ease easeType = eng::Ease::OutBack;
+  // TrainMoveOnlySeated
+  float delayInSeconds = 120.f;
+  float moveDistance = 20.f;
+  float moveDuration = 5.f;
+  std::vector<std::string> seatControllers;
+  // LevelCompletionAnimator: an area or a prop, or "" for none
+  std::string objectToRotate;
+  float rotationAnglePerStep = 90.f;
+  float rotationDuration = 1.f;
+  eng::Ease rotationEase = eng::Ease::OutQuad;
+  // AreaCompletionTracker3D: a prop with a text, or "" for none
+  std::string displayText;
+  int totalAreasInLevel = 3;
+  std::string textFormat = "Areas Remaining: {remaining}";
+  // AreaDependencyManager
+  std::vector<AreaLinkDef> areaLinks;
+};
+
 struct LevelFile {
   int format = 1;
   std::string levelId;
@@ -57,7 +113,8 @@ struct LevelFile {
   std::vector<AreaDef> areas;
   std::vector<CharacterDef> characters;
   std::vector<RequirementDef> requirements;
-  std::vector<nlohmann::json> setPieces;                      // kept as authored
+  std::vector<PropDef> props;
+  std::vector<SetPieceDef> setPieces;
   std::vector<std::pair<std::string, std::string>> solution;  // drops in order: (character id, seat id)
   std::string sourcePath;
   // Suspicious but playable parts (a wish whose targets are ignored, one that always holds): the level
@@ -68,12 +125,26 @@ struct LevelFile {
   const AreaDef* FindArea(const std::string& id) const;
   const SeatDef* FindSeat(const std::string& id, const AreaDef** areaOf = nullptr) const;
   const CharacterDef* FindCharacter(const std::string& id) const;
+  const PropDef* FindProp(const std::string& id) const;
+  const SetPieceDef* FindSetPiece(const std::string& id) const;
 };
 
 // The file format this loader reads.
 inline constexpr int kLevelFormat = 1;
 // The looks an area may have.
 inline constexpr const char* kAreaLooks[] = {"taxi", "bus", "train", "zone"};
+// The pictures a prop may show (content/art/props/<name>.svg).
+inline constexpr const char* kPropArts[] = {"sign", "lights", "turntable", "flag"};
+// The set piece kinds, by their component's name.
+inline constexpr const char* kSetPieceKinds[] = {
+    "AreaDependencyManager", "CharacterSpawner",        "TaxiMoveOut",
+    "TrainMoveOnlySeated",   "LevelCompletionAnimator", "AreaCompletionTracker3D"};
+// The named actions an onActivate call may name, by what the object is: a prop, or a set piece's kind.
+// Empty for kinds that expose none.
+const std::vector<std::string>& ActionsOf(const std::string& objectKind);
+// Easing curves by name ("OutBack", "InOutQuad", ...); false leaves `out` untouched.
+bool ParseEase(const std::string& name, eng::Ease& out);
+const char* EaseName(eng::Ease ease);
 
 // Reads and checks a level file, reporting every problem found (not only the first) to `problems`.
 // Returns true only for a level without problems; on false `out` is left as it was (never half-loaded).

@@ -14,6 +14,7 @@
 #include "game/flow/GameSceneParts.hpp"
 #include "game/flow/Hud.hpp"
 #include "game/puzzle/LevelBuilder.hpp"
+#include "game/setpieces/SetPieceBuilder.hpp"
 
 namespace game {
 
@@ -75,7 +76,7 @@ LoadedContent LoadGameContent(const GameSceneConfig& config) {
       AddNoticeLines(problems, out.noticeLines);
       continue;
     }
-    out.levels.push_back(MakeLevelTemplate(level, people));
+    out.levels.push_back(MakeLevelWithSetPieces(level, people));
   }
   eng::Log::Info(
       eng::Str("Game scene: ", out.levels.size(), " level(s) in play order, ", out.refused, " refused"));

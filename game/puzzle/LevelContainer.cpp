@@ -3,9 +3,11 @@
 #include <limits>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/physics/Collider2D.hpp"
 #include "engine/tween/Tween.hpp"
 #include "game/audio/AudioService.hpp"
 #include "game/flow/GameManager.hpp"
@@ -141,7 +143,7 @@ void LevelContainer::OnCharacterDropped(CharacterController* character) {
   float best = std::numeric_limits<float>::infinity();
   for (const auto& ref : activeSeats) {
     SeatController* seat = ref.Get();
-    if (!seat) continue;
+    if (!seat || !IsInPlay(seat)) continue;
     float d = eng::Distance(seatPoint, seat->transform().position());
     if (d < best) {
       best = d;
@@ -235,7 +237,7 @@ SeatController* LevelContainer::FindNearestValidSeat(CharacterController* charac
   float best = std::numeric_limits<float>::infinity();
   for (const auto& ref : activeSeats) {
     SeatController* seat = ref.Get();
-    if (!seat || !IsPlacementValid(character, seat)) continue;
+    if (!seat || !IsInPlay(seat) || !IsPlacementValid(character, seat)) continue;
     float d = eng::Distance(origin, seat->transform().position());
     if (d < best) {
       best = d;
@@ -414,6 +416,7 @@ bool LevelContainer::IsRequirementSatisfied(const Requirement& requirement) cons
 }
 
 void LevelContainer::CheckAllRequirements() {
+  bool wasEvaluating = std::exchange(evaluating_, true);
   bool allSatisfied = true;
   // One snapshot of the board serves every wish of this evaluation; nothing moves while it runs.
   SnapshotLease snapshot;
@@ -422,6 +425,7 @@ void LevelContainer::CheckAllRequirements() {
   for (std::size_t i = 0; i < requirements.size(); ++i) {
     const Requirement& entry = requirements[i];
     CharacterController* c = entry.character.Get();
+    if (c && !IsInPlay(c)) continue;  // left the board; its emotion stays as it was
     if (wishes::IsWishSatisfied(snapshot->board, snapshot->WishAt(i), snapshot->seating)) {
       if (c) c->SetEmotion(EmotionState::Happy);
       continue;
@@ -436,6 +440,7 @@ void LevelContainer::CheckAllRequirements() {
     area->ResetCompletionState();
     if (area->AreAllCharactersSatisfied()) OnAreaCompleted.Raise(area);
   }
+  evaluating_ = wasEvaluating;
 
   if (!allSatisfied || level_controller::IsLevelComplete()) return;
 
@@ -457,6 +462,37 @@ void LevelContainer::CheckAllRequirements() {
   eng::Tweens::DelayedCall(
       kGameClearDelay, [] { level_controller::GameClear(); }, this)
       .SetUpdate(true);
+}
+
+// ---- scenery that leaves
+
+void LevelContainer::TakeOutOfPlay(const std::vector<SeatController*>& seats) {
+  for (SeatController* seat : seats) {
+    if (!seat || !IsInPlay(seat)) continue;
+    seatsOutOfPlay_.emplace_back(seat);
+    seat->SetHighlight(false);
+    CharacterController* occupant = seat->currentCharacter.Get();
+    if (!occupant || !IsInPlay(occupant)) continue;
+    charactersOutOfPlay_.emplace_back(occupant);
+    occupant->SetHighlight(false);
+    occupant->HideMessage();
+    // Out of reach of the finger: the touch input only finds characters through their colliders.
+    for (eng::Collider2D* collider : occupant->gameObject().GetComponents<eng::Collider2D>())
+      collider->SetEnabled(false);
+  }
+  if (!evaluating_) CheckAllRequirements();
+}
+
+bool LevelContainer::IsInPlay(const SeatController* seat) const {
+  for (const auto& s : seatsOutOfPlay_)
+    if (s.Get() == seat) return false;
+  return true;
+}
+
+bool LevelContainer::IsInPlay(const CharacterController* character) const {
+  for (const auto& c : charactersOutOfPlay_)
+    if (c.Get() == character) return false;
+  return true;
 }
 
 void LevelContainer::AllCharactersCelebrate() {

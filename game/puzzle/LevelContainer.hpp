@@ -67,6 +67,14 @@ class LevelContainer : public eng::Component {
   bool IsRequirementSatisfied(const Requirement& requirement) const;
   void AllCharactersCelebrate();
 
+  // ---- scenery that leaves the board (a taxi or a train driving off)
+  // Takes these seats and their occupants out of play: nothing can be dropped on the seats any more, the
+  // occupants can no longer be tapped or picked up and their wishes no longer count, so the level clears on
+  // the characters that remain. Called outside an evaluation, it evaluates again at once.
+  void TakeOutOfPlay(const std::vector<SeatController*>& seats);
+  bool IsInPlay(const SeatController* seat) const;
+  bool IsInPlay(const CharacterController* character) const;
+
   int GetRequirementCount() const { return static_cast<int>(requirements.size()); }
   // levelData.timeLimit, or positive infinity when it is exactly -1.
   float GetTimeLimit() const;
@@ -81,6 +89,10 @@ class LevelContainer : public eng::Component {
   // The first requirement of this character, or null.
   const Requirement* FindRequirement(const CharacterController* character) const;
   void ShowWish(CharacterController* character);
+
+  std::vector<eng::Ref<SeatController>> seatsOutOfPlay_;
+  std::vector<eng::Ref<CharacterController>> charactersOutOfPlay_;
+  bool evaluating_ = false;
 
   eng::Subscription tapSubscription_;
   eng::Subscription dragStartSubscription_;

@@ -1,0 +1,31 @@
+#pragma once
+// Builds a level with its scenery: the board of MakeLevelTemplate plus, under the level's root, one object
+// per prop and per set piece, named by its id (a taxi's and a train's component sit on their area's
+// object instead), and a SetPieceIndex listing them for lookups.
+//
+//   world.Instantiate(MakeLevelWithSetPieces(file, people));
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Component.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/core/World.hpp"
+#include "game/data/LevelFile.hpp"
+#include "game/data/People.hpp"
+
+namespace game {
+
+class LevelProp;
+
+// Sits on a level's root next to its LevelIds.
+class SetPieceIndex : public eng::Component {
+ public:
+  // In the level file's order: the set piece's id and its component (a SetPieceInfo).
+  std::vector<std::pair<std::string, eng::Ref<eng::Component>>> pieces;
+  std::vector<std::pair<std::string, eng::Ref<LevelProp>>> props;
+};
+
+eng::Template MakeLevelWithSetPieces(const LevelFile& level, const PeopleTable& people);
+
+}  // namespace game

@@ -1,0 +1,195 @@
+#pragma once
+// Level scenery that reacts to complete areas or to time: a taxi that drives off with its passengers, new
+// passengers popping in, linked objects switched on, a turntable, a train on a timer and a sign counting
+// the areas still to do. None of them changes the wish rules; the taxi and the train take the seats they
+// carry away out of play (LevelContainer::TakeOutOfPlay).
+//
+// Every triggered set piece listens to LevelContainer::OnAreaCompleted while it is enabled. That event is
+// raised for every complete area after every drop, so each piece says how it copes: once and stop
+// listening (TaxiMoveOut, CharacterSpawner), its own record of handled areas (LevelCompletionAnimator,
+// AreaCompletionTracker3D), or again at every report (AreaDependencyManager).
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Actions.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+#include "engine/render/TextMesh.hpp"
+#include "engine/tween/Tween.hpp"
+#include "game/flow/FlowHooks.hpp"
+
+namespace game {
+
+class AreaController;
+class CharacterController;
+struct LevelIndex;
+class SeatController;
+
+// What every set piece tells the runner: its kind and the level id it was authored under.
+class SetPieceInfo {
+ public:
+  virtual ~SetPieceInfo() = default;
+  std::string setPieceId;
+  virtual const char* Kind() const = 0;
+  // Adds the piece's own state (positions, ids it carries, counts) to `out`; ids through `index`.
+  virtual void DescribeState(nlohmann::json& out, const LevelIndex& index) const = 0;
+};
+
+// A picture of the level's scenery with an optional label; set pieces switch it on, pulse it, turn it or
+// write on it. Actions: "Show", "Hide", "Pulse".
+class LevelProp : public eng::Component {
+ public:
+  eng::Ref<eng::SpriteRenderer> picture;
+  eng::Ref<eng::TextMesh> label;  // empty for a prop without text
+  bool popOnEnable = false;       // grows in when switched on (set for props that start hidden)
+  eng::Vec3 fullScale{1, 1, 1};
+
+  void OnEnable() override;
+  void Show();
+  void Hide();
+  // A short bounce, to draw the eye.
+  void Pulse();
+};
+
+struct AreaLink {
+  eng::Ref<AreaController> triggerArea;
+  eng::Ref<eng::GameObject> targetObjectToActivate;  // may be empty
+  eng::CallList onActivate;                          // may be empty
+};
+
+class AreaDependencyManager : public eng::Component, public SetPieceInfo {
+ public:
+  std::vector<AreaLink> areaLinks;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  // Fires every link of this area, at every report: keeps no record.
+  void CheckDependencies(AreaController* completedArea);
+
+  const char* Kind() const override { return "AreaDependencyManager"; }
+  void DescribeState(nlohmann::json& out, const LevelIndex& index) const override;
+  // How often each link has fired, by position in areaLinks.
+  std::vector<int> firedCounts;
+
+ private:
+  eng::Subscription subscription_;
+};
+
+class CharacterSpawner : public eng::Component, public SetPieceInfo {
+ public:
+  eng::Ref<AreaController> triggerArea;
+  std::vector<eng::Ref<eng::GameObject>> charactersToSpawn;  // inactive until released
+  float spawnDelay = 0.3f;                                   // real seconds between characters
+  float animationDuration = 0.5f;                            // real seconds of each pop-in
+  eng::Ease easeType = eng::Ease::OutBack;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnAreaCompleted(AreaController* completedArea);
+
+  bool HasFired() const { return fired_; }
+  const char* Kind() const override { return "CharacterSpawner"; }
+  void DescribeState(nlohmann::json& out, const LevelIndex& index) const override;
+
+ private:
+  void Release(eng::GameObject& character);
+  bool fired_ = false;
+  eng::Subscription subscription_;
+};
+
+// Sits on the taxi's root object (its area).
+class TaxiMoveOut : public eng::Component, public SetPieceInfo {
+ public:
+  static constexpr float kWaitBeforeLeaving = 0.5f;  // seconds
+  static constexpr float kDriveDistance = 10.f;      // world units to the right
+  static constexpr float kDriveDuration = 1.25f;     // seconds
+
+  eng::Ref<AreaController> triggerArea;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnAreaCompleted(AreaController* completedArea);
+
+  bool HasLeft() const { return left_; }
+  const char* Kind() const override { return "TaxiMoveOut"; }
+  void DescribeState(nlohmann::json& out, const LevelIndex& index) const override;
+
+ private:
+  bool left_ = false;
+  eng::Subscription subscription_;
+};
+
+// Sits on the train's root object (its area). Leaves on its own timer, taking only who sits on its seats.
+class TrainMoveOnlySeated : public eng::Component, public SetPieceInfo {
+ public:
+  float delayInSeconds = 120.f;  // game seconds from the train's first frame
+  float moveDistance = 20.f;     // world units along x
+  float moveDuration = 5.f;      // seconds
+  std::vector<eng::Ref<SeatController>> seatControllers;
+
+  void Start() override;
+  eng::Routine MoveTrainAfterDelay();
+
+  bool HasLeft() const { return left_; }
+  const char* Kind() const override { return "TrainMoveOnlySeated"; }
+  void DescribeState(nlohmann::json& out, const LevelIndex& index) const override;
+
+ private:
+  bool left_ = false;
+  std::vector<eng::Ref<CharacterController>> passengers_;
+};
+
+class LevelCompletionAnimator : public eng::Component, public SetPieceInfo {
+ public:
+  eng::Ref<eng::GameObject> objectToRotate;  // may be empty
+  float rotationAnglePerStep = 90.f;         // degrees per completed area
+  float rotationDuration = 1.f;              // seconds
+  eng::Ease rotationEase = eng::Ease::OutQuad;
+  int completionStepCounter = 0;
+  std::vector<eng::Ref<AreaController>> completedAreas;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void HandleAreaCompletion(AreaController* completedArea);
+  // Back to the start: no turns made, nothing handled, the object unturned.
+  void ResetState();
+
+  const char* Kind() const override { return "LevelCompletionAnimator"; }
+  void DescribeState(nlohmann::json& out, const LevelIndex& index) const override;
+
+ private:
+  eng::Subscription subscription_;
+};
+
+class AreaCompletionTracker3D : public AreaCompletionTracker, public SetPieceInfo {
+ public:
+  eng::Ref<eng::TextMesh> displayText;  // may be empty
+  int totalAreasInLevel = 3;
+  std::string textFormat = "Areas Remaining: {remaining}";
+  std::vector<eng::Ref<AreaController>> completedAreas;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void Start() override;
+  void ResetTracker() override;
+  void HandleAreaCompletion(AreaController* completedArea);
+  void UpdateText();
+  // textFormat with every "{remaining}" replaced by the count.
+  std::string FormattedText() const;
+
+  const char* Kind() const override { return "AreaCompletionTracker3D"; }
+  void DescribeState(nlohmann::json& out, const LevelIndex& index) const override;
+
+ private:
+  eng::Subscription subscription_;
+};
+
+// Makes the set pieces' named actions known to call lists ("Show", "ResetState", ...). Idempotent.
+void RegisterSetPieceActions();
+
+}  // namespace game
