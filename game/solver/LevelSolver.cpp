@@ -43,6 +43,21 @@ PuzzleModel BuildPuzzleModel(const LevelFile& level) {
     for (const std::string& t : r.targetAreas) w.targetAreas.push_back(find(area, t));
     m.wishes.push_back(std::move(w));
   }
+  for (const SetPieceDef& p : level.setPieces) {
+    if (p.kind == "CharacterSpawner") {
+      PuzzleModel::Release release;
+      release.triggerArea = find(area, p.triggerArea);
+      for (const std::string& c : p.charactersToSpawn) release.characters.push_back(find(character, c));
+      m.releases.push_back(std::move(release));
+    } else if (p.kind == "TaxiMoveOut") {
+      // The taxi takes its own seats and the trigger area's passengers away.
+      for (const std::string& id : {p.triggerArea, p.on}) {
+        const int a = find(area, id);
+        if (a != kNone && std::find(m.leavingAreas.begin(), m.leavingAreas.end(), a) == m.leavingAreas.end())
+          m.leavingAreas.push_back(a);
+      }
+    }
+  }
   return m;
 }
 
