@@ -21,7 +21,7 @@
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/TextMesh.hpp"
 #include "engine/tween/Tween.hpp"
-#include "game/flow/FlowHooks.hpp"
+#include "game/flow/Features.hpp"
 
 namespace game {
 
