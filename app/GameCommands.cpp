@@ -14,6 +14,7 @@
 #include "engine/ui/Graphic.hpp"
 #include "game/audio/AudioService.hpp"
 #include "game/flow/EndScreens.hpp"
+#include "game/audio/Settings.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/LevelNavigationController.hpp"
 #include "game/flow/Loading.hpp"
@@ -323,6 +324,13 @@ void GameState(eng::World& world, nlohmann::json& s, EventLog& events) {
     }
   }
   s["setPieces"] = pieces;
+  game::Settings* settings = world.FindObjectOfType<game::Settings>();
+  auto* record = game::UserManager::Instance.Get();
+  s["settings"] = settings && settings->IsOpen() && record
+                      ? nlohmann::json{{"sound", bool(record->SoundOn())},
+                                       {"music", bool(record->BgmOn())},
+                                       {"vibrate", bool(record->VibrateOn())}}
+                      : nlohmann::json(nullptr);
   s["props"] = props;
 
   nlohmann::json sounds = nlohmann::json::array();

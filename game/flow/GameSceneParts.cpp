@@ -9,6 +9,7 @@
 #include "engine/ui/UiFactory.hpp"
 #include "game/ads/AdServices.hpp"
 #include "game/audio/AudioService.hpp"
+#include "game/audio/Settings.hpp"
 #include "game/flow/CameraScaler.hpp"
 #include "game/flow/Confetti.hpp"
 #include "game/flow/EndScreens.hpp"
@@ -112,6 +113,7 @@ const std::vector<GameScenePart>& GameSceneParts() {
       BuildMessagePopupsPart,  // the error popup and the not-enough-coin popup (under build.uiCanvas)
       BuildEndScreensPart,     // the win and fail screens
       BuildBoosterOfferPart,   // the booster offer popup (after the not-enough-coin popup)
+      BuildSettingsPart,       // the settings panel, opened from the HUD
   };
   return parts;
 }
