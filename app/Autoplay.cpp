@@ -23,6 +23,7 @@
 #include "game/puzzle/LevelContainer.hpp"
 #include "game/puzzle/SeatController.hpp"
 #include "game/solver/LevelSolver.hpp"
+#include "game/tutorial/Tutorials.hpp"
 
 namespace app {
 namespace {
@@ -175,6 +176,14 @@ void AutoPlayer::Update() {
     return;
   }
   adFrames_ = 0;
+  // A tutorial step waits for its button: the player taps it (between drags only).
+  if (gesture_.empty()) {
+    game::InteractiveTutorialManager* tutorial = game::InteractiveTutorialManager::Instance.Get();
+    if (const auto* step = tutorial && tutorial->IsRunning() ? tutorial->CurrentStep() : nullptr) {
+      if (eng::Button* button = step->targetButton.Get()) button->Click();
+      return;
+    }
+  }
   if (gesture_.empty()) {
     // Give the level a moment between drops, so a watcher can follow.
     if (settleFrames_ > 0) {

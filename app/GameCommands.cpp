@@ -12,9 +12,10 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Graphic.hpp"
+#include "game/ads/DailyRewardAdManager.hpp"
 #include "game/audio/AudioService.hpp"
-#include "game/flow/EndScreens.hpp"
 #include "game/audio/Settings.hpp"
+#include "game/flow/EndScreens.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/LevelNavigationController.hpp"
 #include "game/flow/Loading.hpp"
@@ -39,6 +40,7 @@
 #include "game/puzzle/SpriteOutlineToggle.hpp"
 #include "game/setpieces/SetPieceBuilder.hpp"
 #include "game/setpieces/SetPieces.hpp"
+#include "game/tutorial/Tutorials.hpp"
 
 namespace app {
 namespace {
@@ -324,6 +326,20 @@ void GameState(eng::World& world, nlohmann::json& s, EventLog& events) {
     }
   }
   s["setPieces"] = pieces;
+  game::DailyRewardAdManager* daily = world.FindObjectOfType<game::DailyRewardAdManager>();
+  s["dailyReward"] =
+      daily ? nlohmann::json{{"text", daily->LabelText()}, {"interactable", daily->Interactable()}}
+            : nlohmann::json(nullptr);
+  game::InteractiveTutorialManager* tutorial = game::InteractiveTutorialManager::Instance.Get();
+  const game::InteractiveTutorialManager::TutorialStep* step = tutorial ? tutorial->CurrentStep() : nullptr;
+  s["tutorial"] = tutorial && tutorial->IsRunning() && step
+                      ? nlohmann::json{{"level", tutorial->runningLevel},
+                                       {"step", tutorial->currentStepIndex},
+                                       {"text", step->instructionText},
+                                       {"target", step->targetButton
+                                                      ? nlohmann::json(step->targetButton->gameObject().name)
+                                                      : nlohmann::json(nullptr)}}
+                      : nlohmann::json(nullptr);
   game::Settings* settings = world.FindObjectOfType<game::Settings>();
   auto* record = game::UserManager::Instance.Get();
   s["settings"] = settings && settings->IsOpen() && record

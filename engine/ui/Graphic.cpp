@@ -1,5 +1,7 @@
 #include "engine/ui/Graphic.hpp"
 
+#include "engine/render/Screen.hpp"
+
 #include <algorithm>
 
 #include "engine/core/GameObject.hpp"
@@ -39,6 +41,16 @@ void Image::AddDrawItems(const UiDrawContext& ctx, DrawList& list) const {
   item.color = EffectiveColor(ctx.alpha);
   item.sprite = sprite;
   item.clip = ctx.clip;
+  if (material.HasFloat("_CutoutRadius")) {
+    item.kind = DrawItem::Kind::Fill;
+    item.sprite = nullptr;
+    Vec4 pos = material.GetVector("_CutoutPos");
+    float h = float(Screen::height());
+    item.cutout = Cutout{{pos.x * float(Screen::width()), pos.y * h}, material.GetFloat("_CutoutRadius") * h};
+    if (item.color.a <= 0) return;
+    list.Add(std::move(item));
+    return;
+  }
   if (sprite && preserveAspect && type == Type::Simple && sprite->size.x > 0 && sprite->size.y > 0) {
     float aspect = sprite->size.x / sprite->size.y;
     if (item.size.x / std::max(item.size.y, 1e-6f) > aspect)

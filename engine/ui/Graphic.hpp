@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/render/DrawList.hpp"
+#include "engine/render/Material.hpp"
 #include "engine/ui/RectTransform.hpp"
 
 namespace eng {
@@ -36,6 +37,9 @@ class Image : public Graphic {
   bool preserveAspect = false;
   // UI units per world unit of the sprite's natural size (sliced borders and SetNativeSize).
   float pixelsPerUnit = 100;
+  // Own material; with "_CutoutPos" and "_CutoutRadius" set the image is drawn as a fill of `color` with a
+  // round hole (a dim layer), as sprites are.
+  Material material;
   // sizeDelta = the sprite's natural size in UI units.
   void SetNativeSize();
   void AddDrawItems(const UiDrawContext& ctx, DrawList& list) const override;

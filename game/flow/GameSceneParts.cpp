@@ -8,6 +8,7 @@
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/ui/UiFactory.hpp"
 #include "game/ads/AdServices.hpp"
+#include "game/ads/DailyRewardAdManager.hpp"
 #include "game/audio/AudioService.hpp"
 #include "game/audio/Settings.hpp"
 #include "game/flow/CameraScaler.hpp"
@@ -24,6 +25,7 @@
 #include "game/popups/MessagePopups.hpp"
 #include "game/popups/Popup.hpp"
 #include "game/puzzle/InputManager.hpp"
+#include "game/tutorial/Tutorials.hpp"
 
 namespace game {
 
@@ -114,6 +116,8 @@ const std::vector<GameScenePart>& GameSceneParts() {
       BuildEndScreensPart,     // the win and fail screens
       BuildBoosterOfferPart,   // the booster offer popup (after the not-enough-coin popup)
       BuildSettingsPart,       // the settings panel, opened from the HUD
+      BuildDailyRewardPart,    // the daily reward button beside the coin counter
+      BuildTutorialPart,       // the tutorials of levels 2 and 3
   };
   return parts;
 }

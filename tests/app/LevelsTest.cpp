@@ -41,9 +41,17 @@ TEST(AuthoredLevels, EveryLevelClearsWithItsSolutionAndTheNextOneFollows) {
   ASSERT_GE(levels.size(), 8u);
   // No advertisements: the app-open one after each claim would cover the next level.
   std::string script = "ads nofill\n";
-  for (auto& level : levels)
-    script += "wait 2.5\nstate\n" + SolutionScript(level) +
-              "wait 0.2\nstate\nwait 4\nclick buttonClaim\nwait 3.5\n";
+  for (size_t i = 0; i < levels.size(); ++i) {
+    script += "wait 2.5\nstate\n";
+    std::string solution = SolutionScript(levels[i]);
+    if (i == 1) {
+      // Level 2 teaches the time booster once the countdown runs: the player follows the step.
+      const size_t firstDrop = solution.find('\n') + 1;
+      solution = "wait 2\n" + solution.substr(0, firstDrop) + "wait 0.5\nclick timeBoosterButton\n" +
+                 solution.substr(firstDrop);
+    }
+    script += solution + "wait 0.2\nstate\nwait 4\nclick buttonClaim\nwait 3.5\n";
+  }
   script += "wait 2.5\nstate\n";
   auto run = RunGame(script, "--data-dir " + testsupport::TempDir("levels"));
   ASSERT_EQ(run.exitCode, 0) << run.errors;
