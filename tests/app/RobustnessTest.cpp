@@ -29,7 +29,8 @@ bool CanMakeReadOnlyViews() {
 void CopyLevels(const fs::path& to) {
   fs::create_directories(to);
   for (const auto& e : fs::directory_iterator(eng::Content::Path("levels")))
-    fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing);
+    if (e.is_regular_file())
+      fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing);
 }
 
 }  // namespace
