@@ -126,11 +126,19 @@ void AutoPlayer::PlanNext() {
   if (ids->levelId != levelInPlay_) {
     levelInPlay_ = ids->levelId;
     nextDrop_ = 0;
+    retries_ = 0;
     counted_ = false;
+    won_ = false;
     stuck = !solutions.count(levelInPlay_);
     if (stuck) eng::Log::Warning("Autoplay: level " + levelInPlay_ + " has no stored solution");
   }
   if (gm->IsLevelComplete()) {
+    if (!won_) {
+      // Over without a clear: the countdown ran out. A player would retry; the autoplay reports it.
+      if (!stuck) eng::Log::Warning("Autoplay: level " + levelInPlay_ + " ran out of time");
+      stuck = true;
+      return;
+    }
     if (!counted_ && nextDrop_ > 0) {
       counted_ = true;
       ++levelsCleared;
@@ -141,6 +149,17 @@ void AutoPlayer::PlanNext() {
   }
   if (stuck) return;
   const auto& steps = solutions[levelInPlay_];
+  // A drop that did not take (a tutorial's dim came up under the finger) is made again.
+  if (nextDrop_ > 0 && retries_ < kRetries) {
+    auto [lastCharacter, lastSeat] = steps[nextDrop_ - 1];
+    game::CharacterController* c = ids->index.Character(lastCharacter);
+    game::SeatController* s = ids->index.Seat(lastSeat);
+    if (c && s && c->gameObject().activeInHierarchy() && level->IsInPlay(c) && level->IsInPlay(s) &&
+        s->currentCharacter.Get() != c) {
+      ++retries_;
+      --nextDrop_;
+    }
+  }
   if (nextDrop_ >= steps.size()) return;
   auto [characterId, seatId] = steps[nextDrop_];
   game::CharacterController* c = ids->index.Character(characterId);
@@ -155,6 +174,10 @@ void AutoPlayer::PlanNext() {
   }
   auto plan = PlanDrop(*c, s->transform().position().xy());
   gesture_.assign(plan.begin(), plan.end());
+}
+
+void AutoPlayer::ListenForClears() {
+  clears_ = game::LevelContainer::OnGameClear.Subscribe([this] { won_ = true; }, this);
 }
 
 void AutoPlayer::ClaimReward() {
@@ -176,13 +199,18 @@ void AutoPlayer::Update() {
     return;
   }
   adFrames_ = 0;
-  // A tutorial step waits for its button: the player taps it (between drags only).
+  // A tutorial step waits for its button: the player finishes the drag in hand, reads the step for a
+  // moment and taps the lifted button.
   if (gesture_.empty()) {
     game::InteractiveTutorialManager* tutorial = game::InteractiveTutorialManager::Instance.Get();
     if (const auto* step = tutorial && tutorial->IsRunning() ? tutorial->CurrentStep() : nullptr) {
+      if (++tutorialFrames_ < kTutorialReadFrames) return;
+      tutorialFrames_ = 0;
       if (eng::Button* button = step->targetButton.Get()) button->Click();
+      settleFrames_ = 12;
       return;
     }
+    tutorialFrames_ = 0;
   }
   if (gesture_.empty()) {
     // Give the level a moment between drops, so a watcher can follow.
@@ -205,6 +233,7 @@ AutoPlayer* StartAutoplay(eng::World& world, const std::string& levelsDir) {
   eng::GameObject* go = world.CreateObject("AutoPlayer");
   world.DontDestroyOnLoad(go);
   auto* player = go->AddComponent<AutoPlayer>();
+  player->ListenForClears();
   player->solutions = LoadSolutions(levelsDir);
   return player;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/input/Input.hpp"
 
@@ -42,9 +43,11 @@ class AutoPlayer : public eng::Component {
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> solutions;
   int levelsCleared = 0;
   std::string lastCleared;
-  bool stuck = false;  // the level in play has no solution, stored or found
+  bool stuck = false;  // the level in play has no solution, stored or found, or it ran out of time
 
   void Update() override;
+  // Notes each level cleared, so that a level that ran out of time is not counted.
+  void ListenForClears();
 
  private:
   void PlanNext();
@@ -56,7 +59,13 @@ class AutoPlayer : public eng::Component {
   int waitedFrames_ = 0;
   static constexpr int kWaitForRelease = 600;  // planning rounds spent waiting for a passenger to appear
   bool counted_ = false;
-  static constexpr int kAdFrames = 60;  // frames an advertisement stays before the player closes it
+  bool won_ = false;
+  eng::Subscription clears_;
+  int retries_ = 0;
+  static constexpr int kRetries = 3;  // repeats of a drop that did not take, per level
+  int tutorialFrames_ = 0;
+  static constexpr int kTutorialReadFrames = 45;  // frames a tutorial step shows before its tap
+  static constexpr int kAdFrames = 60;            // frames an advertisement stays before the player closes it
   int adFrames_ = 0;
 };
 

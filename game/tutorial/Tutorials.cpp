@@ -16,6 +16,7 @@
 #include "engine/ui/UiFactory.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/GameSceneParts.hpp"
+#include "game/player/UserManager.hpp"
 #include "game/popups/UiKit.hpp"
 
 namespace game {
@@ -221,6 +222,7 @@ eng::Routine InteractiveTutorialManager::StartLevel2After(float seconds) {
     GameManager* gm = GameManager::Instance.Get();
     return !gm || gm->isLevelStart();
   }};
+  if (PlayerLevel() != 2) co_return;  // the player moved on to another level meanwhile
   StartTutorial(tutorialForLevel2);
   runningLevel = IsRunning() ? 2 : 0;
 }
@@ -244,6 +246,11 @@ void InteractiveTutorialManager::Update() {
   if (!isMonitoringLevel3Time || hasLevel3TutorialShown) return;
   GameManager* gm = GameManager::Instance.Get();
   if (!gm || !(gm->TimeLeft() < LEVEL3_TIME_THRESHOLD)) return;
+  // Only level 3's own countdown: after a jump to another level the watch ends.
+  if (PlayerLevel() != 3) {
+    isMonitoringLevel3Time = false;
+    return;
+  }
   isMonitoringLevel3Time = false;
   hasLevel3TutorialShown = true;
   StartTutorial(tutorialForLevel3);

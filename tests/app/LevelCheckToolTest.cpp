@@ -167,6 +167,26 @@ TEST(LevelCheckTool, DifficultyMayFallOnlyByTheFoldersTolerance) {
 
 namespace {
 
+struct AutoplayRun {
+  int status = 0;
+  std::string out;
+};
+
+// The headless autoplay over a folder of levels, with a fresh data folder.
+AutoplayRun Autoplay(const std::string& dir, const std::string& dataName) {
+  const std::string data = testsupport::TempDir(dataName);
+  const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" +
+                          std::string(SEATMATES_BIN) + "' --headless --autoplay --levels " + dir +
+                          " --data-dir " + data + " 2>&1";
+  AutoplayRun run;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return run;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, p)) run.out.append(buffer, n);
+  run.status = pclose(p);
+  return run;
+}
+
 TEST(SolverAutoplay, AFolderOfLevelsWithoutSolutionsPlaysThroughByTheSolversSequences) {
   std::string dir = testsupport::TempDir("autoplay_unsolved");
   json order = json::array();
@@ -178,19 +198,32 @@ TEST(SolverAutoplay, AFolderOfLevelsWithoutSolutionsPlaysThroughByTheSolversSequ
     order.push_back(name);
   }
   std::ofstream(dir + "/order.json") << order.dump();
-  const std::string data = testsupport::TempDir("autoplay_unsolved_data");
-  const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" +
-                          std::string(SEATMATES_BIN) + "' --headless --autoplay --levels " + dir +
-                          " --data-dir " + data + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
-  const int status = pclose(p);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
-  EXPECT_NE(out.find(R"("levelsCleared":3)"), std::string::npos) << out;
-  EXPECT_EQ(out.find("autoplay did not clear every level"), std::string::npos) << out;
+  AutoplayRun run = Autoplay(dir, "autoplay_unsolved_data");
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.out;
+  EXPECT_NE(run.out.find(R"("levelsCleared":3)"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("autoplay did not clear every level"), std::string::npos) << run.out;
+}
+
+// A stored solution that does not clear its level: the countdown runs out, and that is no clear. (The
+// player's first level is untimed, so the wrong one comes second.)
+TEST(SolverAutoplay, ALevelLostOnTimeIsReportedNotCounted) {
+  std::string dir = testsupport::TempDir("autoplay_wrong");
+  std::ifstream first(eng::Content::Path("levels/level01.json"));
+  std::ofstream(dir + "/level01.json") << first.rdbuf();
+  std::ifstream in(eng::Content::Path("levels/level04.json"));
+  json level = json::parse(in);
+  json wrong = json::array({level["solution"][0]});
+  level["solution"] = wrong;
+  level["timeLimit"] = 5;
+  std::ofstream(dir + "/level04.json") << level.dump(2);
+  std::ofstream(dir + "/order.json") << R"(["level01.json", "level04.json"])";
+  AutoplayRun run = Autoplay(dir, "autoplay_wrong_data");
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.out;
+  EXPECT_NE(run.out.find("level04 ran out of time"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(R"("error":"autoplay did not clear every level","levelsCleared":1)"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find(R"("cleared":"level04")"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -112,6 +112,17 @@ TEST_F(TutorialFlow, LevelThreeWaitsForTheLastFifteenSecondsThenTeachesTheHint) 
   EXPECT_LT(gm()->TimeLeft(), paused) << "the countdown runs on";
 }
 
+TEST_F(TutorialFlow, AJumpFromLevelThreeToAnotherLevelEndsTheWatchForItsLastSeconds) {
+  PlayLevel(3);
+  Run(game::InteractiveTutorialManager::LEVEL3_MONITOR_DELAY);
+  ASSERT_TRUE(tutorials()->isMonitoringLevel3Time);
+  GoToLevel(2);  // the level navigation's jump, in the same scene
+  StartCountdown();
+  Run(gm()->TimeLeft() - 10.f);
+  EXPECT_FALSE(tutorials()->IsRunning()) << "level 2's countdown is not level 3's";
+  EXPECT_FALSE(tutorials()->isMonitoringLevel3Time);
+}
+
 TEST_F(TutorialFlow, AStepWithoutItsControlEndsTheTutorialWithAnErrorAndTheCountdownRuns) {
   PlayLevel(2);
   StartCountdown();
