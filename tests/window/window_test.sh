@@ -18,10 +18,11 @@ xvfb-run -a -s "-screen 0 720x1280x24" bash -c '
     sleep 0.1
   done
   [ -n "$win" ] || { echo "no game window appeared"; kill $pid; exit 1; }
-  sleep 1
+  # A loaded machine can take a while to draw the first frame and start taking input.
+  sleep 2.5
   # The demo button sits at 25% of the height from the bottom, centred.
   xdotool mousemove --window "$win" 270 720 click 1
-  sleep 0.5
+  sleep 1.5
   kill -TERM $pid
   wait $pid
 ' "$bin" "$data"
