@@ -18,7 +18,8 @@
 namespace eng::sdl {
 namespace {
 
-constexpr uint64_t kEvictAfterFrames = 600;  // textures unused this long are dropped
+constexpr uint64_t kEvictAfterFrames = 600;       // textures unused this long are dropped
+constexpr uint64_t kSupersededAfterFrames = 120;  // ... or this long, when another size of it is drawn
 
 Uint8 Byte(float v) { return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 
@@ -210,33 +211,26 @@ size_t Painter::PendingPictures() const {
                               [](auto& kv) { return kv.second.pending != nullptr; }));
 }
 
-Painter::Picture* Painter::PictureFor(const SpriteAsset& sprite, float pixelWidth) {
-  bool svg = IsSvg(sprite.path);
-  int w = svg ? Bucket(pixelWidth) : 0;
-  int h = svg ? std::max(1, int(std::lround(w * sprite.size.y / std::max(sprite.size.x, 1e-4f)))) : 0;
-  std::string key = svg ? Str(sprite.path, "@", w) : sprite.path;
-  auto it = pictures_.find(key);
-  if (it == pictures_.end()) {
-    Picture p;
-    p.path = sprite.path;
-    p.rasterW = w;
-    p.rasterH = h;
-    if (background_) {
-      auto job = std::make_shared<Raster>();
-      p.pending = job;
-      BackgroundWork::Post([job, file = Content::Path(sprite.path), w, h] {
-        job->surface = Rasterize(file, w, h, job->error);
-        job->done.store(true, std::memory_order_release);
-      });
-    } else {
-      std::string error;
-      SDL_Surface* s = Rasterize(Content::Path(sprite.path), w, h, error);
-      Finish(p, s, error);
-    }
-    it = pictures_.emplace(key, std::move(p)).first;
-  }
-  Picture& picture = it->second;
-  picture.used = frame_;
+namespace {
+// Any thread: the white copy of a picture that outlines are drawn with.
+SDL_Surface* RasterizeSilhouette(const std::string& file, int w, int h, std::string& error) {
+  SDL_Surface* s = Rasterize(file, w, h, error);
+  if (s) Whiten(s);
+  return s;
+}
+}  // namespace
+
+std::shared_ptr<Painter::Raster> Painter::Post(const std::string& path, int w, int h, bool silhouette) {
+  auto job = std::make_shared<Raster>();
+  BackgroundWork::Post([job, file = Content::Path(path), w, h, silhouette] {
+    job->surface =
+        silhouette ? RasterizeSilhouette(file, w, h, job->error) : Rasterize(file, w, h, job->error);
+    job->done.store(true, std::memory_order_release);
+  });
+  return job;
+}
+
+Painter::Picture* Painter::Settle(Picture& picture) {
   if (picture.pending) {
     if (!picture.pending->done.load(std::memory_order_acquire)) return nullptr;  // drawn once it is ready
     SDL_Surface* s = std::exchange(picture.pending->surface, nullptr);
@@ -247,14 +241,80 @@ Painter::Picture* Painter::PictureFor(const SpriteAsset& sprite, float pixelWidt
   return picture.texture ? &picture : nullptr;
 }
 
+Painter::Picture* Painter::OtherRaster(const std::string& path, int w, bool onlyLarger, bool* pending) {
+  Picture* best = nullptr;
+  const std::string prefix = path + "@";
+  for (auto it = pictures_.lower_bound(prefix); it != pictures_.end() && it->first.starts_with(prefix);
+       ++it) {
+    Picture& p = it->second;
+    if (p.pending && !p.pending->done.load(std::memory_order_acquire)) {
+      if (pending) *pending = true;
+      continue;
+    }
+    if (!Settle(p) || p.placeholder) continue;
+    if (onlyLarger && (p.rasterW < w || p.rasterW > 2 * w)) continue;
+    // The closest in width; between two as close, the larger (shrinking looks better than blurring).
+    auto distance = [w](const Picture& q) { return std::abs(q.rasterW - w) * 2 - (q.rasterW >= w ? 1 : 0); };
+    if (!best || distance(p) < distance(*best)) best = &p;
+  }
+  if (best) best->used = frame_;
+  return best;
+}
+
+Painter::Picture* Painter::PictureFor(const SpriteAsset& sprite, float pixelWidth) {
+  bool svg = IsSvg(sprite.path);
+  int w = svg ? Bucket(pixelWidth) : 0;
+  int h = svg ? std::max(1, int(std::lround(w * sprite.size.y / std::max(sprite.size.x, 1e-4f)))) : 0;
+  std::string key = svg ? Str(sprite.path, "@", w) : sprite.path;
+  auto it = pictures_.find(key);
+  if (it == pictures_.end()) {
+    bool pending = false;
+    if (svg) {
+      // A raster of the same picture up to twice as wide serves as well: a picture that grows or
+      // shrinks in an animation is not rasterised again at every size on its way.
+      if (Picture* larger = OtherRaster(sprite.path, w, /*onlyLarger=*/true, &pending)) return larger;
+      // One size of a picture at a time on the worker; the nearest raster stands in meanwhile.
+      if (background_ && pending) return OtherRaster(sprite.path, w, /*onlyLarger=*/false, nullptr);
+    }
+    Picture p;
+    p.path = sprite.path;
+    p.rasterW = w;
+    p.rasterH = h;
+    if (background_) {
+      p.pending = Post(sprite.path, w, h, /*silhouette=*/false);
+    } else {
+      std::string error;
+      SDL_Surface* s = Rasterize(Content::Path(sprite.path), w, h, error);
+      Finish(p, s, error);
+    }
+    it = pictures_.emplace(key, std::move(p)).first;
+  }
+  Picture& picture = it->second;
+  picture.used = frame_;
+  if (Picture* ready = Settle(picture)) return ready;
+  // Still rasterising: the nearest size of the same picture stands in, so it does not blink.
+  return svg && picture.pending ? OtherRaster(sprite.path, w, /*onlyLarger=*/false, nullptr) : nullptr;
+}
+
 SDL_Texture* Painter::Silhouette(Picture& p, const std::string& path) {
   if (p.silhouette || p.placeholder) return p.silhouette;
-  std::string error;
-  SDL_Surface* s = Rasterize(Content::Path(path), p.rasterW, p.rasterH, error);
-  if (!s) return nullptr;
-  Whiten(s);
-  p.silhouette = MakeTexture(renderer_, s);
-  SDL_FreeSurface(s);
+  if (!background_) {
+    std::string error;
+    if (SDL_Surface* s = RasterizeSilhouette(Content::Path(path), p.rasterW, p.rasterH, error)) {
+      p.silhouette = MakeTexture(renderer_, s);
+      SDL_FreeSurface(s);
+    }
+    return p.silhouette;
+  }
+  // Made on the worker the first time the outline is asked for; drawn from the paint after it is ready.
+  if (!p.silhouettePending) p.silhouettePending = Post(path, p.rasterW, p.rasterH, /*silhouette=*/true);
+  if (!p.silhouettePending->done.load(std::memory_order_acquire)) return nullptr;
+  if (SDL_Surface* s = std::exchange(p.silhouettePending->surface, nullptr)) {
+    p.silhouette = MakeTexture(renderer_, s);
+    SDL_FreeSurface(s);
+  }
+  // A silhouette that cannot be made leaves the picture without outline; it is not asked for again.
+  if (p.silhouette) p.silhouettePending.reset();
   return p.silhouette;
 }
 
@@ -510,8 +570,15 @@ void Painter::Paint(const DrawList& list, int width, int height) {
 }
 
 void Painter::Evict() {
+  // A size of a picture not drawn for a while goes sooner when another size of it is in use (what is
+  // left over from an animation that made it grow or shrink).
+  std::map<std::string, uint64_t> lastUse;
+  for (auto& [key, p] : pictures_) lastUse[p.path] = std::max(lastUse[p.path], p.used);
   std::erase_if(pictures_, [&](auto& kv) {
-    if (frame_ - kv.second.used < kEvictAfterFrames) return false;
+    const uint64_t idle = frame_ - kv.second.used;
+    const bool superseded =
+        idle >= kSupersededAfterFrames && frame_ - lastUse[kv.second.path] < kSupersededAfterFrames;
+    if (idle < kEvictAfterFrames && !superseded) return false;
     if (kv.second.texture) SDL_DestroyTexture(kv.second.texture);
     if (kv.second.silhouette) SDL_DestroyTexture(kv.second.silhouette);
     return true;

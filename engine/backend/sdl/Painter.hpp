@@ -38,6 +38,7 @@ class Painter {
     std::string path;  // content path
     SDL_Texture* texture = nullptr;
     SDL_Texture* silhouette = nullptr;  // white copy for outlines, made when first needed
+    std::shared_ptr<Raster> silhouettePending;
     int w = 0, h = 0;
     int rasterW = 0, rasterH = 0;  // the size asked of the rasteriser (0 = natural)
     bool placeholder = false;
@@ -51,6 +52,12 @@ class Painter {
   };
 
   Picture* PictureFor(const SpriteAsset& sprite, float pixelWidth);
+  // The picture once its raster is there (its texture made from it), else null.
+  Picture* Settle(Picture& picture);
+  // The ready raster of the picture at `path` nearest to `w` pixels wide (only one from `w` to `2w` when
+  // `onlyLarger`); `pending` is set when a size of it is still being rasterised.
+  Picture* OtherRaster(const std::string& path, int w, bool onlyLarger, bool* pending);
+  std::shared_ptr<Raster> Post(const std::string& path, int w, int h, bool silhouette);
   void Finish(Picture& p, SDL_Surface* s, const std::string& error);
   SDL_Texture* Silhouette(Picture& p, const std::string& path);
   TextLine* LineFor(const std::string& line, int px, bool bold);

@@ -1,5 +1,6 @@
 #include "engine/backend/sdl/SdlFont.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -14,15 +15,30 @@ namespace {
 const char* kRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
+// Fonts kept open at once. Each open size holds its own FreeType face and shaping tables (a few
+// hundred kilobytes); text that grows or shrinks in an animation asks for many sizes in a row, so the
+// least recently used size is closed past this many.
+constexpr size_t kMaxOpenFonts = 6;
+
+struct OpenFont {
+  TTF_Font* font = nullptr;
+  uint64_t used = 0;
+};
+
 struct State {
   bool initialized = false;
   bool failed = false;  // said once that no font is there
-  std::map<std::pair<int, bool>, TTF_Font*> fonts;
+  std::map<std::pair<int, bool>, OpenFont> fonts;
+  uint64_t uses = 0;
   std::unordered_map<std::string, TextMetrics> measured;
+  std::unordered_map<std::string, std::vector<std::string>> layouts;
+  std::map<std::pair<int, bool>, float> lineHeights;
   void Close() {
-    for (auto& [key, font] : fonts) TTF_CloseFont(font);
+    for (auto& [key, open] : fonts) TTF_CloseFont(open.font);
     fonts.clear();
     measured.clear();
+    layouts.clear();
+    lineHeights.clear();
     if (initialized) TTF_Quit();
     initialized = false;
     failed = false;
@@ -64,6 +80,8 @@ std::vector<std::string> SplitParagraphs(const std::string& text) {
   }
 }
 
+std::vector<std::string> LayoutLines(const std::string& utf8, int px, float wrapWidth, bool bold);
+
 }  // namespace
 
 namespace sdl {
@@ -74,7 +92,18 @@ TTF_Font* FontAt(int px, bool bold) {
   if (!Fonts::Initialize()) return nullptr;
   auto& s = S();
   auto key = std::make_pair(px, bold);
-  if (auto it = s.fonts.find(key); it != s.fonts.end()) return it->second;
+  if (auto it = s.fonts.find(key); it != s.fonts.end()) {
+    it->second.used = ++s.uses;
+    return it->second.font;
+  }
+  if (s.fonts.size() >= kMaxOpenFonts) {
+    // Only the font a caller is using right now is safe: every caller takes the font and is done with
+    // it before asking for another size.
+    auto oldest = std::min_element(s.fonts.begin(), s.fonts.end(),
+                                   [](auto& a, auto& b) { return a.second.used < b.second.used; });
+    TTF_CloseFont(oldest->second.font);
+    s.fonts.erase(oldest);
+  }
   TTF_Font* font = TTF_OpenFont(bold ? kBold : kRegular, px);
   if (!font && bold) font = TTF_OpenFont(kRegular, px);
   if (!font) {
@@ -82,7 +111,7 @@ TTF_Font* FontAt(int px, bool bold) {
     s.failed = true;
     return nullptr;
   }
-  s.fonts[key] = font;
+  s.fonts[key] = OpenFont{font, ++s.uses};
   return font;
 }
 
@@ -110,9 +139,33 @@ bool Fonts::Initialize() {
 void Fonts::Shutdown() { S().Close(); }
 
 std::vector<std::string> Fonts::Layout(const std::string& utf8, float fontPx, float wrapWidth, bool bold) {
+  if (utf8.empty()) return {};
+  // Every text on screen is laid out again each frame it is painted: from memory, so a steady frame
+  // opens no font.
+  auto& s = S();
+  const int px = sdl::FontPixels(fontPx);
+  std::string key = MeasureKey(utf8, px, wrapWidth, bold);
+  if (auto it = s.layouts.find(key); it != s.layouts.end()) return it->second;
+  std::vector<std::string> lines = LayoutLines(utf8, px, wrapWidth, bold);
+  if (s.layouts.size() > 8192) s.layouts.clear();
+  s.layouts.emplace(std::move(key), lines);
+  return lines;
+}
+
+float Fonts::LineHeight(float fontPx, bool bold) {
+  auto& s = S();
+  const auto key = std::make_pair(sdl::FontPixels(fontPx), bold);
+  if (auto it = s.lineHeights.find(key); it != s.lineHeights.end()) return it->second;
+  float height = float(key.first) * 1.2f;
+  if (TTF_Font* font = sdl::FontAt(key.first, bold)) height = float(TTF_FontLineSkip(font));
+  s.lineHeights[key] = height;
+  return height;
+}
+
+namespace {
+
+std::vector<std::string> LayoutLines(const std::string& utf8, int px, float wrapWidth, bool bold) {
   std::vector<std::string> lines;
-  if (utf8.empty()) return lines;
-  int px = sdl::FontPixels(fontPx);
   TTF_Font* font = sdl::FontAt(px, bold);
   for (const std::string& para : SplitParagraphs(utf8)) {
     if (wrapWidth <= 0 || LineWidth(font, para, px) <= wrapWidth) {
@@ -140,11 +193,7 @@ std::vector<std::string> Fonts::Layout(const std::string& utf8, float fontPx, fl
   return lines;
 }
 
-float Fonts::LineHeight(float fontPx, bool bold) {
-  int px = sdl::FontPixels(fontPx);
-  if (TTF_Font* font = sdl::FontAt(px, bold)) return float(TTF_FontLineSkip(font));
-  return float(px) * 1.2f;
-}
+}  // namespace
 
 TextMetrics Fonts::Measure(const std::string& utf8, float fontPx, float wrapWidth, bool bold) {
   if (utf8.empty()) return {};

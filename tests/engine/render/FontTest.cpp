@@ -40,6 +40,29 @@ TEST(Fonts, WrappingBreaksAtWordsWithinTheWidth) {
   EXPECT_EQ(Fonts::Measure("a\nbb\n", 20).lines, 3);
 }
 
+TEST(Fonts, TextAtManySizesMeasuresAsAtOneWhileFewFontsStayOpen) {
+  // Text that grows in an animation asks for a size per frame; sizes closed to keep memory down are
+  // opened again with the same metrics, and a layout asked for again is the same.
+  ASSERT_TRUE(Fonts::Initialize());
+  const TextMetrics small = Fonts::Measure(kVietnamese, 14, 120);
+  const float smallLine = Fonts::LineHeight(14);
+  const std::vector<std::string> smallLines = Fonts::Layout(kVietnamese, 14, 120);
+  for (int px = 15; px < 60; ++px) {
+    Fonts::Measure(kVietnamese + " " + std::to_string(px), float(px), 200);
+    Fonts::Layout("Level " + std::to_string(px), float(px), 0, px % 2 == 0);
+  }
+  Fonts::Shutdown();  // even the measurements are gone now: everything is laid out afresh
+  ASSERT_TRUE(Fonts::Initialize());
+  for (int px = 60; px > 20; --px) Fonts::Measure("x", float(px), 0, true);
+  const TextMetrics again = Fonts::Measure(kVietnamese, 14, 120);
+  EXPECT_EQ(again.width, small.width);
+  EXPECT_EQ(again.lines, small.lines);
+  EXPECT_EQ(again.height, small.height);
+  EXPECT_EQ(Fonts::LineHeight(14), smallLine);
+  EXPECT_EQ(Fonts::Layout(kVietnamese, 14, 120), smallLines);
+  EXPECT_GT(small.lines, 1);
+}
+
 TEST(TextMesh, SizesAreWorldUnitsIndependentOfTheScreen) {
   World world;
   auto* text = world.CreateObject("Label")->AddComponent<TextMesh>(kVietnamese);

@@ -92,7 +92,80 @@ TEST_F(PictureCache, TheNextRunPaintsTheSamePixelsFromTheDiskCacheAndDamageIsReb
   EXPECT_EQ(Entries(), 3u);
 }
 
+DrawList One(const char* path, Vec2 center, float size, bool outline = false) {
+  DrawList list;
+  list.SetBackground(Color::Hex(0x000000));
+  DrawItem item;
+  item.sprite = Sprites::Load(path);
+  item.center = center;
+  item.size = {size, size};
+  item.outline = outline;
+  item.outlineColor = Color::Hex(0xffffff);
+  list.Add(item);
+  list.Sort();
+  return list;
+}
+
+TEST_F(PictureCache, APictureDrawnSmallerReusesItsLargerRaster) {
+  sdl::Offscreen off;
+  ASSERT_TRUE(off.Paint(One("art/ground.svg", {60, 60}, 120), 120, 120));
+  EXPECT_EQ(Entries(), 1u);
+  // A shrinking animation: every size down to half of the raster is drawn from it.
+  for (float size = 116; size >= 64; size -= 4) {
+    ASSERT_TRUE(off.Paint(One("art/ground.svg", {60, 60}, size), 120, 120));
+    const sdl::PixelImage px = off.Pixels();
+    EXPECT_EQ(px.At(60, 60), 0xff20a040u) << size;
+    EXPECT_EQ(px.At(60 - int(size / 2) + 2, 60), 0xff20a040u) << size;
+    EXPECT_EQ(px.At(60 - int(size / 2) - 2, 60), 0xff000000u) << size;
+  }
+  EXPECT_EQ(Entries(), 1u) << "no size on the way was rasterised";
+  ASSERT_TRUE(off.Paint(One("art/ground.svg", {60, 60}, 40), 120, 120));
+  EXPECT_EQ(Entries(), 2u) << "a third of the raster is rasterised at its own size";
+}
+
 using ThreadedPictures = PictureCache;  // also run under ThreadSanitizer
+
+// Paints `list` in background mode until the pixels are `expected` (the pictures arrived).
+::testing::AssertionResult PaintsInTime(sdl::Offscreen& off, const DrawList& list,
+                                        const sdl::PixelImage& expected) {
+  for (int i = 0; i < 2000; ++i) {
+    if (!off.Paint(list, 120, 120)) return ::testing::AssertionFailure() << "cannot paint";
+    if (off.Pixels().argb == expected.argb) return ::testing::AssertionSuccess();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return ::testing::AssertionFailure() << "the pictures never arrived";
+}
+
+TEST_F(ThreadedPictures, ANewSizeIsRasterisedOnTheWorkerWhileTheOldOneStandsIn) {
+  sdl::PixelImage grown, outlined;
+  {
+    sdl::Offscreen off;  // what every picture looks like once it is there
+    ASSERT_TRUE(off.Paint(One("art/badge.svg", {60, 60}, 100), 120, 120));
+    grown = off.Pixels();
+    ASSERT_TRUE(off.Paint(One("art/badge.svg", {60, 60}, 100, /*outline=*/true), 120, 120));
+    outlined = off.Pixels();
+  }
+  ASSERT_NE(grown.argb, outlined.argb) << "the outline shows";
+  sdl::Offscreen off;
+  off.SetRasterInBackground(true);
+  sdl::PixelImage small;
+  {
+    sdl::Offscreen ref;
+    ASSERT_TRUE(ref.Paint(One("art/badge.svg", {60, 60}, 30), 120, 120));
+    small = ref.Pixels();
+  }
+  ASSERT_TRUE(PaintsInTime(off, One("art/badge.svg", {60, 60}, 30), small));
+  // Grown to more than twice its raster: the new size is rasterised on the worker, and every paint
+  // meanwhile still shows the badge (the small raster, stretched) instead of nothing.
+  ASSERT_TRUE(off.Paint(One("art/badge.svg", {60, 60}, 100), 120, 120));
+  EXPECT_EQ(off.Pixels().At(60, 60), 0xffe03020u);
+  EXPECT_EQ(off.Pixels().At(60, 25), 0xffe03020u) << "drawn at the new size";
+  EXPECT_TRUE(PaintsInTime(off, One("art/badge.svg", {60, 60}, 100), grown));
+  // The outline's white silhouette is made on the worker too; the badge shows without it meanwhile.
+  ASSERT_TRUE(off.Paint(One("art/badge.svg", {60, 60}, 100, /*outline=*/true), 120, 120));
+  EXPECT_EQ(off.Pixels().At(60, 60), 0xffe03020u);
+  EXPECT_TRUE(PaintsInTime(off, One("art/badge.svg", {60, 60}, 100, /*outline=*/true), outlined));
+}
 
 TEST_F(ThreadedPictures, BackgroundRasterDrawsEachPictureOnceItIsReady) {
   sdl::PixelImage expected;
