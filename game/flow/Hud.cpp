@@ -95,13 +95,14 @@ HudObjects BuildHud(eng::World& world) {
 
   // Coin counter on the left.
   eng::Image* coinFrame = Sliced(hud, "CoinFrame", CoinPillArt());
-  Centre(Rect(coinFrame), {0, 1}, {40 + 144, -92}, {288, 84});
+  // Narrow enough that the daily reward button at its right end stays clear of the level label.
+  Centre(Rect(coinFrame), {0, 1}, {30 + 120, -92}, {240, 84});
   out.frameCoin = &coinFrame->gameObject();
   Picture(&coinFrame->gameObject(), "CoinIcon", "coin.svg", {0, 0.5f}, {42, 0}, {64, 64})->gameObject().tag =
       "CoinTargetUI";  // where flying coins land
   eng::Text* coinText =
-      Label(&coinFrame->gameObject(), "CoinText", "0", 44, Color::White(), eng::TextAlign::Right);
-  Centre(Rect(coinText), {1, 0.5f}, {-24 - 90, 0}, {180, 70});
+      Label(&coinFrame->gameObject(), "CoinText", "0", 38, Color::White(), eng::TextAlign::Right);
+  Centre(Rect(coinText), {1, 0.5f}, {-24 - 78, 0}, {156, 70});  // six digits beside the coin
   out.textCoin = coinText;
 
   // Settings on the right.

@@ -102,7 +102,8 @@ void BuildHintsPart(GameSceneBuild& build) {
   eng::Ref<GameManager> ref(&gm);
 
   // Either side of the timer, under the top bar.
-  BoosterButton time = MakeBoosterButton(hud, "timeBoosterButton", "art/hints/time_icon.svg", {-330, -196});
+  // Far enough left that its count badge clears the daily reward's badge under the coin counter.
+  BoosterButton time = MakeBoosterButton(hud, "timeBoosterButton", "art/hints/time_icon.svg", {-380, -196});
   BoosterButton hintButton =
       MakeBoosterButton(hud, "hintBoosterButton", "art/hints/hint_icon.svg", {310, -196});
   boosters->timeBoosterButton = time.button;
@@ -128,7 +129,7 @@ void BuildHintsPart(GameSceneBuild& build) {
   // The hint board button at the right edge, beside the hint booster.
   eng::Button* boardButton = eng::UiFactory::MakeButton(
       hud, "hintBoardButton", "", eng::Sprites::Load("art/hints/booster_button.svg"), {150, 150});
-  Place(RectOf(boardButton), {1, 1}, {-70, -186}, {120, 120});
+  Place(RectOf(boardButton), {1, 1}, {-90, -186}, {120, 120});  // its cooldown pill clear of the edge
   eng::GameObject* bb = &boardButton->gameObject();
   Picture(bb, "Icon", "art/hints/hint_board_icon.svg", {0.5f, 0.5f}, {0, 12}, {76, 76});
   eng::Image* pill = eng::UiFactory::MakeImage(bb, "CooldownPill", {}, eng::Color{0.16f, 0.12f, 0.3f, 0.9f});
