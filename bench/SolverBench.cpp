@@ -3,8 +3,8 @@
 // passengers on 40 seats with dense random wishes near the edge of what can be cleared. Both sides start
 // from the level's board and wishes (PuzzleModel) and build their own model inside the timing; Z3 gets
 // the same wish rules as integer constraints (one seat number per passenger). Each benchmark runs once and
-// reports, per side, the median and the worst time of one instance, and their ratios. Each side has a
-// budget per instance (Z3 a time-out, ours a number of conflicts); instances that run out are counted.
+// reports, per side, the median and the worst time of one instance, and their ratios. Z3 has a time-out
+// per instance (instances that run out are counted and timed at the time-out); ours runs to the end.
 #include <benchmark/benchmark.h>
 #include <z3++.h>
 
@@ -28,9 +28,8 @@ using game::wishes::kNone;
 
 // The wish rules of play as Z3 integer constraints: seat[c] in [0, S) for a passenger with a wish,
 // [-1, S) for one without (-1: standing).
-// Each side gets at most about this long per instance; an instance that runs out counts as a time-out.
-constexpr unsigned kZ3TimeoutMs = 2000;
-constexpr long kOurConflictBudget = 200000;
+// Z3 gets at most this long per instance; an instance that runs out counts as a time-out.
+constexpr unsigned kZ3TimeoutMs = 60000;
 
 enum class Verdict { Clearable, NotClearable, TimedOut };
 
@@ -113,7 +112,6 @@ Verdict Z3Decides(const PuzzleModel& m) {
 Verdict OursDecides(const PuzzleModel& m) {
   game::solver::SolveOptions options;
   options.countCap = 0;
-  options.conflictBudget = kOurConflictBudget;
   const auto solved = game::solver::SolvePuzzle(m, options);
   if (solved.gaveUp) return Verdict::TimedOut;
   return solved.solvable ? Verdict::Clearable : Verdict::NotClearable;

@@ -137,15 +137,11 @@ class Encoding {
     mustSeat_.assign(C_, false);
     binding_.assign(C_, false);
     alone_.assign(C_, false);
-    degree_.assign(C_, 0);
     for (const wishes::Wish& w : model.wishes) {
       if (w.character < 0 || w.character >= C_) continue;
       mustSeat_[w.character] = true;
       if (w.type != WishType::Special) binding_[w.character] = true;
       if (w.type == WishType::Alone) alone_[w.character] = true;
-      degree_[w.character] += static_cast<int>(w.targetCharacters.size()) + 1;
-      for (int t : w.targetCharacters)
-        if (t >= 0 && t < C_) ++degree_[t];
     }
     ok_ = Build(options);
     matchOfChar_.assign(C_, kNone);
@@ -153,7 +149,11 @@ class Encoding {
     stamp_.assign(std::max(S_, static_cast<int>(model.areaIds.size())), 0);
     areaMatchOfChar_.assign(C_, kNone);
     areaMatchOfArea_.assign(model.areaIds.size(), kNone);
-    sat.decide = [this](const Sat& s) { return Decide(s); };
+    // The search decides by activity; on the seat of a passenger who must sit it always tries "sits
+    // here" first, which settles far more at once than ruling one seat out. Passengers free to stand are
+    // left standing where they can, so the drops stay few.
+    for (int c = 0; c < C_; ++c)
+      for (int t = 0; t < S_; ++t) sat.SetPhase(X(c, t), mustSeat_[c], true);
     sat.check = [this](const Sat& s) { return Check(s); };
   }
 
@@ -299,36 +299,118 @@ class Encoding {
       const int s = options.keepSeat[c];
       if (s >= 0 && s < S_) Add({Pos(X(c, s))});
     }
+    if (options.countCap <= 0) BreakSymmetries(options);
     return ok_;
   }
 
-  bool Possible(const Sat& s, int c, int seat) const { return s.ValueOf(Pos(X(c, seat))) != Value::False; }
-
-  Lit Decide(const Sat& s) {
-    int best = kNone, bestCount = 0;
-    for (int c = 0; c < C_; ++c) {
-      if (!mustSeat_[c]) continue;
-      int count = 0;
-      bool seated = false;
-      // Stops counting once this passenger cannot beat the best so far.
-      const int enough = best == kNone ? S_ + 1 : bestCount + 1;
-      for (int t = 0; t < S_ && !seated && count < enough; ++t) {
-        Value v = s.ValueOf(Pos(X(c, t)));
-        if (v == Value::True) seated = true;
-        if (v == Value::Unset) ++count;
+  // Only deciding (nothing is counted), the search may skip seatings that are mirror images of others.
+  // Two buses of the same shape that no wish, set piece or kept seat names are interchangeable, and so are
+  // the two halves of a bus that is the same turned front to back or left to right: swapping them keeps
+  // every wish as it was, since wishes see only who sits beside whom and in which area. So among each
+  // group of interchangeable areas the passengers' lowest numbers rise from area to area (the empty ones
+  // last), and the lowest-numbered passenger of a symmetric area sits in its front left part. Any clearing
+  // seating can be turned into one of these, so nothing that decides the level is lost.
+  void BreakSymmetries(const SolveOptions& options) {
+    const wishes::Board& b = m_.board;
+    const int areas = static_cast<int>(b.areaSeats.size());
+    std::vector<bool> plain(areas, true);
+    auto spoil = [&](int area) {
+      if (area >= 0 && area < areas) plain[area] = false;
+    };
+    auto spoilSeat = [&](int seat) {
+      if (seat >= 0 && seat < S_) spoil(b.seats[seat].area);
+    };
+    for (const wishes::Wish& w : m_.wishes) {
+      for (int t : w.targetSeats) spoilSeat(t);
+      for (int a : w.targetAreas) spoil(a);
+    }
+    for (const PuzzleModel::Release& r : m_.releases) spoil(r.triggerArea);
+    for (int a : m_.leavingAreas) spoil(a);
+    for (int s : options.keepSeat) spoilSeat(s);
+    // An area's seats sorted by place, and whether its list holds each seat once, all of it in the area.
+    std::vector<std::vector<std::pair<int, int>>> shape(areas);
+    std::vector<std::vector<int>> sortedSeats(areas);
+    for (int a = 0; a < areas; ++a) {
+      std::vector<int> seats = b.areaSeats[a];
+      std::sort(seats.begin(), seats.end(), [&](int x, int y) {
+        return std::make_pair(b.seats[x].row, b.seats[x].col) <
+               std::make_pair(b.seats[y].row, b.seats[y].col);
+      });
+      for (std::size_t k = 0; k < seats.size() && plain[a]; ++k) {
+        const int t = seats[k];
+        if (t < 0 || t >= S_ || b.seats[t].area != a) plain[a] = false;
+        if (k > 0 && shape[a].back() == std::make_pair(b.seats[t].row, b.seats[t].col)) plain[a] = false;
+        if (plain[a]) shape[a].emplace_back(b.seats[t].row, b.seats[t].col);
       }
-      if (!seated && count >= enough) continue;
-      if (seated || count == 0) continue;
-      if (best == kNone || count < bestCount || (count == bestCount && degree_[c] > degree_[best])) {
-        best = c;
-        bestCount = count;
+      if (seats.empty()) plain[a] = false;
+      sortedSeats[a] = std::move(seats);
+    }
+    // someoneUpTo[a][c]: somebody numbered c or lower sits in area a (made when first needed).
+    std::vector<std::vector<int>> someoneUpTo(areas);
+    auto upTo = [&](int a, int c) {
+      if (someoneUpTo[a].empty()) {
+        for (int d = 0; d < C_; ++d) {
+          const int v = sat.NewVar();
+          someoneUpTo[a].push_back(v);
+          std::vector<Lit> why{Neg(v)};
+          if (d > 0) why.push_back(Pos(someoneUpTo[a][d - 1]));
+          for (int t : b.areaSeats[a]) why.push_back(Pos(X(d, t)));
+          Add(why);
+        }
+      }
+      return someoneUpTo[a][c];
+    };
+    // Sitting on `seat` in area a needs someone numbered lower in area `before`.
+    auto needsLower = [&](int seat, int before) {
+      for (int c = 0; c < C_; ++c) {
+        if (c == 0) {
+          Add({Neg(X(c, seat))});
+        } else {
+          Add2(Neg(X(c, seat)), Pos(upTo(before, c - 1)));
+        }
+      }
+    };
+    std::vector<bool> grouped(areas, false);
+    for (int a = 0; a < areas; ++a) {
+      if (!plain[a] || grouped[a]) continue;
+      int previous = a;
+      for (int other = a + 1; other < areas; ++other) {
+        if (!plain[other] || grouped[other] || shape[other] != shape[a]) continue;
+        grouped[other] = true;
+        for (int t : b.areaSeats[other]) needsLower(t, previous);
+        previous = other;
       }
     }
-    if (best == kNone) return -1;
-    for (int t = 0; t < S_; ++t)
-      if (s.ValueOf(Pos(X(best, t))) == Value::Unset) return Pos(X(best, t));
-    return -1;
+    for (int a = 0; a < areas; ++a) {
+      if (!plain[a]) continue;
+      int rowSum = 0, colSum = 0;  // lowest plus highest row (column): a seat's mirror image
+      {
+        int minRow = shape[a][0].first, maxRow = minRow, minCol = shape[a][0].second, maxCol = minCol;
+        for (auto [r, c] : shape[a]) {
+          minRow = std::min(minRow, r);
+          maxRow = std::max(maxRow, r);
+          minCol = std::min(minCol, c);
+          maxCol = std::max(maxCol, c);
+        }
+        rowSum = minRow + maxRow;
+        colSum = minCol + maxCol;
+      }
+      auto has = [&](int r, int c) {
+        return std::binary_search(shape[a].begin(), shape[a].end(), std::make_pair(r, c));
+      };
+      bool flipRows = true, flipCols = true;
+      for (auto [r, c] : shape[a]) {
+        flipRows = flipRows && has(rowSum - r, c);
+        flipCols = flipCols && has(r, colSum - c);
+      }
+      for (int t : b.areaSeats[a]) {
+        const int r = b.seats[t].row, c = b.seats[t].col;
+        if ((flipRows && 2 * r > rowSum) || (flipCols && 2 * c > colSum)) needsLower(t, a);
+      }
+    }
   }
+
+  bool Possible(const Sat& s, int c, int seat) const { return s.ValueOf(Pos(X(c, seat))) != Value::False; }
 
   // Kuhn's augmenting path from character c over the seats still possible for it.
   bool AugmentSeat(const Sat& s, int c) {
@@ -430,7 +512,6 @@ class Encoding {
   std::vector<int> x_;
   std::map<std::pair<int, int>, int> inArea_;
   std::vector<bool> mustSeat_, binding_, alone_;
-  std::vector<int> degree_;
   std::vector<int> matchOfChar_, matchOfSeat_, areaMatchOfChar_, areaMatchOfArea_;
   std::vector<long> stamp_;
   long round_ = 0;

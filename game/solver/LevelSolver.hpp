@@ -51,7 +51,8 @@ struct PuzzleModel {
 PuzzleModel BuildPuzzleModel(const LevelFile& level);
 
 struct SolveOptions {
-  // Count clearing seatings exactly up to this many, then report "more" (0: only decide and find one).
+  // Count clearing seatings exactly up to this many, then report "more" (0: only decide and find one;
+  // the search then skips seatings that are mirror images of others, see BreakSymmetries).
   int countCap = 1000;
   // Per character, a seat it must keep (wishes::kNone: free); empty for none. Used by hints, which solve
   // from the current board without moving anyone already seated well.

@@ -1,9 +1,12 @@
 #pragma once
 // A small conflict-driven clause-learning search over Boolean variables, the engine under the level
-// solver: unit propagation with two watched literals, first-unique-implication-point learning with
-// backjumping, restarts on the Luby sequence, and hooks through which the level solver adds reasoning
-// of its own (a decision order and a check at every propagation fixpoint that may return a conflict
-// clause).
+// solver: unit propagation with two watched literals (and two-literal clauses kept apart), first-unique-
+// implication-point learning with clause minimisation and backjumping, an activity-ordered choice of the
+// next variable (the variables of recent conflicts first, with decay) that keeps each variable's last
+// value, restarts on the Luby sequence, and a learned-clause store that drops its least useful half from
+// time to time (by the number of decision levels a clause spans, then by recent use). A hook lets the
+// level solver add reasoning of its own: a check at every propagation fixpoint that may return a conflict
+// clause.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -26,6 +29,8 @@ struct SatStats {
   long learned = 0;
   long restarts = 0;
   long theoryConflicts = 0;  // conflicts found by the level solver's own check
+  long deleted = 0;          // learned clauses dropped by the clean-ups
+  long minimisedLits = 0;    // literals minimisation removed from learned clauses
 };
 
 class Sat {
@@ -45,8 +50,14 @@ class Sat {
   int LevelOf(int var) const { return levels_[var]; }
   int DecisionLevel() const { return static_cast<int>(trailLimits_.size()); }
 
-  // Picks the next decision literal, or -1 to let the search pick (a variable still unset, false first).
-  std::function<Lit(const Sat&)> decide;
+  // The value a variable is first tried with (false unless told); afterwards it keeps its last one,
+  // unless `always`: then every decision on it tries `value` first.
+  void SetPhase(int var, bool value, bool always = false) {
+    phase_[var] = static_cast<char>((value ? 1 : 0) | (always ? 2 : 0));
+  }
+  // Raises a variable's starting activity, so that it is decided before the ones left at zero.
+  void SetActivity(int var, double activity);
+
   // Runs at every propagation fixpoint without conflict. It may return a clause whose literals are all
   // false now (the search learns from it), or an empty vector when all is well.
   std::function<std::vector<Lit>(const Sat&)> check;
@@ -63,23 +74,49 @@ class Sat {
  private:
   struct Clause {
     std::vector<Lit> lits;
+    double activity = 0;
+    int lbd = 0;  // decision levels it spanned when learned
     bool learnt = false;
+    bool deleted = false;
+  };
+  struct Watch {
+    int clause;
+    Lit blocker;  // some literal of the clause: when it is true the clause need not be visited
   };
   // reason: a clause index, kDecision, or kBinary with `other` the clause's false literal.
   bool Enqueue(Lit l, int reason, Lit other = -1);
   // False on a conflict, whose clause is then in conflict_.
   bool Propagate();
   void Analyze(std::vector<Lit>& learnt, int& backLevel);
+  bool Redundant(Lit l, unsigned abstractLevels);
+  // The literals of the clause that implied var's value, that value first (kBinary: built in scratch).
+  const Lit* ReasonLits(int var, std::size_t& size);
   void Backtrack(int level);
-  int Attach(std::vector<Lit> lits, bool learnt);
+  int Attach(std::vector<Lit> lits, bool learnt, int lbd);
+  int ComputeLbd(const std::vector<Lit>& lits);
+  bool Locked(int ci) const;
+  void ReduceLearnts();
+  // Learns `lits` (asserting its first literal at the current level) and enqueues that literal.
+  void Learn(std::vector<Lit> lits);
   // A conflict clause from the check: backjumps to where it is a conflict (true, in conflict_) or
   // asserting (false, its literal enqueued).
   bool TheoryConflict(std::vector<Lit> clause);
+
+  // Activity order: a binary max-heap of variables.
+  void BumpVar(int v);
+  void BumpClause(Clause& c);
+  void HeapInsert(int v);
+  void HeapUp(int i);
+  void HeapDown(int i);
+  int HeapPop();
+  Lit PickBranch();
+
   static constexpr int kDecision = -1;
   static constexpr int kBinary = -2;
 
   std::vector<Clause> clauses_;
-  std::vector<std::vector<int>> watches_;  // per literal: clauses watching it, visited when it turns false
+  std::vector<int> freeSlots_;
+  std::vector<std::vector<Watch>> watches_;  // per literal: clauses watching it, visited when it turns false
   std::vector<std::vector<Lit>>
       binaries_;  // per literal: what must hold once it is true (two-literal clauses)
   std::vector<Lit> reasonOther_;
@@ -90,6 +127,17 @@ class Sat {
   std::vector<Lit> trail_;
   std::vector<int> trailLimits_;
   std::vector<char> seen_;
+  std::vector<char> phase_;
+  std::vector<double> activity_;
+  std::vector<int> heap_, heapPos_;
+  std::vector<int> levelStamp_;
+  std::vector<int> minimiseStack_, minimiseClear_;
+  std::vector<Lit> minimiseKept_;
+  Lit binaryScratch_[2] = {0, 0};
+  int stamp_ = 0;
+  double varInc_ = 1, clauseInc_ = 1;
+  long learntCount_ = 0;
+  long maxLearnts_ = 0;
   std::size_t head_ = 0;
   bool unsat_ = false;
   bool exhausted_ = false;

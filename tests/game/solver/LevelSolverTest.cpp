@@ -145,6 +145,56 @@ TEST(LevelSolver, AgreesWithBruteForceOnSmallRandomBoards) {
   EXPECT_GT(unsolvable, 20);
 }
 
+// Dense boards in the manner of the hard generated family, small enough for brute force: everyone wants
+// one of two friends beside them, every other one someone kept away, on areas that mirror each other (so
+// the search, when it only decides, skips mirror images). Deciding alone and counting must both agree with
+// brute force, and every seating returned must clear the board by the rules of play.
+TEST(LevelSolver, DecidesDenseMirroredBoardsAsBruteForceDoes) {
+  struct Shape {
+    const char* name;
+    std::vector<std::pair<int, int>> areas;
+  };
+  const std::vector<Shape> shapes = {
+      {"two buses of 2 x 2", {{2, 2}, {2, 2}}},
+      {"two benches of four", {{1, 4}, {1, 4}}},
+      {"a bus of 2 x 3 and a bench of two", {{2, 3}, {1, 2}}},
+      {"benches of three, three and two", {{1, 3}, {1, 3}, {1, 2}}},
+  };
+  std::mt19937 rng(8086);
+  int solvable = 0, unsolvable = 0;
+  for (const Shape& shape : shapes) {
+    for (int i = 0; i < 8; ++i) {
+      const int people = 6;
+      PuzzleModel m = Board(shape.areas, people);
+      auto other = [&](int c) {
+        return (c + std::uniform_int_distribution<int>(1, people - 1)(rng)) % people;
+      };
+      for (int c = 0; c < people; ++c) {
+        Wish(m, c, WishType::NextTo, {other(c), other(c)});
+        if (c % 2 == 0) Wish(m, c, WishType::NotNextTo, {other(c)});
+      }
+      SCOPED_TRACE(std::string(shape.name) + ", board " + std::to_string(i));
+      const Brute brute = BruteForce(m);
+      SolveOptions decide;
+      decide.countCap = 0;
+      const auto decided = SolvePuzzle(m, decide);
+      SolveOptions count;
+      count.countCap = 100000;
+      const auto counted = SolvePuzzle(m, count);
+      ASSERT_EQ(decided.solvable, brute.seatings > 0);
+      EXPECT_EQ(counted.seatings, brute.seatings);
+      EXPECT_TRUE(decided.disagreements.empty());
+      EXPECT_TRUE(counted.disagreements.empty());
+      (decided.solvable ? solvable : unsolvable)++;
+      if (!decided.solvable) continue;
+      EXPECT_TRUE(game::solver::ClearsLevel(m, decided.seatOf));
+      EXPECT_TRUE(game::solver::ClearsLevel(m, counted.seatOf));
+    }
+  }
+  EXPECT_GE(solvable, 8);
+  EXPECT_GE(unsolvable, 8);
+}
+
 TEST(LevelSolver, CountsStopAtTheCapAndSayMore) {
   PuzzleModel m = Board({{2, 3}}, 4);
   for (int c = 0; c < 4; ++c) Wish(m, c, WishType::Special);
