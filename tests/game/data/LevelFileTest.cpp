@@ -10,6 +10,7 @@
 #include "game/data/LevelCheck.hpp"
 #include "game/data/LevelFile.hpp"
 #include "game/data/People.hpp"
+#include "tests/support/TestPeople.hpp"
 
 namespace {
 
@@ -20,16 +21,7 @@ namespace fs = std::filesystem;
 
 const std::string kContent = std::string(SEATMATES_SOURCE_DIR) + "/content";
 
-game::PeopleTable TestPeople() {
-  game::PeopleTable t;
-  for (const char* id : {"ana", "leo", "mei"}) {
-    game::PersonDef p;
-    p.id = id;
-    p.name = id;
-    t.people.push_back(p);
-  }
-  return t;
-}
+using testsupport::TestPeople;
 
 // A small valid level: a taxi (2 x 2) above a park zone with one row of benches, three passengers below.
 json BaseLevel() {

@@ -10,6 +10,7 @@
 #include "game/data/LevelCheck.hpp"
 #include "game/data/LevelFile.hpp"
 #include "game/data/People.hpp"
+#include "tests/support/TestPeople.hpp"
 
 namespace {
 
@@ -17,16 +18,7 @@ using game::LevelFile;
 using game::LevelProblem;
 using nlohmann::json;
 
-game::PeopleTable TestPeople() {
-  game::PeopleTable t;
-  for (const char* id : {"ana", "leo", "mei"}) {
-    game::PersonDef p;
-    p.id = id;
-    p.name = id;
-    t.people.push_back(p);
-  }
-  return t;
-}
+using testsupport::TestPeople;
 
 // A two-seat taxi that drives off and releases Mei, a bench that is also a train on a timer, a sign
 // counting areas and lights that a link switches on.
