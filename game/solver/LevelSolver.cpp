@@ -133,6 +133,7 @@ class Encoding {
     C_ = model.CharacterCount();
     S_ = model.SeatCount();
     x_.resize(static_cast<std::size_t>(C_) * S_);
+    sat.Reserve(C_ * S_ + C_ * static_cast<int>(model.areaIds.size()));
     for (int& v : x_) v = sat.NewVar();
     mustSeat_.assign(C_, false);
     binding_.assign(C_, false);
@@ -221,12 +222,15 @@ class Encoding {
         for (int s = 0; s < S_; ++s) some.push_back(Pos(X(c, s)));
         Add(some);
       }
-      for (int s = 0; s < S_; ++s)
-        for (int t = s + 1; t < S_; ++t) Add2(Neg(X(c, s)), Neg(X(c, t)));
+      std::vector<Lit> seats;
+      for (int s = 0; s < S_; ++s) seats.push_back(Pos(X(c, s)));
+      if (!sat.AddAtMostOne(seats)) ok_ = false;
     }
-    for (int s = 0; s < S_; ++s)
-      for (int c = 0; c < C_; ++c)
-        for (int d = c + 1; d < C_; ++d) Add2(Neg(X(c, s)), Neg(X(d, s)));
+    for (int s = 0; s < S_; ++s) {
+      std::vector<Lit> sitters;
+      for (int c = 0; c < C_; ++c) sitters.push_back(Pos(X(c, s)));
+      if (!sat.AddAtMostOne(sitters)) ok_ = false;
+    }
 
     std::vector<std::vector<int>> neighbours(S_);
     for (int s = 0; s < S_; ++s)
@@ -235,6 +239,7 @@ class Encoding {
     auto contains = [](const std::vector<int>& list, int v) {
       return v != kNone && std::find(list.begin(), list.end(), v) != list.end();
     };
+    std::vector<Lit> near;  // someone of the targets beside s
     for (const wishes::Wish& w : m_.wishes) {
       const int c = w.character;
       if (c < 0 || c >= C_) continue;
@@ -242,7 +247,7 @@ class Encoding {
         const int a = b.seats[s].area;
         const bool inSeats = contains(w.targetSeats, s);
         const bool inAreas = contains(w.targetAreas, a);
-        std::vector<Lit> near;  // someone of the targets beside s
+        near.clear();
         for (int d : w.targetCharacters) {
           if (d < 0 || d >= C_) continue;
           for (int t : neighbours[s]) near.push_back(Pos(X(d, t)));
@@ -329,7 +334,6 @@ class Encoding {
     for (int s : options.keepSeat) spoilSeat(s);
     // An area's seats sorted by place, and whether its list holds each seat once, all of it in the area.
     std::vector<std::vector<std::pair<int, int>>> shape(areas);
-    std::vector<std::vector<int>> sortedSeats(areas);
     for (int a = 0; a < areas; ++a) {
       std::vector<int> seats = b.areaSeats[a];
       std::sort(seats.begin(), seats.end(), [&](int x, int y) {
@@ -343,7 +347,6 @@ class Encoding {
         if (plain[a]) shape[a].emplace_back(b.seats[t].row, b.seats[t].col);
       }
       if (seats.empty()) plain[a] = false;
-      sortedSeats[a] = std::move(seats);
     }
     // someoneUpTo[a][c]: somebody numbered c or lower sits in area a (made when first needed).
     std::vector<std::vector<int>> someoneUpTo(areas);

@@ -30,6 +30,18 @@ constexpr long kReduceGrowth = 300;  // and how many more each clean-up after it
 
 }  // namespace
 
+void Sat::Reserve(int vars) {
+  const auto n = static_cast<std::size_t>(vars);
+  for (auto* v : {&levels_, &reasons_, &reasonOther_, &heapPos_, &levelStamp_, &heap_}) v->reserve(n);
+  values_.reserve(n);
+  seen_.reserve(n);
+  phase_.reserve(n);
+  activity_.reserve(n);
+  watches_.reserve(2 * n);
+  binaries_.reserve(2 * n);
+  groupsOf_.reserve(2 * n);
+}
+
 int Sat::NewVar() {
   const int v = static_cast<int>(values_.size());
   values_.push_back(Value::Unset);
@@ -45,6 +57,8 @@ int Sat::NewVar() {
   watches_.emplace_back();
   binaries_.emplace_back();
   binaries_.emplace_back();
+  groupsOf_.emplace_back();
+  groupsOf_.emplace_back();
   HeapInsert(v);
   return v;
 }
@@ -181,33 +195,59 @@ bool Sat::AddBinary(Lit a, Lit b) {
   return true;
 }
 
+bool Sat::AddAtMostOne(const std::vector<Lit>& lits) {
+  if (unsat_) return false;
+  if (lits.size() < 2) return true;
+  if (lits.size() == 2) return AddBinary(Not(lits[0]), Not(lits[1]));
+  Backtrack(0);
+  const int group = static_cast<int>(atMostOne_.size());
+  atMostOne_.push_back(lits);
+  Lit holds = -1;
+  for (Lit l : lits) {
+    groupsOf_[l].push_back(group);
+    if (ValueOf(l) != Value::True) continue;
+    if (holds != -1) {
+      unsat_ = true;
+      return false;
+    }
+    holds = l;
+  }
+  if (holds != -1) {
+    for (Lit l : lits)
+      if (l != holds) Enqueue(Not(l), kDecision);
+    if (!Propagate()) unsat_ = true;
+  }
+  return !unsat_;
+}
+
 bool Sat::AddClause(std::vector<Lit> clause) {
   if (unsat_) return false;
   Backtrack(0);
   std::sort(clause.begin(), clause.end());
   clause.erase(std::unique(clause.begin(), clause.end()), clause.end());
-  std::vector<Lit> kept;
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < clause.size(); ++i) {
     if (i + 1 < clause.size() && clause[i + 1] == Not(clause[i])) return true;  // x or not x
     Value v = ValueOf(clause[i]);
     if (v == Value::True) return true;
-    if (v == Value::Unset) kept.push_back(clause[i]);
+    if (v == Value::Unset) clause[kept++] = clause[i];
   }
-  if (kept.empty()) {
+  clause.resize(kept);
+  if (clause.empty()) {
     unsat_ = true;
     return false;
   }
-  if (kept.size() == 1) {
-    Enqueue(kept[0], kDecision);
+  if (clause.size() == 1) {
+    Enqueue(clause[0], kDecision);
     if (!Propagate()) unsat_ = true;
     return !unsat_;
   }
-  if (kept.size() == 2) {
-    binaries_[Not(kept[0])].push_back(kept[1]);
-    binaries_[Not(kept[1])].push_back(kept[0]);
+  if (clause.size() == 2) {
+    binaries_[Not(clause[0])].push_back(clause[1]);
+    binaries_[Not(clause[1])].push_back(clause[0]);
     return true;
   }
-  Attach(std::move(kept), false, 0);
+  Attach(std::move(clause), false, 0);
   return true;
 }
 
@@ -225,6 +265,20 @@ bool Sat::Propagate() {
       }
       Enqueue(implied, kBinary, falsified);
       ++stats_.propagations;
+    }
+    for (int group : groupsOf_[p]) {
+      for (Lit other : atMostOne_[group]) {
+        if (other == p) continue;
+        const Value v = ValueOf(other);
+        if (v == Value::False) continue;
+        if (v == Value::True) {
+          conflict_.assign({Not(other), falsified});
+          head_ = trail_.size();
+          return false;
+        }
+        Enqueue(Not(other), kBinary, falsified);
+        ++stats_.propagations;
+      }
     }
     std::vector<Watch>& ws = watches_[falsified];
     std::size_t i = 0, j = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // A small conflict-driven clause-learning search over Boolean variables, the engine under the level
-// solver: unit propagation with two watched literals (and two-literal clauses kept apart), first-unique-
+// solver: unit propagation with two watched literals (two-literal clauses and at-most-one groups kept
+// apart), first-unique-
 // implication-point learning with clause minimisation and backjumping, an activity-ordered choice of the
 // next variable (the variables of recent conflicts first, with decay) that keeps each variable's last
 // value, restarts on the Luby sequence, and a learned-clause store that drops its least useful half from
@@ -36,11 +37,16 @@ struct SatStats {
 class Sat {
  public:
   int NewVar();
+  // Makes room for this many variables in all, so that making them moves nothing.
+  void Reserve(int vars);
   int VarCount() const { return static_cast<int>(values_.size()); }
   // Adds a clause at the root. False when it leaves the problem unsatisfiable.
   bool AddClause(std::vector<Lit> clause);
   // The same for two literals, without building a clause.
   bool AddBinary(Lit a, Lit b);
+  // At most one of `lits` is true, at the root: kept as one group rather than a two-literal clause per
+  // pair, and propagated as those clauses would be. False when it leaves the problem unsatisfiable.
+  bool AddAtMostOne(const std::vector<Lit>& lits);
 
   Value ValueOf(Lit l) const {
     Value v = values_[VarOf(l)];
@@ -119,6 +125,8 @@ class Sat {
   std::vector<std::vector<Watch>> watches_;  // per literal: clauses watching it, visited when it turns false
   std::vector<std::vector<Lit>>
       binaries_;  // per literal: what must hold once it is true (two-literal clauses)
+  std::vector<std::vector<Lit>> atMostOne_;
+  std::vector<std::vector<int>> groupsOf_;  // per literal: the at-most-one groups it is in
   std::vector<Lit> reasonOther_;
   std::vector<Lit> conflict_;
   std::vector<Value> values_;
