@@ -177,7 +177,7 @@ AutoplayRun Autoplay(bool paint) {
     bool starting = true;                   // between a scene load and its first interactive frame
     double total = 0;
     auto loads = host.world().sceneLoaded.Subscribe([&](const std::string&) { starting = true; });
-    for (int frame = 0; frame < 40000 && player->levelsCleared < int(levels) && !player->stuck; ++frame) {
+    for (int frame = 0; frame < 400000 && player->levelsCleared < int(levels) && !player->stuck; ++frame) {
       const double f0 = ThreadMs();
       host.application().Frame();
       double p0 = ThreadMs();

@@ -14,6 +14,7 @@ struct Offscreen::Impl {
   std::unique_ptr<Painter> painter;
   bool alphaPending = false;
   bool background = false;  // painted since alpha was last forced to 255
+  bool still = true;
   // The window never looks at alpha; only what leaves the painter does, so it is forced only then.
   void ForceAlpha() {
     if (!alphaPending || !surface) return;
@@ -55,6 +56,7 @@ bool Offscreen::Paint(const DrawList& list, int width, int height) {
     }
     m.painter = std::make_unique<Painter>(m.renderer);
     m.painter->SetRasterInBackground(m.background);
+    m.painter->SetStillLayer(m.still);
   }
   m.painter->Paint(list, width, height);
   SDL_RenderFlush(m.renderer);
@@ -65,6 +67,15 @@ bool Offscreen::Paint(const DrawList& list, int width, int height) {
 void Offscreen::SetRasterInBackground(bool on) {
   impl_->background = on;
   if (impl_->painter) impl_->painter->SetRasterInBackground(on);
+}
+
+void Offscreen::SetStillLayer(bool on) {
+  impl_->still = on;
+  if (impl_->painter) impl_->painter->SetStillLayer(on);
+}
+
+uint64_t Offscreen::StillLayerComposed() const {
+  return impl_->painter ? impl_->painter->StillLayerComposed() : 0;
 }
 
 bool Offscreen::SavePng(const std::string& path) const {

@@ -30,6 +30,9 @@ class Offscreen {
   // As the window does: pictures not seen before are rasterised on the background worker and left
   // out of the paints until they are ready (benchmarks). Off by default.
   void SetRasterInBackground(bool on);
+  // The painter's still layer (on by default) and how many times it was composed.
+  void SetStillLayer(bool on);
+  uint64_t StillLayerComposed() const;
 
  private:
   struct Impl;

@@ -20,6 +20,8 @@ namespace {
 
 constexpr uint64_t kEvictAfterFrames = 600;       // textures unused this long are dropped
 constexpr uint64_t kSupersededAfterFrames = 120;  // ... or this long, when another size of it is drawn
+constexpr size_t kStillLayerMinItems = 2;         // fewer still pictures than this are just drawn
+constexpr uint32_t kStillLayerPaints = 10;        // paints a picture stands still before it joins the layer
 
 Uint8 Byte(float v) { return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 
@@ -167,6 +169,11 @@ Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer) {}
 Painter::~Painter() { ClearCache(); }
 
 void Painter::ClearCache() {
+  if (still_.texture) SDL_DestroyTexture(still_.texture);
+  still_ = StillLayer{};
+  previous_.clear();
+  stillFor_.clear();
+  stillPictures_.clear();
   for (auto& [k, p] : pictures_) {
     if (p.texture) SDL_DestroyTexture(p.texture);
     if (p.silhouette) SDL_DestroyTexture(p.silhouette);
@@ -183,13 +190,14 @@ void Painter::ClearCache() {
 struct Painter::Raster {
   std::atomic<bool> done{false};
   SDL_Surface* surface = nullptr;
+  bool opaque = false;  // checked on the worker: a pass over every pixel
   std::string error;
   ~Raster() {
     if (surface) SDL_FreeSurface(surface);
   }
 };
 
-void Painter::Finish(Picture& p, SDL_Surface* s, const std::string& error) {
+void Painter::Finish(Picture& p, SDL_Surface* s, const std::string& error, std::optional<bool> opaque) {
   if (!s) {
     if (!reported_[p.path])
       Log::Error(Str("Cannot draw the picture \"", p.path, "\": ", error, "; drawing a placeholder"));
@@ -199,7 +207,7 @@ void Painter::Finish(Picture& p, SDL_Surface* s, const std::string& error) {
   }
   if (s) {
     p.texture = MakeTexture(renderer_, s);
-    p.opaque = !p.placeholder && Opaque(s);
+    p.opaque = !p.placeholder && (opaque ? *opaque : Opaque(s));
     p.w = s->w;
     p.h = s->h;
     SDL_FreeSurface(s);
@@ -225,6 +233,7 @@ std::shared_ptr<Painter::Raster> Painter::Post(const std::string& path, int w, i
   BackgroundWork::Post([job, file = Content::Path(path), w, h, silhouette] {
     job->surface =
         silhouette ? RasterizeSilhouette(file, w, h, job->error) : Rasterize(file, w, h, job->error);
+    if (job->surface && !silhouette) job->opaque = Opaque(job->surface);
     job->done.store(true, std::memory_order_release);
   });
   return job;
@@ -235,8 +244,9 @@ Painter::Picture* Painter::Settle(Picture& picture) {
     if (!picture.pending->done.load(std::memory_order_acquire)) return nullptr;  // drawn once it is ready
     SDL_Surface* s = std::exchange(picture.pending->surface, nullptr);
     const std::string error = picture.pending->error;
+    const bool opaque = picture.pending->opaque;
     picture.pending.reset();
-    Finish(picture, s, error);
+    Finish(picture, s, error, opaque);
   }
   return picture.texture ? &picture : nullptr;
 }
@@ -261,7 +271,7 @@ Painter::Picture* Painter::OtherRaster(const std::string& path, int w, bool only
   return best;
 }
 
-Painter::Picture* Painter::PictureFor(const SpriteAsset& sprite, float pixelWidth) {
+Painter::Picture* Painter::PictureFor(const SpriteAsset& sprite, float pixelWidth, bool* standIn) {
   bool svg = IsSvg(sprite.path);
   int w = svg ? Bucket(pixelWidth) : 0;
   int h = svg ? std::max(1, int(std::lround(w * sprite.size.y / std::max(sprite.size.x, 1e-4f)))) : 0;
@@ -274,7 +284,10 @@ Painter::Picture* Painter::PictureFor(const SpriteAsset& sprite, float pixelWidt
       // shrinks in an animation is not rasterised again at every size on its way.
       if (Picture* larger = OtherRaster(sprite.path, w, /*onlyLarger=*/true, &pending)) return larger;
       // One size of a picture at a time on the worker; the nearest raster stands in meanwhile.
-      if (background_ && pending) return OtherRaster(sprite.path, w, /*onlyLarger=*/false, nullptr);
+      if (background_ && pending) {
+        if (standIn) *standIn = true;
+        return OtherRaster(sprite.path, w, /*onlyLarger=*/false, nullptr);
+      }
     }
     Picture p;
     p.path = sprite.path;
@@ -293,6 +306,7 @@ Painter::Picture* Painter::PictureFor(const SpriteAsset& sprite, float pixelWidt
   picture.used = frame_;
   if (Picture* ready = Settle(picture)) return ready;
   // Still rasterising: the nearest size of the same picture stands in, so it does not blink.
+  if (standIn) *standIn = true;
   return svg && picture.pending ? OtherRaster(sprite.path, w, /*onlyLarger=*/false, nullptr) : nullptr;
 }
 
@@ -356,24 +370,31 @@ SDL_Texture* Painter::HoleTexture() {
   return hole_;
 }
 
-void Painter::DrawSprite(const DrawItem& item) {
-  if (!item.sprite || item.size.x <= 0 || item.size.y <= 0) return;
+bool Painter::DrawSprite(const DrawItem& item) {
+  if (!item.sprite || item.size.x <= 0 || item.size.y <= 0) return true;
   const SpriteAsset& sprite = *item.sprite;
   bool sliced = item.sliced && (sprite.border[0] > 0 || sprite.border[1] > 0 || sprite.border[2] > 0 ||
                                 sprite.border[3] > 0);
   float rasterWidth = sliced ? sprite.size.x * item.sliceScale : item.size.x;
-  Picture* p = PictureFor(sprite, rasterWidth);
-  if (!p) return;
+  bool standIn = false;
+  Picture* p = PictureFor(sprite, rasterWidth, &standIn);
+  if (!p) return false;
+  if (recordStill_) stillPictures_.push_back(p);
+  // A stand-in raster (another size of the picture while its own is made) is drawn, but the paint is
+  // not complete yet.
+  bool complete = !standIn;
   if (sliced && !p->placeholder) {
     DrawSliced(item, *p);
-    return;
+    return complete;
   }
   SDL_FRect dst{item.center.x - item.size.x * 0.5f, float(height_) - item.center.y - item.size.y * 0.5f,
                 item.size.x, item.size.y};
   double angle = -item.rotation;
   SDL_RendererFlip flip = Flip(item);
   if (item.outline) {
-    if (SDL_Texture* sil = Silhouette(*p, sprite.path)) {
+    SDL_Texture* sil = Silhouette(*p, sprite.path);
+    if (!sil && !p->placeholder) complete = false;
+    if (sil) {
       Color oc = item.outlineColor;
       oc.a *= item.color.a;
       Tint(sil, oc);
@@ -392,6 +413,7 @@ void Painter::DrawSprite(const DrawItem& item) {
   const bool cover = p->opaque && item.color.a >= 1.f && angle == 0;
   SDL_SetTextureBlendMode(p->texture, cover ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_RenderCopyExF(renderer_, p->texture, nullptr, &dst, angle, nullptr, flip);
+  return complete;
 }
 
 void Painter::DrawSliced(const DrawItem& item, Picture& p) {
@@ -531,17 +553,128 @@ void Painter::DrawFill(const DrawItem& item) {
   SDL_RenderCopyF(renderer_, hole, &src, &dst);
 }
 
+namespace {
+
+// Pictures drawn with no clip can go into the still layer.
+bool Layerable(const DrawItem& item) { return item.kind == DrawItem::Kind::Sprite && !item.clip; }
+
+bool SameColor(const Color& a, const Color& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// The same picture drawn in the same place and the same way.
+bool SameSprite(const DrawItem& a, const DrawItem& b) {
+  return a.sprite == b.sprite && a.center.x == b.center.x && a.center.y == b.center.y &&
+         a.size.x == b.size.x && a.size.y == b.size.y && a.rotation == b.rotation &&
+         SameColor(a.color, b.color) && a.flipX == b.flipX && a.flipY == b.flipY && a.sliced == b.sliced &&
+         a.sliceScale == b.sliceScale && a.outline == b.outline &&
+         (!a.outline || SameColor(a.outlineColor, b.outlineColor));
+}
+
+}  // namespace
+
+void Painter::Clear(Color bg) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
+  SDL_RenderClear(renderer_);
+}
+
+size_t Painter::PaintStillLayer(const DrawList& list) {
+  const std::vector<DrawItem>& items = list.items();
+  size_t n = 0;  // the pictures at the bottom of the frame
+  while (n < items.size() && Layerable(items[n])) ++n;
+  // How many paints each of them has stood still for; the layer takes the leading ones that have stood
+  // still long enough, so something that moves every few frames stays out of it instead of composing
+  // it again and again.
+  stillFor_.resize(n);
+  size_t stable = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const bool same = i < previous_.size() && SameSprite(items[i], previous_[i]);
+    stillFor_[i] = same ? std::min(stillFor_[i] + 1, kStillLayerPaints) : 0;
+    if (stable == i && stillFor_[i] >= kStillLayerPaints) ++stable;
+  }
+  previous_.assign(items.begin(), items.begin() + ptrdiff_t(n));
+
+  StillLayer& layer = still_;
+  const Color bg = list.background();
+  bool valid = layer.texture && layer.complete && layer.w == width_ && layer.h == height_ &&
+               SameColor(layer.background, bg) && !layer.items.empty() && layer.items.size() <= n;
+  for (size_t i = 0; valid && i < layer.items.size(); ++i) valid = SameSprite(items[i], layer.items[i]);
+  // Composed again when something in it changed, or when more pictures above it have stood still.
+  if (!valid || stable > layer.items.size()) {
+    if (stable < kStillLayerMinItems) {
+      layer.items.clear();
+      stillPictures_.clear();
+      return 0;
+    }
+    if (!layer.texture || layer.w != width_ || layer.h != height_) {
+      if (layer.texture) SDL_DestroyTexture(layer.texture);
+      layer.texture =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+      layer.w = width_;
+      layer.h = height_;
+      if (!layer.texture) {
+        stillLayer_ = false;  // no render targets here: paint every item every frame
+        layer.items.clear();
+        return 0;
+      }
+      SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_NONE);
+      SDL_SetTextureScaleMode(layer.texture, SDL_ScaleModeNearest);
+    }
+    if (SDL_SetRenderTarget(renderer_, layer.texture) != 0) {
+      stillLayer_ = false;
+      layer.items.clear();
+      return 0;
+    }
+    Clear(bg);
+    bool complete = true;
+    stillPictures_.clear();
+    recordStill_ = true;
+    for (size_t i = 0; i < stable; ++i) complete = DrawSprite(items[i]) && complete;
+    recordStill_ = false;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    layer.items.assign(items.begin(), items.begin() + ptrdiff_t(stable));
+    layer.background = bg;
+    layer.complete = complete;  // a picture still on the worker: composed again next paint
+    ++stillComposed_;
+  }
+  // Its pictures are in use while the layer shows them, so they are not evicted under it.
+  for (Picture* p : stillPictures_) p->used = frame_;
+  SDL_Rect all{0, 0, width_, height_};
+  SDL_RenderCopy(renderer_, layer.texture, nullptr, &all);
+  return layer.items.size();
+}
+
+size_t Painter::TopCover(const DrawList& list) {
+  const std::vector<DrawItem>& items = list.items();
+  for (size_t i = items.size(); i-- > 1;) {
+    const DrawItem& item = items[i];
+    if (item.kind != DrawItem::Kind::Sprite || item.clip || item.sliced || item.rotation != 0 ||
+        item.color.a < 1.f || !item.sprite)
+      continue;
+    const float x0 = item.center.x - item.size.x * 0.5f, y0 = item.center.y - item.size.y * 0.5f;
+    if (x0 > 0 || y0 > 0 || x0 + item.size.x < float(width_) || y0 + item.size.y < float(height_)) continue;
+    auto it = pictures_.find(IsSvg(item.sprite->path) ? Str(item.sprite->path, "@", Bucket(item.size.x))
+                                                      : item.sprite->path);
+    if (it != pictures_.end() && !it->second.pending && it->second.texture && it->second.opaque) return i;
+  }
+  return 0;
+}
+
 void Painter::Paint(const DrawList& list, int width, int height) {
   ++frame_;
   width_ = width;
   height_ = height;
   SDL_RenderSetClipRect(renderer_, nullptr);
-  Color bg = list.background();
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
-  SDL_RenderClear(renderer_);
+  // The still pictures at the bottom (a level's background, vehicles, seats) come from one composed
+  // layer, opaque, copied in one go; what is drawn over them is painted as usual.
+  // Nothing under the topmost opaque picture that covers the whole screen shows (a loading screen).
+  const size_t cover = TopCover(list);
+  const size_t still = cover == 0 && stillLayer_ ? PaintStillLayer(list) : 0;
+  if (still == 0) Clear(list.background());
   bool clipped = false;
-  for (const DrawItem& item : list.items()) {
+  for (size_t i = std::max(still, cover); i < list.items().size(); ++i) {
+    const DrawItem& item = list.items()[i];
     if (item.clip) {
       const Rect& c = *item.clip;
       SDL_Rect r{int(std::floor(c.x)), int(std::floor(height - (c.y + c.h))), int(std::ceil(c.w)),

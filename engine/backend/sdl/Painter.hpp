@@ -5,7 +5,9 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/render/DrawList.hpp"
 
@@ -27,6 +29,11 @@ class Painter {
   // after they are ready (the window: no frame waits for the rasteriser). Off by default, so a
   // screenshot always shows every picture.
   void SetRasterInBackground(bool on) { background_ = on; }
+  // The pictures at the bottom of the frame that have stood still for some paints are composed into
+  // one opaque layer, kept while they stay as they are, and copied in one go; on by default.
+  void SetStillLayer(bool on) { stillLayer_ = on; }
+  // How many times the still layer was composed (a change in it composes it again).
+  uint64_t StillLayerComposed() const { return stillComposed_; }
   // Pictures still being rasterised on the worker.
   size_t PendingPictures() const;
   size_t CachedTextures() const { return pictures_.size() + texts_.size(); }
@@ -51,18 +58,27 @@ class Painter {
     uint64_t used = 0;
   };
 
-  Picture* PictureFor(const SpriteAsset& sprite, float pixelWidth);
+  // The picture to draw `sprite` with at `pixelWidth`, null while there is none; `standIn` is set when
+  // it is another size of the picture, drawn while its own is made.
+  Picture* PictureFor(const SpriteAsset& sprite, float pixelWidth, bool* standIn = nullptr);
   // The picture once its raster is there (its texture made from it), else null.
   Picture* Settle(Picture& picture);
   // The ready raster of the picture at `path` nearest to `w` pixels wide (only one from `w` to `2w` when
   // `onlyLarger`); `pending` is set when a size of it is still being rasterised.
   Picture* OtherRaster(const std::string& path, int w, bool onlyLarger, bool* pending);
   std::shared_ptr<Raster> Post(const std::string& path, int w, int h, bool silhouette);
-  void Finish(Picture& p, SDL_Surface* s, const std::string& error);
+  // Makes the picture's texture from `s` (a placeholder when null); `opaque` when the worker checked.
+  void Finish(Picture& p, SDL_Surface* s, const std::string& error, std::optional<bool> opaque = {});
+  // The index of the topmost item that is an opaque picture covering the whole screen (0: none).
+  size_t TopCover(const DrawList& list);
   SDL_Texture* Silhouette(Picture& p, const std::string& path);
   TextLine* LineFor(const std::string& line, int px, bool bold);
   SDL_Texture* HoleTexture();
-  void DrawSprite(const DrawItem& item);
+  // False when something of it could not be drawn yet (its raster or outline is on the worker).
+  bool DrawSprite(const DrawItem& item);
+  void Clear(Color background);
+  // Copies the still layer to the screen (composing it first when it changed); the items it covers.
+  size_t PaintStillLayer(const DrawList& list);
   void DrawSliced(const DrawItem& item, Picture& p);
   void DrawText(const DrawItem& item);
   void DrawFill(const DrawItem& item);
@@ -76,6 +92,20 @@ class Painter {
   std::map<std::string, bool> reported_;  // pictures whose failure was logged
   SDL_Texture* hole_ = nullptr;
   bool background_ = false;
+  struct StillLayer {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    Color background;
+    std::vector<DrawItem> items;  // what it shows, bottom first
+    bool complete = false;
+  };
+  StillLayer still_;
+  std::vector<DrawItem> previous_;       // the last paint's pictures at the bottom
+  std::vector<uint32_t> stillFor_;       // ... and for how many paints each has stood still
+  std::vector<Picture*> stillPictures_;  // the pictures the layer was composed from
+  bool recordStill_ = false;
+  bool stillLayer_ = true;
+  uint64_t stillComposed_ = 0;
 };
 
 }  // namespace eng::sdl

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "engine/backend/sdl/Offscreen.hpp"
@@ -123,6 +124,62 @@ TEST_F(PictureCache, APictureDrawnSmallerReusesItsLargerRaster) {
   EXPECT_EQ(Entries(), 2u) << "a third of the raster is rasterised at its own size";
 }
 
+// The ground and a badge at the bottom, a badge that moves every frame on top, a dim over everything.
+DrawList Board(Vec2 badge, float badgeAlpha, float moving) {
+  DrawList list;
+  list.SetBackground(Color::Hex(0x101010));
+  auto add = [&](const char* path, Vec2 center, float size, float alpha) {
+    DrawItem item;
+    item.sprite = Sprites::Load(path);
+    item.center = center;
+    item.size = {size, size};
+    item.color.a = alpha;
+    list.Add(item);
+  };
+  add("art/ground.svg", {60, 60}, 100, 1);
+  add("art/badge.svg", badge, 50, badgeAlpha);
+  add("art/badge.svg", {moving, 90}, 30, 1);
+  DrawItem dim;
+  dim.kind = DrawItem::Kind::Fill;
+  dim.center = {30, 30};
+  dim.size = {40, 40};
+  dim.color = Color{0, 0, 0, 0.5f};
+  list.Add(dim);
+  list.Sort();
+  return list;
+}
+
+TEST_F(PictureCache, TheStillLayerLooksLikeEveryItemPaintedAndIsComposedAgainWhenItChanges) {
+  sdl::Offscreen layered, direct;
+  direct.SetStillLayer(false);
+  struct Phase {
+    const char* what;
+    Vec2 badge;
+    float alpha;
+    int flickerEvery;   // the badge fades and comes back every this many paints (0: never)
+    uint64_t composed;  // compositions of the layer by the end of the phase
+  };
+  const Phase phases[] = {
+      {"the ground and the badge stand still: composed once", {70, 50}, 1, 0, 1},
+      {"the badge moved: composed again where it is now", {40, 50}, 1, 0, 2},
+      {"the badge faded", {40, 50}, 0.5f, 0, 3},
+      {"the badge flickers: it stays out of the layer, which is not composed again", {40, 50}, 1, 4, 3},
+  };
+  int paint = 0;
+  for (const Phase& phase : phases) {
+    SCOPED_TRACE(phase.what);
+    for (int i = 0; i < 16; ++i, ++paint) {
+      const float alpha = phase.flickerEvery && (i / phase.flickerEvery) % 2 ? 0.5f : phase.alpha;
+      const DrawList list = Board(phase.badge, alpha, 10.f + 7.f * float(paint % 12));
+      ASSERT_TRUE(layered.Paint(list, 120, 120));
+      ASSERT_TRUE(direct.Paint(list, 120, 120));
+      ASSERT_EQ(layered.Pixels().argb, direct.Pixels().argb) << "paint " << i;
+    }
+    EXPECT_EQ(layered.StillLayerComposed(), phase.composed);
+  }
+  EXPECT_EQ(direct.StillLayerComposed(), 0u);
+}
+
 using ThreadedPictures = PictureCache;  // also run under ThreadSanitizer
 
 // Paints `list` in background mode until the pixels are `expected` (the pictures arrived).
@@ -190,6 +247,35 @@ TEST_F(ThreadedPictures, BackgroundRasterDrawsEachPictureOnceItIsReady) {
     }
     EXPECT_TRUE(same) << "the pictures never arrived";
   }
+}
+
+TEST_F(ThreadedPictures, TheStillLayerShowsAPictureOnceItsRasterIsReady) {
+  // The board stands still from the first paint, while the worker is still busy with something else:
+  // the layer composed without its pictures is composed again until they are all in it.
+  const DrawList board = Board({70, 50}, 1, 20);
+  sdl::PixelImage expected;
+  {
+    sdl::Offscreen off;
+    off.SetStillLayer(false);
+    ASSERT_TRUE(off.Paint(board, 120, 120));
+    expected = off.Pixels();
+  }
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  BackgroundWork::Post([released] { released.wait(); });  // holds the worker back
+  sdl::Offscreen off;
+  off.SetRasterInBackground(true);
+  for (int i = 0; i < 14; ++i) EXPECT_TRUE(off.Paint(board, 120, 120));  // nothing fatal: the worker waits
+  const uint64_t early = off.StillLayerComposed();
+  EXPECT_GE(early, 2u) << "composed while its pictures were missing, and again";
+  EXPECT_NE(off.Pixels().argb, expected.argb);
+  release.set_value();
+  EXPECT_TRUE(PaintsInTime(off, board, expected));
+  const uint64_t composed = off.StillLayerComposed();
+  EXPECT_GT(composed, early);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(off.Paint(board, 120, 120));
+  EXPECT_EQ(off.StillLayerComposed(), composed) << "complete now, so kept";
+  EXPECT_EQ(off.Pixels().argb, expected.argb);
 }
 
 }  // namespace
