@@ -1,5 +1,5 @@
-// Every authored level, played through the runner by its stored solution, clears; the next level
-// follows with its countdown; progress survives a restart.
+// Every authored level, played through the runner by its stored solution, clears with its set pieces at
+// work; the next level follows with its countdown; progress survives a restart.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,6 +28,46 @@ std::vector<game::LevelFile> AuthoredLevels() {
   return levels;
 }
 
+// What a set piece shows once its level has been cleared by the solution and the scenery has settled.
+void ExpectSetPieceWorked(const game::SetPieceDef& def, const nlohmann::json& state) {
+  SCOPED_TRACE(def.kind + " " + def.id);
+  const nlohmann::json* piece = nullptr;
+  for (const auto& p : state["setPieces"])
+    if (p["id"] == def.id) piece = &p;
+  ASSERT_NE(piece, nullptr) << state["setPieces"].dump();
+  const nlohmann::json& p = *piece;
+  EXPECT_EQ(p["kind"], def.kind);
+  if (def.kind == "TaxiMoveOut") {
+    EXPECT_EQ(p["left"], true) << "the taxi drives off once its area completes";
+    EXPECT_FALSE(p["passengers"].empty()) << "and takes its passengers along";
+  } else if (def.kind == "CharacterSpawner") {
+    EXPECT_EQ(p["fired"], true);
+    EXPECT_EQ(p["released"], nlohmann::json(def.charactersToSpawn));
+  } else if (def.kind == "TrainMoveOnlySeated") {
+    // The solution seats the riders well before the train's time.
+    EXPECT_EQ(p["left"], false);
+  } else if (def.kind == "LevelCompletionAnimator") {
+    EXPECT_GE(p["steps"].get<int>(), 1) << "the turntable turns once per completed area";
+    EXPECT_NE(p["angle"].get<double>(), 0.0);
+  } else if (def.kind == "AreaDependencyManager") {
+    for (const auto& link : p["links"]) {
+      EXPECT_GE(link["fired"].get<int>(), 1) << link.dump();
+      if (!link["target"].is_null()) {
+        EXPECT_EQ(link["active"], true) << link.dump();
+      }
+    }
+  } else if (def.kind == "AreaCompletionTracker3D") {
+    std::string expected = def.textFormat;
+    const std::string remaining = std::to_string(def.totalAreasInLevel - int(p["counted"].size()));
+    for (size_t at = expected.find("{remaining}"); at != std::string::npos; at = expected.find("{remaining}"))
+      expected.replace(at, 11, remaining);
+    EXPECT_FALSE(p["counted"].empty());
+    if (!def.displayText.empty()) {
+      EXPECT_EQ(p["text"], expected);
+    }
+  }
+}
+
 std::string SolutionScript(const game::LevelFile& level) {
   std::string s;
   for (auto& [character, seat] : level.solution) s += "drop " + character + " " + seat + "\n";
@@ -50,16 +90,17 @@ TEST(AuthoredLevels, EveryLevelClearsWithItsSolutionAndTheNextOneFollows) {
       solution = "wait 2\n" + solution.substr(0, firstDrop) + "wait 0.5\nclick timeBoosterButton\n" +
                  solution.substr(firstDrop);
     }
-    script += solution + "wait 0.2\nstate\nwait 4\nclick buttonClaim\nwait 3.5\n";
+    script += solution + "wait 0.2\nstate\nwait 4\nstate\nclick buttonClaim\nwait 3.5\n";
   }
   script += "wait 2.5\nstate\n";
   auto run = RunGame(script, "--data-dir " + testsupport::TempDir("levels"));
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   auto states = run.All("levelId");
-  ASSERT_EQ(states.size(), levels.size() * 2 + 1);
+  ASSERT_EQ(states.size(), levels.size() * 3 + 1);
   for (size_t i = 0; i < levels.size(); ++i) {
-    const auto& before = states[2 * i];
-    const auto& after = states[2 * i + 1];
+    const auto& before = states[3 * i];
+    const auto& after = states[3 * i + 1];
+    const auto& settled = states[3 * i + 2];
     SCOPED_TRACE(levels[i].levelId);
     EXPECT_EQ(before["levelId"], levels[i].levelId);
     EXPECT_EQ(before["level"], int(i) + 1);
@@ -67,10 +108,12 @@ TEST(AuthoredLevels, EveryLevelClearsWithItsSolutionAndTheNextOneFollows) {
     EXPECT_EQ(after["isLevelComplete"], true) << after.dump();
     for (auto& c : after["characters"]) EXPECT_EQ(c["emotion"], "Happy") << c.dump();
     EXPECT_TRUE(after["log"].empty()) << after["log"].dump();
+    EXPECT_EQ(settled["setPieces"].size(), levels[i].setPieces.size());
+    for (const auto& def : levels[i].setPieces) ExpectSetPieceWorked(def, settled);
   }
   // Level 1 is untimed; the next ones count down from their own limit.
   EXPECT_TRUE(states[0]["timeLeft"].is_null());
-  EXPECT_FLOAT_EQ(states[2]["timeLeft"].get<float>(), levels[1].timeLimit);
+  EXPECT_FLOAT_EQ(states[3]["timeLeft"].get<float>(), levels[1].timeLimit);
   // After the last authored layout the replay order starts.
   EXPECT_EQ(states.back()["level"], int(levels.size()) + 1);
 }

@@ -232,32 +232,3 @@ TEST(SetPieces, ATrainLeavesOnItsGameTimeTimerWithOnlyItsSeatedPassengers) {
   EXPECT_EQ(states[4]["isLevelComplete"], true);
   EXPECT_EQ(Character(states[4], "ana")["emotion"], "Angry");
 }
-
-TEST(SetPieceLevels, EachClearsByItsSolutionWithItsSetPiecesAtWork) {
-  const std::string dir = std::string(SEATMATES_SOURCE_DIR) + "/content/levels/setpieces";
-  std::ifstream orderFile(dir + "/order.json");
-  const json order = json::parse(orderFile);
-  std::string script = "ads nofill\n";
-  for (const json& name : order) {
-    std::ifstream in(dir + "/" + name.get<std::string>());
-    const json level = json::parse(in);
-    script += "wait 2.5\n";
-    bool first = true;
-    for (const json& drop : level["solution"]) {
-      script += "drop " + drop[0].get<std::string>() + " " + drop[1].get<std::string>() + "\nwait 0.5\n";
-      // The player's level 2 teaches the time booster once the countdown runs.
-      if (first && name == order[1]) script += "wait 0.5\nclick timeBoosterButton\n";
-      first = false;
-    }
-    script += "state\nwait 4\nclick buttonClaim\nwait 3.5\n";
-  }
-  auto run = RunGame(script, "--levels " + dir + " --data-dir " + testsupport::TempDir("setpiece-levels"));
-  ASSERT_EQ(run.exitCode, 0) << run.errors;
-  auto states = run.All("setPieces");
-  ASSERT_EQ(states.size(), order.size());
-  for (const json& s : states) {
-    SCOPED_TRACE(s["levelId"].dump());
-    EXPECT_EQ(s["isLevelComplete"], true);
-    EXPECT_FALSE(s["setPieces"].empty());
-  }
-}

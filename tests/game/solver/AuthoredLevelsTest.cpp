@@ -1,7 +1,11 @@
 // Every authored level as the solver sees it: it can be cleared from its wishes alone, from level 4 on it
 // is a real puzzle (a handful of seatings of the passengers whose wishes bind, at most), its stored
-// solution clears it, and its time limit leaves a quick player twice the time the shortest sequence needs.
+// solution clears it, its time limit leaves a quick player twice the time the shortest sequence needs, and
+// every set piece is at work in some level of the order.
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
 
 #include "engine/core/Content.hpp"
 #include "game/data/LevelCheck.hpp"
@@ -26,6 +30,7 @@ TEST(AuthoredLevelsSolved, EveryLevelIsAPuzzleWithItsSolutionAndRoomOnTheClock) 
   ASSERT_EQ(files.size(), 41u) << "the level navigation plays 41 layouts";
   long previous = -1;
   std::size_t most = 0;
+  std::set<std::string> kinds;
   for (std::size_t i = 0; i < files.size(); ++i) {
     SCOPED_TRACE(files[i]);
     game::LevelFile level;
@@ -51,8 +56,10 @@ TEST(AuthoredLevelsSolved, EveryLevelIsAPuzzleWithItsSolutionAndRoomOnTheClock) 
     }
     EXPECT_LE(level.solution.size(), solved.drops.size()) << "the stored solution is a shortest one";
     most = std::max(most, level.characters.size());
+    for (const auto& piece : level.setPieces) kinds.insert(piece.kind);
   }
   EXPECT_GE(most, 16u);
+  for (const char* kind : game::kSetPieceKinds) EXPECT_TRUE(kinds.count(kind)) << kind << " is in no level";
 }
 
 }  // namespace
