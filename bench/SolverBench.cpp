@@ -179,7 +179,8 @@ PuzzleModel Planted(std::mt19937& rng, int people) {
 }
 
 // 32 passengers on 40 seats, each wanting one of two random friends beside them and three random others
-// kept away: dense enough that about half of them cannot be cleared.
+// kept away: so dense that nearly all of them cannot be cleared (99 of the 100 drawn here), which the
+// solver has to prove.
 PuzzleModel NearImpossible(std::mt19937& rng) {
   const int people = 32;
   PuzzleModel m = Board(40, people);
