@@ -195,6 +195,61 @@ TEST(LevelSolver, DecidesDenseMirroredBoardsAsBruteForceDoes) {
   EXPECT_GE(unsolvable, 8);
 }
 
+// When only deciding, the search skips mirror images of seatings, but never where something tells two
+// buses, or the two ends of a bus, apart: a kept seat, a wish for a seat or an area, a spawner's trigger.
+// Each board here is clearable only with p0 in the second of two like buses, the first two in its back
+// right corner.
+TEST(LevelSolver, DecidingAloneKeepsWhatTellsLikeBusesApart) {
+  struct Case {
+    const char* name;
+    std::function<void(PuzzleModel&, SolveOptions&)> pin;  // puts p0 in bus 1
+    int seat;                                              // and there, on this seat (or anywhere)
+  };
+  const std::vector<Case> cases = {
+      {"a kept seat",
+       [](PuzzleModel& m, SolveOptions& o) {
+         Wish(m, 0, WishType::Special);
+         o.keepSeat = {7, kNone, kNone};
+       },
+       7},
+      {"a wish for that seat", [](PuzzleModel& m, SolveOptions&) { Wish(m, 0, WishType::NextTo, {}, {7}); },
+       7},
+      {"a wish for the second bus",
+       [](PuzzleModel& m, SolveOptions&) { Wish(m, 0, WishType::NextTo, {}, {}, {1}); }, kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PuzzleModel m = Board({{2, 2}, {2, 2}}, 3);
+    SolveOptions options;
+    options.countCap = 0;
+    c.pin(m, options);
+    Wish(m, 1, WishType::NextTo, {0});
+    Wish(m, 2, WishType::NotNextTo, {0});
+    const auto solved = SolvePuzzle(m, options);
+    EXPECT_TRUE(solved.solvable);
+    if (!solved.solvable) continue;
+    EXPECT_EQ(m.board.seats[solved.seatOf[0]].area, 1);
+    if (c.seat != kNone) {
+      EXPECT_EQ(solved.seatOf[0], c.seat);
+    }
+    EXPECT_TRUE(game::solver::ClearsLevel(m, solved.seatOf));
+  }
+  // A spawner's trigger: the first bus releases p2 once full and happy, so p0 and p1 fill it; p2 may not
+  // sit there, and the second bus is its own. Without the trigger the buses would be alike.
+  PuzzleModel m = Board({{1, 2}, {1, 2}}, 3);
+  m.startsActive[2] = false;
+  m.releases.push_back({1, {2}});
+  Wish(m, 0, WishType::NextTo, {1});
+  Wish(m, 1, WishType::Special);
+  Wish(m, 2, WishType::Special);
+  SolveOptions options;
+  options.countCap = 0;
+  const auto solved = SolvePuzzle(m, options);
+  ASSERT_TRUE(solved.solvable);
+  EXPECT_EQ(m.board.seats[solved.seatOf[0]].area, 1);
+  EXPECT_EQ(m.board.seats[solved.seatOf[2]].area, 0);
+}
+
 TEST(LevelSolver, CountsStopAtTheCapAndSayMore) {
   PuzzleModel m = Board({{2, 3}}, 4);
   for (int c = 0; c < 4; ++c) Wish(m, c, WishType::Special);
