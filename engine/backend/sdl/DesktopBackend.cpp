@@ -138,6 +138,11 @@ bool DesktopBackend::Pump(World& world) {
         if (e.type == SDL_FINGERUP) fingers_.erase(e.tfinger.fingerId);
         break;
       }
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        // The renderer lost what its textures held (the still layer, or every texture): made again.
+        if (painter_) painter_->ClearCache();
+        break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
