@@ -58,7 +58,10 @@ struct DrawItem {
   float fontPx = 24;
   bool bold = false;
   TextAlign align = TextAlign::Center;
-  float wrapWidth = 0;       // pixels; 0 = one line
+  float wrapWidth = 0;  // pixels; 0 = one line
+  // Who draws the text (a component's id), so a painter still rasterising a changed text keeps showing
+  // the one it had; 0 = no one in particular.
+  uint64_t source = 0;
   std::optional<Rect> clip;  // pixels; items are cut to it (scroll views)
 };
 

@@ -82,6 +82,7 @@ void TextMesh::Collect(const Camera& camera, DrawList& out) {
   item.text = drawn;
   item.fontPx = fontPx;
   item.bold = bold;
+  item.source = (uint64_t(Id().slot) << 32) | Id().gen;
   item.align = alignment;
   item.wrapWidth = 0;  // the breaks are in the text
   out.Add(std::move(item));

@@ -90,6 +90,7 @@ void Text::AddDrawItems(const UiDrawContext& ctx, DrawList& list) const {
   Vec2 s = ctx.frame.toScreen.AxisScale();
   item.fontPx = fontSize * s.y;
   item.bold = bold;
+  item.source = (uint64_t(Id().slot) << 32) | Id().gen;
   item.align = alignment;
   item.wrapWidth = wrap ? std::max(1.f, item.size.x) : 0;
   item.clip = ctx.clip;

@@ -182,6 +182,7 @@ void Painter::ClearCache() {
   for (auto& [k, t] : texts_)
     if (t.texture) SDL_DestroyTexture(t.texture);
   texts_.clear();
+  shown_.clear();
   if (hole_) SDL_DestroyTexture(hole_);
   hole_ = nullptr;
 }
@@ -332,23 +333,67 @@ SDL_Texture* Painter::Silhouette(Picture& p, const std::string& path) {
   return p.silhouette;
 }
 
-Painter::TextLine* Painter::LineFor(const std::string& line, int px, bool bold) {
+size_t Painter::PendingTexts() const {
+  return size_t(
+      std::count_if(texts_.begin(), texts_.end(), [](auto& kv) { return kv.second.pending != nullptr; }));
+}
+
+std::shared_ptr<Painter::Raster> Painter::PostLine(const std::string& line, int px, bool bold) {
+  auto job = std::make_shared<Raster>();
+  BackgroundWork::Post([job, line, px, bold] {
+    job->surface = RenderLineAside(line, px, bold);
+    job->done.store(true, std::memory_order_release);
+  });
+  return job;
+}
+
+Painter::TextLine* Painter::LineFor(const std::string& line, int px, bool bold, bool* waiting) {
   std::string key = Str(px, bold ? "b|" : "r|", line);
   auto it = texts_.find(key);
   if (it == texts_.end()) {
     TextLine t;
-    if (TTF_Font* font = FontAt(px, bold)) {
-      if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255})) {
-        t.texture = MakeTexture(renderer_, s);
-        t.w = s->w;
-        t.h = s->h;
-        SDL_FreeSurface(s);
-      }
-    }
-    it = texts_.emplace(key, t).first;
+    // The worker's fonts need the font library started, which only the main thread does.
+    if (background_ && Fonts::Initialize()) t.pending = PostLine(line, px, bold);
+    it = texts_.emplace(std::move(key), std::move(t)).first;
   }
-  it->second.used = frame_;
-  return it->second.texture ? &it->second : nullptr;
+  TextLine& t = it->second;
+  t.used = frame_;
+  SDL_Surface* s = nullptr;
+  if (t.pending && t.pending->done.load(std::memory_order_acquire)) {
+    s = std::exchange(t.pending->surface, nullptr);
+    t.pending.reset();
+    t.made = true;
+  } else if (t.pending && background_) {
+    *waiting = true;
+    return nullptr;
+  } else if (!t.made) {
+    // Painted in full (a screenshot): rasterised here and now, as a picture is.
+    t.pending.reset();
+    t.made = true;
+    if (TTF_Font* font = FontAt(px, bold))
+      s = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+  }
+  if (s) {
+    if (t.texture) SDL_DestroyTexture(t.texture);
+    t.texture = MakeTexture(renderer_, s);
+    t.w = s->w;
+    t.h = s->h;
+    SDL_FreeSurface(s);
+  }
+  return t.texture ? &t : nullptr;
+}
+
+Painter::LaidOut Painter::LayOut(const std::string& text, float fontPx, float wrapWidth, bool bold) {
+  LaidOut out;
+  const int px = FontPixels(fontPx);
+  out.lines = Fonts::Layout(text, fontPx, wrapWidth, bold);
+  out.lineHeight = Fonts::LineHeight(fontPx, bold);
+  for (const std::string& line : out.lines) {
+    bool waiting = false;
+    out.textures.push_back(line.empty() ? nullptr : LineFor(line, px, bold, &waiting));
+    if (waiting) out.complete = false;
+  }
+  return out;
 }
 
 SDL_Texture* Painter::HoleTexture() {
@@ -483,16 +528,25 @@ void Painter::DrawSliced(const DrawItem& item, Picture& p) {
 
 void Painter::DrawText(const DrawItem& item) {
   if (item.text.empty()) return;
-  int px = FontPixels(item.fontPx);
-  std::vector<std::string> lines = Fonts::Layout(item.text, item.fontPx, item.wrapWidth, item.bold);
-  float lineHeight = Fonts::LineHeight(item.fontPx, item.bold);
-  std::vector<TextLine*> textures;
-  float widest = 0;
-  for (const std::string& line : lines) {
-    TextLine* t = line.empty() ? nullptr : LineFor(line, px, item.bold);
-    textures.push_back(t);
-    if (t) widest = std::max(widest, float(t->w));
+  LaidOut laid = LayOut(item.text, item.fontPx, item.wrapWidth, item.bold);
+  if (item.source != 0) {
+    if (laid.complete) {
+      shown_[item.source] = ShownText{item.text, item.fontPx, item.wrapWidth, item.bold, frame_};
+    } else if (auto it = shown_.find(item.source); it != shown_.end()) {
+      // A changed text (a countdown's next second) is on the worker: the one shown so far stays, so
+      // it never blinks.
+      ShownText& was = it->second;
+      was.used = frame_;
+      LaidOut before = LayOut(was.text, was.fontPx, was.wrapWidth, was.bold);
+      if (before.complete) laid = std::move(before);
+    }
   }
+  const std::vector<std::string>& lines = laid.lines;
+  const std::vector<TextLine*>& textures = laid.textures;
+  const float lineHeight = laid.lineHeight;
+  float widest = 0;
+  for (TextLine* t : textures)
+    if (t) widest = std::max(widest, float(t->w));
   float boxW = item.size.x > 0 ? item.size.x : widest;
   float cx = item.center.x, cy = float(height_) - item.center.y;
   float top = cy - lineHeight * float(lines.size()) * 0.5f;
@@ -716,6 +770,7 @@ void Painter::Evict() {
     if (kv.second.silhouette) SDL_DestroyTexture(kv.second.silhouette);
     return true;
   });
+  std::erase_if(shown_, [&](auto& kv) { return frame_ - kv.second.used >= kEvictAfterFrames; });
   std::erase_if(texts_, [&](auto& kv) {
     if (frame_ - kv.second.used < kEvictAfterFrames) return false;
     if (kv.second.texture) SDL_DestroyTexture(kv.second.texture);

@@ -25,9 +25,10 @@ class Painter {
   void Paint(const DrawList& list, int width, int height);
   // Drops every cached texture.
   void ClearCache();
-  // Pictures not seen before are rasterised on the background worker and drawn from the first paint
-  // after they are ready (the window: no frame waits for the rasteriser). Off by default, so a
-  // screenshot always shows every picture.
+  // Pictures and text lines not seen before are rasterised on the background worker and drawn from the
+  // first paint after they are ready (the window: no frame waits for the rasteriser); a text whose
+  // string changed keeps showing the one it had until then. Off by default, so a screenshot always
+  // shows every picture and every text.
   void SetRasterInBackground(bool on) { background_ = on; }
   // The pictures at the bottom of the frame that have stood still for some paints are composed into
   // one opaque layer, kept while they stay as they are, and copied in one go; on by default.
@@ -36,6 +37,8 @@ class Painter {
   uint64_t StillLayerComposed() const { return stillComposed_; }
   // Pictures still being rasterised on the worker.
   size_t PendingPictures() const;
+  // Text lines still being rasterised on the worker.
+  size_t PendingTexts() const;
   size_t CachedTextures() const { return pictures_.size() + texts_.size(); }
 
  private:
@@ -53,9 +56,24 @@ class Painter {
     uint64_t used = 0;
   };
   struct TextLine {
+    std::shared_ptr<Raster> pending;
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
     uint64_t used = 0;
+    bool made = false;  // rasterised (or tried: a line that cannot be drawn is not asked for again)
+  };
+  // The last text a drawer showed in full: drawn in its place while a changed one is rasterised.
+  struct ShownText {
+    std::string text;
+    float fontPx = 0, wrapWidth = 0;
+    bool bold = false;
+    uint64_t used = 0;
+  };
+  struct LaidOut {
+    std::vector<std::string> lines;
+    std::vector<TextLine*> textures;  // null: empty, or not rasterised yet
+    float lineHeight = 0;
+    bool complete = true;  // no line is waiting for the worker
   };
 
   // The picture to draw `sprite` with at `pixelWidth`, null while there is none; `standIn` is set when
@@ -72,7 +90,10 @@ class Painter {
   // The index of the topmost item that is an opaque picture covering the whole screen (0: none).
   size_t TopCover(const DrawList& list);
   SDL_Texture* Silhouette(Picture& p, const std::string& path);
-  TextLine* LineFor(const std::string& line, int px, bool bold);
+  // The line's texture, null while there is none; `waiting` is set when it is on the worker.
+  TextLine* LineFor(const std::string& line, int px, bool bold, bool* waiting);
+  std::shared_ptr<Raster> PostLine(const std::string& line, int px, bool bold);
+  LaidOut LayOut(const std::string& text, float fontPx, float wrapWidth, bool bold);
   SDL_Texture* HoleTexture();
   // False when something of it could not be drawn yet (its raster or outline is on the worker).
   bool DrawSprite(const DrawItem& item);
@@ -89,6 +110,7 @@ class Painter {
   uint64_t frame_ = 0;
   std::map<std::string, Picture> pictures_;
   std::map<std::string, TextLine> texts_;
+  std::map<uint64_t, ShownText> shown_;   // by the item's source
   std::map<std::string, bool> reported_;  // pictures whose failure was logged
   SDL_Texture* hole_ = nullptr;
   bool background_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <tuple>
 #include <unordered_map>
 
@@ -20,6 +21,30 @@ const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 // least recently used size is closed past this many.
 constexpr size_t kMaxOpenFonts = 6;
 
+// FreeType lets fonts of one library be used from two threads at once, each font by one thread, as
+// long as opening and closing fonts (and starting and stopping the library) take turns: this lock.
+std::mutex& LibraryLock() {
+  static std::mutex m;
+  return m;
+}
+
+// The fonts the worker rasterises text lines with, its own so it never shares one with the main thread.
+struct AsideFonts {
+  std::mutex busy;  // one line at a time; held while they are closed
+  std::map<std::pair<int, bool>, TTF_Font*> fonts;
+  void Close() {
+    std::scoped_lock lock(busy);
+    std::scoped_lock library(LibraryLock());
+    for (auto& [key, font] : fonts) TTF_CloseFont(font);
+    fonts.clear();
+  }
+};
+
+AsideFonts& Aside() {
+  static AsideFonts a;
+  return a;
+}
+
 struct OpenFont {
   TTF_Font* font = nullptr;
   uint64_t used = 0;
@@ -34,6 +59,8 @@ struct State {
   std::unordered_map<std::string, std::vector<std::string>> layouts;
   std::map<std::pair<int, bool>, float> lineHeights;
   void Close() {
+    Aside().Close();  // waits for a line being rasterised on the worker
+    std::scoped_lock library(LibraryLock());
     for (auto& [key, open] : fonts) TTF_CloseFont(open.font);
     fonts.clear();
     measured.clear();
@@ -47,6 +74,8 @@ struct State {
 };
 
 State& S() {
+  LibraryLock();  // made first, so they outlast the state that closes its fonts at exit
+  Aside();
   static State s;
   return s;
 }
@@ -101,11 +130,16 @@ TTF_Font* FontAt(int px, bool bold) {
     // it before asking for another size.
     auto oldest = std::min_element(s.fonts.begin(), s.fonts.end(),
                                    [](auto& a, auto& b) { return a.second.used < b.second.used; });
+    std::scoped_lock library(LibraryLock());
     TTF_CloseFont(oldest->second.font);
     s.fonts.erase(oldest);
   }
-  TTF_Font* font = TTF_OpenFont(bold ? kBold : kRegular, px);
-  if (!font && bold) font = TTF_OpenFont(kRegular, px);
+  TTF_Font* font = nullptr;
+  {
+    std::scoped_lock library(LibraryLock());
+    font = TTF_OpenFont(bold ? kBold : kRegular, px);
+    if (!font && bold) font = TTF_OpenFont(kRegular, px);
+  }
   if (!font) {
     if (!s.failed) Log::Error(Str("Cannot open the font ", kRegular, ": ", TTF_GetError()));
     s.failed = true;
@@ -115,12 +149,36 @@ TTF_Font* FontAt(int px, bool bold) {
   return font;
 }
 
+SDL_Surface* RenderLineAside(const std::string& line, int px, bool bold) {
+  AsideFonts& a = Aside();
+  std::scoped_lock lock(a.busy);
+  const auto key = std::make_pair(px, bold);
+  TTF_Font* font = nullptr;
+  if (auto it = a.fonts.find(key); it != a.fonts.end()) {
+    font = it->second;
+  } else {
+    std::scoped_lock library(LibraryLock());
+    if (TTF_WasInit() == 0) return nullptr;
+    if (a.fonts.size() >= kMaxOpenFonts) {  // the worker's sizes are few at a time: any one goes
+      TTF_CloseFont(a.fonts.begin()->second);
+      a.fonts.erase(a.fonts.begin());
+    }
+    font = TTF_OpenFont(bold ? kBold : kRegular, px);
+    if (!font && bold) font = TTF_OpenFont(kRegular, px);
+    if (!font) return nullptr;
+    a.fonts[key] = font;
+  }
+  return TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+}
+
 }  // namespace sdl
 
 bool Fonts::Initialize() {
   auto& s = S();
   if (s.initialized) return true;
+  std::unique_lock library(LibraryLock());
   if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+    library.unlock();
     if (!s.failed) Log::Error(Str("Cannot start the font library: ", TTF_GetError()));
     s.failed = true;
     return false;
@@ -131,6 +189,7 @@ bool Fonts::Initialize() {
     TTF_CloseFont(probe);
     return true;
   }
+  library.unlock();
   Log::Error(Str("Cannot open the font ", kRegular, ": ", TTF_GetError()));
   s.failed = true;
   return false;

@@ -1,0 +1,123 @@
+// Text lines off the frame: in background mode (the window) a line not seen before is rasterised on the
+// worker and drawn from the first paint after it is ready, and a text whose string changed keeps showing
+// the one it had meanwhile (a countdown never blinks). A paint in full (a screenshot) draws every line.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "engine/backend/sdl/Offscreen.hpp"
+#include "engine/core/BackgroundWork.hpp"
+#include "engine/render/DrawList.hpp"
+#include "engine/render/Font.hpp"
+
+namespace eng::testing {
+namespace {
+
+constexpr int kW = 160, kH = 120;
+
+DrawList Label(const std::string& text, uint64_t source, float wrap = 0) {
+  DrawList list;
+  list.SetBackground(Color::Hex(0x102030));
+  DrawItem item;
+  item.kind = DrawItem::Kind::Text;
+  item.center = {80, 60};
+  item.size = {wrap, 0};
+  item.text = text;
+  item.fontPx = 36;
+  item.bold = true;
+  item.wrapWidth = wrap;
+  item.source = source;
+  list.Add(item);
+  return list;
+}
+
+sdl::PixelImage PaintedInFull(const DrawList& list) {
+  sdl::Offscreen off;
+  EXPECT_TRUE(off.Paint(list, kW, kH));
+  return off.Pixels();
+}
+
+// Keeps the worker busy until released, so what waits for it can be seen waiting.
+class HeldWorker {
+ public:
+  HeldWorker() {
+    BackgroundWork::Post([released = released_] { released.wait(); });
+  }
+  ~HeldWorker() { release_.set_value(); }
+  HeldWorker(const HeldWorker&) = delete;
+  HeldWorker& operator=(const HeldWorker&) = delete;
+
+ private:
+  std::promise<void> release_;
+  std::shared_future<void> released_ = release_.get_future().share();
+};
+
+::testing::AssertionResult PaintsInTime(sdl::Offscreen& off, const DrawList& list,
+                                        const sdl::PixelImage& expected) {
+  for (int i = 0; i < 2000; ++i) {
+    if (!off.Paint(list, kW, kH)) return ::testing::AssertionFailure() << "cannot paint";
+    if (off.Pixels().argb == expected.argb) return ::testing::AssertionSuccess();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return ::testing::AssertionFailure() << "the text never arrived";
+}
+
+class ThreadedTexts : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(Fonts::Initialize()); }
+  void TearDown() override { BackgroundWork::WaitIdle(); }
+};
+
+TEST_F(ThreadedTexts, ALineShowsOnceItsRasterIsReadyAndAChangedTextKeepsTheOldOneUntilThen) {
+  const sdl::PixelImage blank = PaintedInFull(Label("", 1));
+  const sdl::PixelImage twelve = PaintedInFull(Label("0:12", 1));
+  const sdl::PixelImage eleven = PaintedInFull(Label("0:11", 1));
+  ASSERT_NE(twelve.argb, blank.argb) << "a paint in full shows the text at once";
+  ASSERT_NE(eleven.argb, twelve.argb);
+
+  sdl::Offscreen off;
+  off.SetRasterInBackground(true);
+  {
+    HeldWorker held;
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(off.Paint(Label("0:12", 1), kW, kH));  // the paint does not wait for the worker
+      EXPECT_EQ(off.Pixels().argb, blank.argb) << "nothing to show before the first raster";
+    }
+  }
+  EXPECT_TRUE(PaintsInTime(off, Label("0:12", 1), twelve));
+  {
+    HeldWorker held;
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(off.Paint(Label("0:11", 1), kW, kH));
+      EXPECT_EQ(off.Pixels().argb, twelve.argb) << "the countdown keeps its last second, no blink";
+    }
+    // Another drawer's new text has no earlier one of its own to stand in for it.
+    ASSERT_TRUE(off.Paint(Label("0:10", 2), kW, kH));
+    EXPECT_EQ(off.Pixels().argb, blank.argb);
+  }
+  EXPECT_TRUE(PaintsInTime(off, Label("0:11", 1), eleven));
+  ASSERT_TRUE(off.Paint(Label("0:12", 1), kW, kH));
+  EXPECT_EQ(off.Pixels().argb, twelve.argb) << "a line rasterised before is drawn at once";
+}
+
+TEST_F(ThreadedTexts, AWrappedTextShowsWhenAllItsLinesAreReady) {
+  const std::string words = "Sit next to your friend";
+  const sdl::PixelImage was = PaintedInFull(Label("Hi", 7, 120));
+  const sdl::PixelImage full = PaintedInFull(Label(words, 7, 120));
+  ASSERT_GE(Fonts::Layout(words, 36, 120, true).size(), 2u);
+  sdl::Offscreen off;
+  off.SetRasterInBackground(true);
+  ASSERT_TRUE(PaintsInTime(off, Label("Hi", 7, 120), was));
+  {
+    HeldWorker held;
+    ASSERT_TRUE(off.Paint(Label(words, 7, 120), kW, kH));
+    EXPECT_EQ(off.Pixels().argb, was.argb) << "no half-made text: the old one until every line is there";
+  }
+  EXPECT_TRUE(PaintsInTime(off, Label(words, 7, 120), full));
+}
+
+}  // namespace
+}  // namespace eng::testing
