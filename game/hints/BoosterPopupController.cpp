@@ -125,10 +125,7 @@ void BoosterPopupController::CreateResourceEffect(ResourceType type, int count, 
     eng::Log::Error("Booster offer: resource-use template or canvas parent is missing");
     return;
   }
-  eng::GameObject* effect = world().Instantiate(resourceUseTemplate, parent);
-  if (!effect) return;
-  if (auto* r = effect->GetComponent<eng::RectTransform>()) r->SetScreenPosition(position);
-  if (auto* use = effect->GetComponent<ResourceUse>()) use->ShowWithTypeAndCount(type, count);
+  ShowResourceUse(world(), resourceUseTemplate, *parent, type, count, position);
 }
 
 void BoosterPopupController::SetBoosterIcon(ResourceType booster) {

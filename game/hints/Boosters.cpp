@@ -4,8 +4,6 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/core/Saturate.hpp"
-#include "engine/platform/Prefs.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -13,6 +11,7 @@
 #include "game/audio/AudioService.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/hints/BoosterPopupController.hpp"
+#include "game/hints/BoosterStock.hpp"
 #include "game/hints/HintBoardController.hpp"
 #include "game/hints/ResourceUse.hpp"
 #include "game/player/UserManager.hpp"
@@ -99,13 +98,7 @@ void Boosters::OnTimeBoosterClicked() {
     OfferBooster(ResourceType::Time);
     return;
   }
-  {
-    eng::Prefs::Batch batch;  // the stock and the lifetime count in one save
-    user->UseTimeBooster();
-    eng::Prefs::SetInt(TIME_BOOSTER_COUNT_KEY,
-                       eng::SaturatingAdd(eng::Prefs::GetInt(TIME_BOOSTER_COUNT_KEY, 0), 1));
-    user->SaveUserData();
-  }
+  SpendBooster(*user, &UserManager::UseTimeBooster, TIME_BOOSTER_COUNT_KEY);
   if (gm) gm->StartTimeFreeze();
   CreateResourceEffectAtPosition(ResourceType::Time, -1, ScreenPositionOf(timeBoosterButton.Get()));
 }
@@ -184,10 +177,7 @@ void Boosters::CreateResourceEffectAtPosition(ResourceType type, int count, eng:
     eng::Log::Error("Resource-use template or UI canvas is missing");
     return;
   }
-  eng::GameObject* effect = world().Instantiate(resourceUseTemplate, canvas);
-  if (!effect) return;
-  if (auto* r = effect->GetComponent<eng::RectTransform>()) r->SetScreenPosition(position);
-  if (auto* use = effect->GetComponent<ResourceUse>()) use->ShowWithTypeAndCount(type, count);
+  ShowResourceUse(world(), resourceUseTemplate, *canvas, type, count, position);
 }
 
 }  // namespace game

@@ -18,6 +18,7 @@
 #include "game/hints/HintBoardController.hpp"
 #include "game/hints/ResourceUse.hpp"
 #include "game/hints/VisualHint.hpp"
+#include "game/popups/UiKit.hpp"
 
 namespace game {
 
@@ -25,28 +26,12 @@ namespace {
 
 using eng::Vec2;
 
-eng::RectTransform* RectOf(eng::Component* c) { return c->gameObject().GetComponent<eng::RectTransform>(); }
-
-void Place(eng::RectTransform* r, Vec2 anchor, Vec2 position, Vec2 size) {
-  r->anchorMin = r->anchorMax = anchor;
-  r->pivot = {0.5f, 0.5f};
-  r->anchoredPosition = position;
-  r->sizeDelta = size;
-}
-
 eng::Image* Picture(eng::GameObject* parent, const std::string& name, const std::string& art, Vec2 anchor,
                     Vec2 position, Vec2 size) {
   eng::Image* image = eng::UiFactory::MakeImage(parent, name, eng::Sprites::Load(art));
   image->raycastTarget = false;
-  Place(RectOf(image), anchor, position, size);
+  ui::Centre(ui::Rect(image), anchor, position, size);
   return image;
-}
-
-eng::Text* Label(eng::GameObject* parent, const std::string& name, float size) {
-  eng::Text* t = eng::UiFactory::MakeText(parent, name, "", size);
-  t->bold = true;
-  t->wrap = false;
-  return t;
 }
 
 struct BoosterButton {
@@ -62,13 +47,13 @@ BoosterButton MakeBoosterButton(eng::GameObject* hud, const std::string& name, c
   BoosterButton out{};
   out.button = eng::UiFactory::MakeButton(hud, name, "", eng::Sprites::Load("art/hints/booster_button.svg"),
                                           {140, 140});
-  Place(RectOf(out.button), {0.5f, 1}, position, {140, 140});
+  ui::Centre(ui::Rect(out.button), {0.5f, 1}, position, {140, 140});
   eng::GameObject* go = &out.button->gameObject();
   Picture(go, "Icon", icon, {0.5f, 0.5f}, {0, 6}, {88, 88});
   eng::Image* badge = Picture(go, "CountBadge", "art/hints/count_badge.svg", {1, 1}, {-14, -14}, {62, 62});
   out.countBadge = &badge->gameObject();
-  out.count = Label(out.countBadge, "Count", 38);
-  RectOf(out.count)->Stretch();
+  out.count = ui::Label(out.countBadge, "Count", "", 38);
+  ui::Rect(out.count)->Stretch();
   eng::Image* ads = Picture(go, "AdsBadge", "art/hints/ad_badge.svg", {1, 1}, {-14, -14}, {78, 56});
   out.adsBadge = &ads->gameObject();
   return out;
@@ -129,14 +114,14 @@ void BuildHintsPart(GameSceneBuild& build) {
   // The hint board button at the right edge, beside the hint booster.
   eng::Button* boardButton = eng::UiFactory::MakeButton(
       hud, "hintBoardButton", "", eng::Sprites::Load("art/hints/booster_button.svg"), {150, 150});
-  Place(RectOf(boardButton), {1, 1}, {-90, -186}, {120, 120});  // its cooldown pill clear of the edge
+  ui::Centre(ui::Rect(boardButton), {1, 1}, {-90, -186}, {120, 120});  // its cooldown pill clear of the edge
   eng::GameObject* bb = &boardButton->gameObject();
   Picture(bb, "Icon", "art/hints/hint_board_icon.svg", {0.5f, 0.5f}, {0, 12}, {76, 76});
   eng::Image* pill = eng::UiFactory::MakeImage(bb, "CooldownPill", {}, eng::Color{0.16f, 0.12f, 0.3f, 0.9f});
   pill->raycastTarget = false;
-  Place(RectOf(pill), {0.5f, 0}, {0, -8}, {136, 46});
-  eng::Text* cooldown = Label(bb, "hintBoardCooldownText", 34);
-  Place(RectOf(cooldown), {0.5f, 0}, {0, -8}, {136, 46});
+  ui::Centre(ui::Rect(pill), {0.5f, 0}, {0, -8}, {136, 46});
+  eng::Text* cooldown = ui::Label(bb, "hintBoardCooldownText", "", 34);
+  ui::Centre(ui::Rect(cooldown), {0.5f, 0}, {0, -8}, {136, 46});
   eng::Image* ads = Picture(bb, "hintBoardAdsIcon", "art/hints/ad_badge.svg", {0, 1}, {8, -10}, {78, 56});
   eng::Image* lock = Picture(bb, "hintBoardLockedIcon", "art/hints/lock.svg", {1, 1}, {-16, -18}, {58, 68});
   board->hintBoardButton = boardButton;

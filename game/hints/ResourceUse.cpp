@@ -90,4 +90,12 @@ eng::Template MakeResourceUseTemplate() {
   };
 }
 
+void ShowResourceUse(eng::World& world, const eng::Template& effectTemplate, eng::GameObject& parent,
+                     ResourceType type, int count, eng::Vec2 screenPosition) {
+  eng::GameObject* effect = world.Instantiate(effectTemplate, &parent);
+  if (!effect) return;
+  if (auto* r = effect->GetComponent<eng::RectTransform>()) r->SetScreenPosition(screenPosition);
+  if (auto* use = effect->GetComponent<ResourceUse>()) use->ShowWithTypeAndCount(type, count);
+}
+
 }  // namespace game

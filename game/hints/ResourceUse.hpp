@@ -37,4 +37,8 @@ class ResourceUse : public eng::Component {
 // The effect's template: icon and count side by side in a fading group.
 eng::Template MakeResourceUseTemplate();
 
+// One effect made from `effectTemplate` under `parent`, at a screen position, showing `type` and `count`.
+void ShowResourceUse(eng::World& world, const eng::Template& effectTemplate, eng::GameObject& parent,
+                     ResourceType type, int count, eng::Vec2 screenPosition);
+
 }  // namespace game

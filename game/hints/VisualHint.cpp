@@ -4,14 +4,13 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/core/Saturate.hpp"
-#include "engine/platform/Prefs.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "game/audio/AudioService.hpp"
 #include "game/flow/GameManager.hpp"
+#include "game/hints/BoosterStock.hpp"
 #include "game/hints/HintStar.hpp"
 #include "game/hints/WishSolver.hpp"
 #include "game/player/UserManager.hpp"
@@ -58,13 +57,7 @@ void VisualHint::OnHintBoosterClicked() {
     if (gm) gm->OfferBooster(ResourceType::Hint);
     return;
   }
-  {
-    eng::Prefs::Batch batch;  // the stock and the lifetime count in one save
-    user->UseHintBooster();
-    eng::Prefs::SetInt(HINT_BOOSTER_COUNT_KEY,
-                       eng::SaturatingAdd(eng::Prefs::GetInt(HINT_BOOSTER_COUNT_KEY, 0), 1));
-    user->SaveUserData();
-  }
+  SpendBooster(*user, &UserManager::UseHintBooster, HINT_BOOSTER_COUNT_KEY);
   if (gm) gm->UpdateBoosterUI();
   lastHintBoosterTime = static_cast<float>(world().time().time);
   ShowVisualHint();
