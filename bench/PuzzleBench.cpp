@@ -94,6 +94,22 @@ struct Board {
   }
 };
 
+// Starts the game binary with `args`, its output thrown away; 0 when it could not be started.
+pid_t SpawnQuietly(const std::string& exe, std::vector<std::string> args) {
+  std::string program = exe;
+  std::vector<char*> argv{program.data()};
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : 0;
+}
+
 // The built game, run headless through every level by their solutions, as its own process. peak_rss is
 // that process's own high-water mark (VmHWM); ru_maxrss also counts this process as it was when the game
 // was spawned (bench_maxrss), so it is only meaningful while the benchmark runs first or alone.
@@ -108,21 +124,9 @@ void BM_HeadlessAutoplayPeakMemory(benchmark::State& state) {
   for (auto _ : state) {
     std::filesystem::remove_all(dataDir);
     std::filesystem::create_directories(dataDir);
-    std::string exePath = exe.string(), dataPath = dataDir.string();
-    std::vector<char*> argv = {exePath.data(),
-                               const_cast<char*>("--headless"),
-                               const_cast<char*>("--autoplay"),
-                               const_cast<char*>("--data-dir"),
-                               dataPath.data(),
-                               nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, exePath.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    const pid_t pid =
+        SpawnQuietly(exe.string(), {"--headless", "--autoplay", "--data-dir", dataDir.string()});
+    if (pid == 0) {
       state.SkipWithError("could not start the game");
       return;
     }
@@ -177,17 +181,8 @@ void BM_WindowPeakMemory(benchmark::State& state) {
   for (auto _ : state) {
     std::filesystem::remove_all(dataDir);
     std::filesystem::create_directories(dataDir);
-    std::string exePath = exe.string(), dataPath = dataDir.string();
-    std::vector<char*> argv = {exePath.data(), const_cast<char*>("--autoplay"),
-                               const_cast<char*>("--data-dir"), dataPath.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, exePath.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    const pid_t pid = SpawnQuietly(exe.string(), {"--autoplay", "--data-dir", dataDir.string()});
+    if (pid == 0) {
       state.SkipWithError("could not start the game");
       return;
     }
