@@ -7,7 +7,7 @@
 #include "engine/platform/Clock.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/platform/ads/Ads.hpp"
-#include "game/flow/GameScene.hpp"
+#include "game/scene/GameScene.hpp"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 #include "app/DemoScene.hpp"
 #include "app/Host.hpp"
 #include "game/GameActions.hpp"
-#include "game/flow/GameScene.hpp"
+#include "game/scene/GameScene.hpp"
 
 namespace app {
 

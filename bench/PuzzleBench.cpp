@@ -31,7 +31,6 @@
 #include "game/data/LevelFile.hpp"
 #include "game/data/People.hpp"
 #include "game/flow/GameManager.hpp"
-#include "game/flow/GameScene.hpp"
 #include "game/flow/Loading.hpp"
 #include "game/puzzle/AreaController.hpp"
 #include "game/puzzle/CharacterController.hpp"
@@ -39,6 +38,7 @@
 #include "game/puzzle/LevelBuilder.hpp"
 #include "game/puzzle/LevelContainer.hpp"
 #include "game/puzzle/SeatController.hpp"
+#include "game/scene/GameScene.hpp"
 
 extern char** environ;
 

@@ -4,8 +4,8 @@
 #include "engine/core/World.hpp"
 #include "game/ads/AdFlowManager.hpp"
 #include "game/ads/AdmobAdsScript.hpp"
-#include "game/flow/Features.hpp"
-#include "game/flow/GameSceneParts.hpp"
+#include "game/scene/Features.hpp"
+#include "game/scene/GameSceneParts.hpp"
 
 namespace game {
 

@@ -11,11 +11,11 @@
 #include "engine/ui/UiFactory.hpp"
 #include "game/ads/AdmobAdsScript.hpp"
 #include "game/flow/GameManager.hpp"
-#include "game/flow/GameSceneParts.hpp"
 #include "game/flow/Hud.hpp"
 #include "game/player/CoinFlight.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/popups/UiKit.hpp"
+#include "game/scene/GameSceneParts.hpp"
 
 namespace game {
 

@@ -7,8 +7,8 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Object.hpp"
-#include "game/flow/Features.hpp"
 #include "game/popups/Popup.hpp"
+#include "game/scene/Features.hpp"
 
 namespace eng {
 class Button;

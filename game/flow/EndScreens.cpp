@@ -14,10 +14,10 @@
 #include "game/ads/AdmobAdsScript.hpp"
 #include "game/audio/AudioService.hpp"
 #include "game/flow/GameManager.hpp"
-#include "game/flow/GameSceneParts.hpp"
 #include "game/player/CoinFlight.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/popups/UiKit.hpp"
+#include "game/scene/GameSceneParts.hpp"
 
 namespace game {
 

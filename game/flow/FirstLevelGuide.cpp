@@ -1,7 +1,7 @@
 #include "game/flow/FirstLevelGuide.hpp"
 
 #include "game/flow/GameManager.hpp"
-#include "game/flow/GameSceneParts.hpp"
+#include "game/scene/GameSceneParts.hpp"
 
 #include <limits>
 #include <vector>

@@ -8,10 +8,10 @@
 #include "engine/platform/Prefs.hpp"
 #include "engine/tween/Tween.hpp"
 #include "engine/ui/Graphic.hpp"
-#include "game/flow/Features.hpp"
 #include "game/flow/Loading.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/puzzle/LevelContainer.hpp"
+#include "game/scene/Features.hpp"
 
 namespace game {
 

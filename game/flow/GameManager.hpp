@@ -8,8 +8,8 @@
 //   that name, but as forwarders of a line or two. What a feature holds and does lives in its own
 //   component in its subsystem folder (game/hints, game/ads, game/popups, game/tutorial, game/setpieces,
 //   the screens in game/flow).
-// - The controller reaches a feature only through its link in FeatureLinks (game/flow/Features.hpp),
-//   filled by the feature's part builder when the scene is built (game/flow/GameSceneParts.cpp). An empty
+// - The controller reaches a feature only through its link in FeatureLinks (game/scene/Features.hpp),
+//   filled by the feature's part builder when the scene is built (game/scene/GameSceneParts.cpp). An empty
 //   link means the step is skipped. Until a feature exists the scene builds a small stand-in component in
 //   its place: never a branch in the controller.
 // - Every flag has one owner. Others read it through an accessor and change it only through the owner's

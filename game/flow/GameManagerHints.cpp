@@ -2,10 +2,10 @@
 // (game/hints); the wish solver's queries read the level in play.
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
-#include "game/flow/Features.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/hints/WishSolver.hpp"
 #include "game/puzzle/LevelContainer.hpp"
+#include "game/scene/Features.hpp"
 
 namespace game {
 

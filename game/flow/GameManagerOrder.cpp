@@ -5,9 +5,9 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Saturate.hpp"
 #include "engine/platform/Prefs.hpp"
-#include "game/flow/Features.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/player/UserManager.hpp"
+#include "game/scene/Features.hpp"
 
 namespace game {
 

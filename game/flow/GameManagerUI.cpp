@@ -4,11 +4,11 @@
 #include "engine/tween/Tween.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "game/audio/AudioService.hpp"
-#include "game/flow/Features.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/Loading.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/puzzle/LevelContainer.hpp"
+#include "game/scene/Features.hpp"
 
 namespace game {
 

@@ -9,12 +9,12 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiFactory.hpp"
 #include "game/flow/GameManager.hpp"
-#include "game/flow/GameSceneParts.hpp"
 #include "game/hints/ResourceUse.hpp"
 #include "game/player/CoinEffect.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/popups/MessagePopups.hpp"
 #include "game/popups/UiKit.hpp"
+#include "game/scene/GameSceneParts.hpp"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
-#include "game/flow/Features.hpp"
+#include "game/scene/Features.hpp"
 
 namespace eng {
 class Button;

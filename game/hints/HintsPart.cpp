@@ -11,7 +11,6 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiFactory.hpp"
 #include "game/flow/GameManager.hpp"
-#include "game/flow/GameSceneParts.hpp"
 #include "game/hints/BoosterPopupController.hpp"
 #include "game/hints/Boosters.hpp"
 #include "game/hints/CharacterHintBoard.hpp"
@@ -19,6 +18,7 @@
 #include "game/hints/ResourceUse.hpp"
 #include "game/hints/VisualHint.hpp"
 #include "game/popups/UiKit.hpp"
+#include "game/scene/GameSceneParts.hpp"
 
 namespace game {
 

@@ -12,7 +12,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/Routine.hpp"
 #include "engine/core/World.hpp"
-#include "game/flow/Features.hpp"
+#include "game/scene/Features.hpp"
 
 namespace eng {
 class Button;

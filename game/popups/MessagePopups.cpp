@@ -8,8 +8,8 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiFactory.hpp"
 #include "game/flow/GameManager.hpp"
-#include "game/flow/GameSceneParts.hpp"
 #include "game/popups/UiKit.hpp"
+#include "game/scene/GameSceneParts.hpp"
 
 namespace game {
 

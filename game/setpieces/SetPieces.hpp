@@ -21,7 +21,7 @@
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/TextMesh.hpp"
 #include "engine/tween/Tween.hpp"
-#include "game/flow/Features.hpp"
+#include "game/scene/Features.hpp"
 
 namespace game {
 

@@ -15,9 +15,9 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiFactory.hpp"
 #include "game/flow/GameManager.hpp"
-#include "game/flow/GameSceneParts.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/popups/UiKit.hpp"
+#include "game/scene/GameSceneParts.hpp"
 
 namespace game {
 

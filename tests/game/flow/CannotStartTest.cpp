@@ -1,7 +1,7 @@
 // A game scene without a playable level says so and reports it, so the app can end non-zero.
 #include <fstream>
 
-#include "game/flow/GameScene.hpp"
+#include "game/scene/GameScene.hpp"
 #include "tests/game/flow/FlowFixture.hpp"
 
 using namespace flowtest;

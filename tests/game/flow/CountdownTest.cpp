@@ -5,8 +5,8 @@
 
 #include "engine/core/Transform.hpp"
 #include "engine/ui/Graphic.hpp"
-#include "game/flow/Features.hpp"
 #include "game/puzzle/CharacterController.hpp"
+#include "game/scene/Features.hpp"
 #include "tests/game/flow/FlowFixture.hpp"
 
 using namespace flowtest;

@@ -23,10 +23,10 @@
 #include "game/data/People.hpp"
 #include "game/flow/EndScreens.hpp"
 #include "game/flow/GameManager.hpp"
-#include "game/flow/GameScene.hpp"
 #include "game/flow/LevelNavigationController.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/puzzle/LevelContainer.hpp"
+#include "game/scene/GameScene.hpp"
 #include "support/TempStore.hpp"
 
 namespace flowtest {

@@ -1,6 +1,6 @@
 // The in-scene next-level transition waits for the win screen's hide animation, and never hangs when
 // that animation is killed or the screen is destroyed.
-#include "game/flow/Features.hpp"
+#include "game/scene/Features.hpp"
 #include "tests/game/flow/FlowFixture.hpp"
 
 using namespace flowtest;

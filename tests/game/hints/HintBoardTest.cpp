@@ -6,9 +6,9 @@
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
-#include "game/flow/Features.hpp"
 #include "game/hints/CharacterHintBoard.hpp"
 #include "game/hints/HintBoardController.hpp"
+#include "game/scene/Features.hpp"
 #include "tests/game/flow/FlowFixture.hpp"
 
 namespace flowtest {
@@ -18,7 +18,9 @@ using game::HintBoardController;
 
 class HintBoardTest : public FlowFixture {
  protected:
-  HintBoardController* board() const { return dynamic_cast<HintBoardController*>(gm()->features().hintBoard.Get()); }
+  HintBoardController* board() const {
+    return dynamic_cast<HintBoardController*>(gm()->features().hintBoard.Get());
+  }
   std::string ButtonText() const { return board()->hintBoardCooldownText->text; }
 };
 

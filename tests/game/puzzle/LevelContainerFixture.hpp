@@ -19,7 +19,6 @@
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/TextMesh.hpp"
 #include "game/audio/AudioService.hpp"
-#include "game/flow/Features.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/puzzle/AreaController.hpp"
 #include "game/puzzle/CharacterController.hpp"
@@ -30,6 +29,7 @@
 #include "game/puzzle/LevelContainer.hpp"
 #include "game/puzzle/SeatController.hpp"
 #include "game/puzzle/SpriteOutlineToggle.hpp"
+#include "game/scene/Features.hpp"
 
 namespace game {
 // States of the level controller that play reaches only through a whole level.

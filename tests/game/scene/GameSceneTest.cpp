@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <fstream>
 
+#include "engine/core/Actions.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Graphic.hpp"
-#include "engine/core/Actions.hpp"
 #include "game/GameActions.hpp"
 #include "game/flow/Loading.hpp"
 #include "tests/game/flow/FlowFixture.hpp"

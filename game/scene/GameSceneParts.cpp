@@ -1,5 +1,5 @@
 // The parts of the game scene "Game", in build order. A feature adds its builder here: one line.
-#include "game/flow/GameSceneParts.hpp"
+#include "game/scene/GameSceneParts.hpp"
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/World.hpp"
@@ -14,7 +14,6 @@
 #include "game/flow/CameraScaler.hpp"
 #include "game/flow/Confetti.hpp"
 #include "game/flow/EndScreens.hpp"
-#include "game/flow/Features.hpp"
 #include "game/flow/FirstLevelGuide.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/LevelNavigationController.hpp"
@@ -25,6 +24,7 @@
 #include "game/popups/MessagePopups.hpp"
 #include "game/popups/Popup.hpp"
 #include "game/puzzle/InputManager.hpp"
+#include "game/scene/Features.hpp"
 #include "game/tutorial/Tutorials.hpp"
 
 namespace game {

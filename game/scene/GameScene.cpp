@@ -1,4 +1,4 @@
-#include "game/flow/GameScene.hpp"
+#include "game/scene/GameScene.hpp"
 
 #include <memory>
 #include <vector>
@@ -9,11 +9,11 @@
 #include "engine/core/World.hpp"
 #include "game/data/LevelFile.hpp"
 #include "game/data/People.hpp"
-#include "game/flow/Features.hpp"
 #include "game/flow/GameManager.hpp"
-#include "game/flow/GameSceneParts.hpp"
 #include "game/flow/Hud.hpp"
 #include "game/puzzle/LevelBuilder.hpp"
+#include "game/scene/Features.hpp"
+#include "game/scene/GameSceneParts.hpp"
 #include "game/setpieces/SetPieceBuilder.hpp"
 
 namespace game {
