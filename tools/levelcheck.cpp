@@ -18,9 +18,9 @@
 
 #include "engine/core/Content.hpp"
 #include "engine/core/Log.hpp"
-#include "game/data/LevelCheck.hpp"
 #include "game/data/LevelFile.hpp"
 #include "game/data/People.hpp"
+#include "game/solver/LevelCheck.hpp"
 #include "game/solver/LevelSolver.hpp"
 #include "game/solver/LevelTools.hpp"
 

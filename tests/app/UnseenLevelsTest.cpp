@@ -16,9 +16,9 @@
 
 #include "app/unseen/RandomLevels.hpp"
 #include "engine/core/Content.hpp"
-#include "game/data/LevelCheck.hpp"
 #include "game/data/LevelFile.hpp"
 #include "game/data/People.hpp"
+#include "game/solver/LevelCheck.hpp"
 #include "support/RunGame.hpp"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/core/Math.hpp"
-#include "game/data/LevelCheck.hpp"
 #include "game/data/LevelFile.hpp"
+#include "game/solver/LevelCheck.hpp"
 
 namespace unseen {
 

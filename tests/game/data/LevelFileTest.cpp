@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/core/Content.hpp"
-#include "game/data/LevelCheck.hpp"
 #include "game/data/LevelFile.hpp"
 #include "game/data/People.hpp"
+#include "game/solver/LevelCheck.hpp"
 #include "tests/support/TestPeople.hpp"
 
 namespace {

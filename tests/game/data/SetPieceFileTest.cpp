@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "game/data/LevelCheck.hpp"
 #include "game/data/LevelFile.hpp"
 #include "game/data/People.hpp"
+#include "game/solver/LevelCheck.hpp"
 #include "tests/support/TestPeople.hpp"
 
 namespace {

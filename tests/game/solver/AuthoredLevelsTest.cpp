@@ -8,9 +8,9 @@
 #include <string>
 
 #include "engine/core/Content.hpp"
-#include "game/data/LevelCheck.hpp"
 #include "game/data/LevelFile.hpp"
 #include "game/data/People.hpp"
+#include "game/solver/LevelCheck.hpp"
 #include "game/solver/LevelSolver.hpp"
 #include "game/solver/LevelTools.hpp"
 

@@ -1,4 +1,4 @@
-#include "game/data/LevelCheck.hpp"
+#include "game/solver/LevelCheck.hpp"
 
 #include <algorithm>
 #include <cmath>
