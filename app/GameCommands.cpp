@@ -14,7 +14,6 @@
 #include "engine/ui/Graphic.hpp"
 #include "game/ads/DailyRewardAdManager.hpp"
 #include "game/audio/AudioService.hpp"
-#include "game/audio/Settings.hpp"
 #include "game/flow/EndScreens.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/LevelNavigationController.hpp"
@@ -40,6 +39,7 @@
 #include "game/puzzle/SpriteOutlineToggle.hpp"
 #include "game/setpieces/SetPieceBuilder.hpp"
 #include "game/setpieces/SetPieces.hpp"
+#include "game/settings/Settings.hpp"
 #include "game/tutorial/Tutorials.hpp"
 
 namespace app {

@@ -10,7 +10,6 @@
 #include "game/ads/AdServices.hpp"
 #include "game/ads/DailyRewardAdManager.hpp"
 #include "game/audio/AudioService.hpp"
-#include "game/audio/Settings.hpp"
 #include "game/flow/CameraScaler.hpp"
 #include "game/flow/Confetti.hpp"
 #include "game/flow/EndScreens.hpp"
@@ -25,6 +24,7 @@
 #include "game/popups/Popup.hpp"
 #include "game/puzzle/InputManager.hpp"
 #include "game/scene/Features.hpp"
+#include "game/settings/Settings.hpp"
 #include "game/tutorial/Tutorials.hpp"
 
 namespace game {

@@ -3,7 +3,7 @@
 #include "engine/platform/Haptics.hpp"
 #include "engine/ui/Button.hpp"
 #include "game/audio/AudioService.hpp"
-#include "game/audio/Settings.hpp"
+#include "game/settings/Settings.hpp"
 #include "tests/game/flow/FlowFixture.hpp"
 
 using namespace flowtest;

@@ -1,4 +1,4 @@
-#include "game/audio/Settings.hpp"
+#include "game/settings/Settings.hpp"
 
 #include "engine/core/Log.hpp"
 #include "engine/tween/Tween.hpp"
