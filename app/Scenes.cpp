@@ -1,6 +1,6 @@
 #include "app/DemoScene.hpp"
 #include "app/Host.hpp"
-#include "game/GameActions.hpp"
+#include "game/scene/GameActions.hpp"
 #include "game/scene/GameScene.hpp"
 
 namespace app {

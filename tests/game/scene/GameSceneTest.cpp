@@ -7,8 +7,8 @@
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Graphic.hpp"
-#include "game/GameActions.hpp"
 #include "game/flow/Loading.hpp"
+#include "game/scene/GameActions.hpp"
 #include "tests/game/flow/FlowFixture.hpp"
 
 using namespace flowtest;

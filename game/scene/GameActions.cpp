@@ -1,4 +1,4 @@
-#include "game/GameActions.hpp"
+#include "game/scene/GameActions.hpp"
 
 #include "engine/core/Actions.hpp"
 #include "game/flow/GameManager.hpp"
