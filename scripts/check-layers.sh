@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# The layers keep their order: engine/ includes nothing from game/ or app/, game/ nothing from app/.
+# The layers keep their order: engine/ includes nothing from game/ or app/, game/ nothing from app/, and
+# inside game/ a folder includes only folders below it in this order (lowest first):
+#
+#   data < solver < puzzle < player < audio < popups < features < flow < scene
+#   features: hints, ads, setpieces, tutorial, settings (side by side: no feature includes another)
+#
+# What a lower folder must tell a higher one, it raises as an event; the higher one subscribes.
 # Prints every offending include with its file and line; exit code 1 when there is one.
+# Usage: check-layers.sh [ROOT]   (ROOT defaults to the repository this script lives in)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "${1:-$(dirname "$0")/..}"
 
 status=0
 check() {  # folder, pattern of forbidden include roots, what it may not include
@@ -17,5 +24,100 @@ check() {  # folder, pattern of forbidden include roots, what it may not include
 }
 check engine 'game|app' "game/ or app/ headers"
 check game 'app' "app/ headers"
-[ $status -eq 0 ] && echo "layering: engine/ includes nothing above it; game/ nothing from app/"
+
+# The rank of each game/ folder; folders of one rank are features and may not include each other.
+# Files directly in game/ belong to the scene's rank. A new folder must be given its rank here.
+ranks='data 1
+solver 2
+puzzle 3
+player 4
+audio 5
+popups 6
+hints 7
+ads 7
+setpieces 7
+tutorial 7
+settings 7
+flow 8
+scene 9
+. 9'
+
+# Includes that still run the wrong way, each "file: included header". Each is on its way out; add none.
+pending='game/ads/AdFlowManager.cpp: game/flow/GameManager.hpp
+game/ads/AdServices.cpp: game/scene/Features.hpp
+game/ads/AdServices.cpp: game/scene/GameSceneParts.hpp
+game/ads/DailyRewardAdManager.cpp: game/flow/GameManager.hpp
+game/ads/DailyRewardAdManager.cpp: game/flow/Hud.hpp
+game/ads/DailyRewardAdManager.cpp: game/scene/GameSceneParts.hpp
+game/flow/EndScreens.cpp: game/scene/GameSceneParts.hpp
+game/flow/EndScreens.hpp: game/scene/Features.hpp
+game/flow/FirstLevelGuide.cpp: game/scene/GameSceneParts.hpp
+game/flow/FirstLevelGuide.hpp: game/scene/Features.hpp
+game/flow/GameManager.cpp: game/scene/Features.hpp
+game/flow/GameManagerHints.cpp: game/scene/Features.hpp
+game/flow/GameManagerLevelPlay.cpp: game/scene/Features.hpp
+game/flow/GameManagerOrder.cpp: game/scene/Features.hpp
+game/flow/GameManagerUI.cpp: game/scene/Features.hpp
+game/hints/BoosterPopupController.cpp: game/flow/GameManager.hpp
+game/hints/BoosterPopupController.cpp: game/scene/GameSceneParts.hpp
+game/hints/Boosters.cpp: game/ads/AdmobAdsScript.hpp
+game/hints/Boosters.cpp: game/flow/GameManager.hpp
+game/hints/Boosters.hpp: game/scene/Features.hpp
+game/hints/HintBoardController.cpp: game/ads/AdmobAdsScript.hpp
+game/hints/HintBoardController.cpp: game/flow/GameManager.hpp
+game/hints/HintBoardController.hpp: game/scene/Features.hpp
+game/hints/HintsPart.cpp: game/flow/GameManager.hpp
+game/hints/HintsPart.cpp: game/scene/GameSceneParts.hpp
+game/hints/VisualHint.cpp: game/flow/GameManager.hpp
+game/hints/VisualHint.hpp: game/scene/Features.hpp
+game/player/CoinFlight.cpp: game/audio/AudioService.hpp
+game/player/CoinFlight.cpp: game/flow/GameManager.hpp
+game/player/UserManager.cpp: game/flow/GameManager.hpp
+game/popups/MessagePopups.cpp: game/flow/GameManager.hpp
+game/popups/MessagePopups.cpp: game/scene/GameSceneParts.hpp
+game/popups/MessagePopups.hpp: game/scene/Features.hpp
+game/puzzle/InputManager.cpp: game/audio/AudioService.hpp
+game/puzzle/InputManager.cpp: game/flow/GameManager.hpp
+game/puzzle/LevelContainer.cpp: game/audio/AudioService.hpp
+game/puzzle/LevelContainer.cpp: game/flow/GameManager.hpp
+game/setpieces/SetPieces.hpp: game/scene/Features.hpp
+game/settings/Settings.cpp: game/scene/GameSceneParts.hpp
+game/settings/Settings.hpp: game/scene/Features.hpp
+game/solver/LevelCheck.cpp: game/puzzle/WishRules.hpp
+game/solver/LevelSolver.hpp: game/puzzle/WishRules.hpp
+game/tutorial/Tutorials.cpp: game/flow/GameManager.hpp
+game/tutorial/Tutorials.cpp: game/scene/GameSceneParts.hpp'
+
+game_hits=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"game/' game --include='*.cpp' \
+              --include='*.hpp' --include='*.h' --include='*.c' || true)
+bad=$(awk -v ranks="$ranks" -v pending="$pending" '
+  BEGIN {
+    n = split(ranks, lines, "\n")
+    for (i = 1; i <= n; i++) { split(lines[i], f, " "); rank[f[1]] = f[2] }
+    n = split(pending, lines, "\n")
+    for (i = 1; i <= n; i++) if (lines[i] != "") allowed[lines[i]] = 1
+  }
+  function folder(path,   parts, k) {  # game/X/... -> X, game/File -> .
+    k = split(path, parts, "/")
+    return k > 2 ? parts[2] : "."
+  }
+  {
+    file = $0; sub(/:.*/, "", file)
+    inc = $0; sub(/^[^"]*"/, "", inc); sub(/".*/, "", inc)
+    from = folder(file); to = folder(inc)
+    if (from == to) next
+    if (!(from in rank)) { print $0 "   (game/" from "/ has no rank in scripts/check-layers.sh)"; next }
+    if (!(to in rank)) { print $0 "   (game/" to "/ has no rank in scripts/check-layers.sh)"; next }
+    if (rank[to] < rank[from]) next
+    if ((file ": " inc) in allowed) next
+    why = rank[to] == rank[from] ? "two features include each other" : "runs up: " from " is below " to
+    print $0 "   (" why ")"
+  }' <<<"$game_hits")
+if [ -n "$bad" ]; then
+  echo "layering: inside game/ a folder includes only folders below it" \
+       "(data < solver < puzzle < player < audio < popups < features < flow < scene):" >&2
+  echo "$bad" >&2
+  status=1
+fi
+[ $status -eq 0 ] && echo "layering: engine/ includes nothing above it; game/ nothing from app/; game/ folders in order"
 exit $status
