@@ -16,6 +16,7 @@
 #include "game/audio/AudioService.hpp"
 #include "game/flow/EndScreens.hpp"
 #include "game/flow/GameManager.hpp"
+#include "game/flow/Hud.hpp"
 #include "game/flow/LevelNavigationController.hpp"
 #include "game/flow/Loading.hpp"
 #include "game/hints/BoosterPopupController.hpp"
@@ -262,10 +263,11 @@ void GameState(eng::World& world, nlohmann::json& s, EventLog& events) {
   s["music"] =
       bgm && bgm->clip && bgm->isPlaying() ? nlohmann::json(bgm->clip->name()) : nlohmann::json(nullptr);
   s["loading"] = gm && gm->loading && gm->loading->IsShown();
-  s["hud"] = gm && gm->hud && gm->hud->activeInHierarchy();
-  s["timerText"] = gm && gm->textTime && gm->textTime->gameObject().activeInHierarchy()
-                       ? nlohmann::json(gm->textTime->text)
-                       : nlohmann::json(nullptr);
+  game::Hud* hud = gm ? gm->hud.Get() : nullptr;
+  s["hud"] = hud && hud->IsShown();
+  eng::Text* timer = hud ? hud->TimerText() : nullptr;
+  s["timerText"] =
+      timer && timer->gameObject().activeInHierarchy() ? nlohmann::json(timer->text) : nlohmann::json(nullptr);
 
   nlohmann::json characters = nlohmann::json::array(), seats = nlohmann::json::array(),
                  areas = nlohmann::json::array();

@@ -7,7 +7,7 @@
 #include "engine/platform/Analytics.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/tween/Tween.hpp"
-#include "engine/ui/Graphic.hpp"
+#include "game/flow/Hud.hpp"
 #include "game/flow/Loading.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/puzzle/LevelContainer.hpp"
@@ -58,7 +58,7 @@ void GameManager::Start() {
   UpdateBoosterUI();
   UpdateCoinDisplay();
 
-  if (eng::GameObject* freeze = freezeTimeEffect.Get()) freeze->SetActive(false);
+  if (Hud* h = hud.Get()) h->ShowFreezeEffect(false);
 
   int previousLevel = eng::SaturatingAdd(level, -1);  // a stored level may be any int
   ShowLoading(true);
@@ -78,66 +78,42 @@ void GameManager::Start() {
       this)
       .SetUpdate(true);
 
-  if (eng::Text* t = textTime.Get()) _defaultTimeColor = t->color;
+  if (Hud* h = hud.Get()) h->CaptureTimerColour();
 }
 
-void GameManager::OnDestroy() {
-  appOpenClosedSubscription_.Reset();
-  StopWarningPulse();
-}
+void GameManager::OnDestroy() { appOpenClosedSubscription_.Reset(); }
 
 // ---- calls into later features
 
-void GameManager::UpdateBoosterUI() {
-  if (BoosterPanel* p = features_->boosterPanel.Get()) p->UpdateBoosterUI();
-}
-
+void GameManager::UpdateBoosterUI() { Forward(features_->boosterPanel, &BoosterPanel::UpdateBoosterUI); }
 void GameManager::ClearHintBoosterEffects() {
-  if (HintBooster* h = features_->hintBooster.Get()) h->ClearHintBoosterEffects();
+  Forward(features_->hintBooster, &HintBooster::ClearHintBoosterEffects);
 }
-
 void GameManager::OnCharacterTapped(CharacterController* character) {
-  if (HintBooster* h = features_->hintBooster.Get()) h->OnCharacterTapped(character);
+  Forward(features_->hintBooster, &HintBooster::OnCharacterTapped, character);
 }
-
 void GameManager::OnCharacterDragCancelled(CharacterController* character) {
-  if (HintBooster* h = features_->hintBooster.Get()) h->OnCharacterDragCancelled(character);
+  Forward(features_->hintBooster, &HintBooster::OnCharacterDragCancelled, character);
 }
-
 void GameManager::OnTapOutside() {
-  if (HintBooster* h = features_->hintBooster.Get()) {
-    if (!h->OnTapOutside()) return;
-  }
+  if (HintBooster* h = features_->hintBooster.Get(); h && !h->OnTapOutside()) return;
   if (LevelContainer* level = CurrentLevelContainer.Get()) level->OnTapOutside();
 }
-
-void GameManager::UpdateHintBoardUI() {
-  if (HintBoard* b = features_->hintBoard.Get()) b->UpdateHintBoardUI();
-}
-
-void GameManager::LoadHintBoardState() {
-  if (HintBoard* b = features_->hintBoard.Get()) b->LoadHintBoardState();
-}
-
+void GameManager::UpdateHintBoardUI() { Forward(features_->hintBoard, &HintBoard::UpdateHintBoardUI); }
+void GameManager::LoadHintBoardState() { Forward(features_->hintBoard, &HintBoard::LoadHintBoardState); }
 void GameManager::InitializeFirstLevelTutorial() {
-  if (FirstLevelHint* h = features_->firstLevelHint.Get()) h->InitializeFirstLevelTutorial();
+  Forward(features_->firstLevelHint, &FirstLevelHint::InitializeFirstLevelTutorial);
 }
-
 void GameManager::HandleFirstLevelTutorial() {
-  if (FirstLevelHint* h = features_->firstLevelHint.Get()) h->HandleFirstLevelTutorial();
+  Forward(features_->firstLevelHint, &FirstLevelHint::HandleFirstLevelTutorial);
 }
-
 void GameManager::CancelTutorialSequence() {
-  if (FirstLevelHint* h = features_->firstLevelHint.Get()) h->CancelTutorialSequence();
+  Forward(features_->firstLevelHint, &FirstLevelHint::CancelTutorialSequence);
 }
-
 void GameManager::CleanupTutorialEvents() {
-  if (FirstLevelHint* h = features_->firstLevelHint.Get()) h->CleanupTutorialEvents();
+  Forward(features_->firstLevelHint, &FirstLevelHint::CleanupTutorialEvents);
 }
-
-void GameManager::HideTutorial() {
-  if (FirstLevelHint* h = features_->firstLevelHint.Get()) h->HideTutorial();
-}
+void GameManager::HideTutorial() { Forward(features_->firstLevelHint, &FirstLevelHint::HideTutorial); }
 
 void GameManager::ShowErrorPopup(const std::string& title, const std::string& message) {
   if (ErrorPopups* p = features_->errorPopups.Get())
@@ -145,24 +121,13 @@ void GameManager::ShowErrorPopup(const std::string& title, const std::string& me
   else
     eng::Log::Warning("No error popup in this scene: " + title + ": " + message);
 }
-
-void GameManager::CloseErrorPopup() {
-  if (ErrorPopups* p = features_->errorPopups.Get()) p->CloseErrorPopup();
-}
-
-void GameManager::OnErrorPopupClosed() {
-  if (ErrorPopups* p = features_->errorPopups.Get()) p->OnErrorPopupClosed();
-}
+void GameManager::CloseErrorPopup() { Forward(features_->errorPopups, &ErrorPopups::CloseErrorPopup); }
+void GameManager::OnErrorPopupClosed() { Forward(features_->errorPopups, &ErrorPopups::OnErrorPopupClosed); }
 
 void GameManager::OnUserTouch() {
   hasUserTouchedScreen_ = true;
   lastTouchTime_ = static_cast<float>(world().time().time);
   if (FirstLevelHint* h = features_->firstLevelHint.Get()) h->OnUserTouch();
-}
-
-void GameManager::ResetUserTouch() {
-  hasUserTouchedScreen_ = false;
-  lastTouchTime_ = static_cast<float>(world().time().time);
 }
 
 }  // namespace game

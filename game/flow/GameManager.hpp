@@ -1,24 +1,17 @@
 #pragma once
-// The single controller of the game scene: the level in play, its countdown, the in-level HUD, winning
-// and losing, the order in which layouts are played and the scene's start-up. One per "Game" scene.
-// Main thread only; nothing throws to a caller.
+// The single controller of the game scene: the level in play, its countdown, winning and losing, the
+// order in which layouts are played and the scene's start-up. One per "Game" scene. Main thread only;
+// nothing throws to a caller.
 //
-// How a feature plugs in (the one rule; see "Adding a feature" in README.md):
-// - The operations the game names on GameManager stay here, because other parts of the game call them by
-//   that name, but as forwarders of a line or two. What a feature holds and does lives in its own
-//   component in its subsystem folder (game/hints, game/ads, game/popups, game/tutorial, game/setpieces,
-//   the screens in game/flow).
-// - The controller reaches a feature only through its link in FeatureLinks (game/scene/Features.hpp),
-//   filled by the feature's part builder when the scene is built (game/scene/GameSceneParts.cpp). An empty
-//   link means the step is skipped. Until a feature exists the scene builds a small stand-in component in
-//   its place: never a branch in the controller.
-// - Every flag has one owner. Others read it through an accessor and change it only through the owner's
-//   operations (StartCountdown, MarkLevelComplete, StartTimeFreeze, PauseTimer, OnUserTouch, ...); no
-//   other subsystem writes a field of this class.
-// - Keep this header narrow: a feature's fields go into its own component, its link into Features.hpp.
+// How a feature plugs in (see "Adding a feature" in README.md): the operations the game names on
+// GameManager stay here as one-line forwarders; what a feature holds and does lives in its own component,
+// reached through its link in FeatureLinks (game/scene/Features.hpp), filled by its part builder. An empty
+// link skips the step. The HUD's widgets and effects are the `Hud` component's (Hud.hpp). Every flag has one
+// owner: others read it through an accessor and change it only through the owner's operations.
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.hpp"
@@ -29,14 +22,11 @@
 #include "engine/core/World.hpp"
 #include "game/data/Enums.hpp"
 
-namespace eng {
-class Text;
-}
-
 namespace game {
 
 class AudioService;
 class CharacterController;
+class Hud;
 class LevelContainer;
 class SeatController;
 struct Requirement;
@@ -75,16 +65,8 @@ class GameManager : public eng::Component {
   // Everything that plugs in (see the rule above). Filled by the part builders.
   FeatureLinks& features() { return *features_; }
 
-  // ---- HUD
-  eng::Ref<eng::Text> textLevel;
-  eng::Ref<eng::GameObject> warningEffect;
-  eng::Ref<eng::GameObject> freezeTimeEffect;
-  eng::Ref<eng::Text> textCoin;
-  eng::Ref<eng::GameObject> frameCoin;  // hidden on level 1
-  eng::Ref<eng::Text> textTime;         // its parent object is the timer group
-  eng::Ref<Loading> loading;
-  eng::Ref<eng::GameObject> timeRotator;  // the clock hand
-  eng::Ref<eng::GameObject> hud;
+  eng::Ref<Hud> hud;                   // the in-level HUD: level label, coin counter, timer and effects
+  eng::Ref<Loading> loading;           // the loading overlay
   eng::Ref<eng::GameObject> uiCanvas;  // the popups' canvas: popups are created under it
 
   static eng::OwnedEvent<GameManager, int> OnLevelStarted;  // the player's level number, at scene start
@@ -105,7 +87,6 @@ class GameManager : public eng::Component {
   static constexpr float START_DELAY = 1.5f;          // real seconds from scene start to StartLevel
   static constexpr float FAIL_SCREEN_DELAY = 1.f;     // real seconds from time out to the fail screen
   static constexpr float CONTINUE_EXTRA_TIME = 30.f;  // seconds added by a continue
-  static constexpr float WARNING_TIME = 15.f;         // seconds left at which the warning starts
   static constexpr float HIDE_WAIT_LIMIT = 3.f;       // real seconds a transition waits for a screen
   static constexpr const char* GAME_SCENE = "Game";
 
@@ -128,8 +109,6 @@ class GameManager : public eng::Component {
   void ResumeTimer() { isTimerPaused_ = false; }
   void AddTime(float seconds);
   void UpdateTimer(float t);
-  // "m:ss": whole minutes unpadded, the seconds' remainder truncated, two digits.
-  static std::string FormatTime(float t);
   void GameClear();
   void GameFailed();
   void ShowFailureFeedback();
@@ -178,8 +157,6 @@ class GameManager : public eng::Component {
   void HideTutorial();
   // hasUserTouchedScreen and lastTouchTime, as the touch input does at every finger-down.
   void OnUserTouch();
-  // The guided hint's reset: no touch yet, lastTouchTime = now.
-  void ResetUserTouch();
 
   // ---- the time booster's freeze of the countdown: restarts at `seconds`, shows the frost, ends the
   // low-time warning and refreshes the booster buttons.
@@ -237,20 +214,17 @@ class GameManager : public eng::Component {
                                                      const CharacterController* character,
                                                      const SeatController* seat) const;
 
-  // The HUD's warning red.
-  static constexpr eng::Color WARNING_RED{0.83f, 0.33f, 0.33f, 1.f};
-
  private:
   friend class GameManagerTestAccess;  // tests set up states no play reaches directly
-  eng::Routine StartUpRoutine();
-  eng::Routine WarningPulse();
-  eng::Routine FailAfterDelay();
   eng::Routine NextLevelRoutine();
-  void StopWarningPulse();
-  void RestoreTimerLook();
   void ChooseNextLayout();
   void HideScreens();
   static std::string JoinLevels(const std::vector<int>& levels, const char* separator);
+  // Runs `op` on the feature behind `link`; nothing while the link is empty.
+  template <class F, class... P, class... A>
+  static void Forward(const eng::Ref<F>& link, void (F::*op)(P...), A&&... args) {
+    if (F* f = link.Get()) (f->*op)(std::forward<A>(args)...);
+  }
 
   std::unique_ptr<FeatureLinks> features_;
   bool isLevelComplete_ = false;
@@ -260,11 +234,6 @@ class GameManager : public eng::Component {
   bool isTimerPaused_ = false;
   bool hasUserTouchedScreen_ = false;
   float lastTouchTime_ = 0;
-
-  eng::RoutineHandle _timerAnimHandle;
-  eng::Color _defaultTimeColor = eng::Color::White();
-  eng::Vec3 _defaultTimeScale{1, 1, 1};
-  bool _timerIsRed = false;
   eng::Subscription appOpenClosedSubscription_;
 };
 

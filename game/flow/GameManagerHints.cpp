@@ -1,8 +1,7 @@
 // GameManager: the hints and boosters. Each operation forwards to the feature's own component
 // (game/hints); the wish solver's queries read the level in play.
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
 #include "game/flow/GameManager.hpp"
+#include "game/flow/Hud.hpp"
 #include "game/hints/WishSolver.hpp"
 #include "game/puzzle/LevelContainer.hpp"
 #include "game/scene/Features.hpp"
@@ -14,7 +13,7 @@ namespace game {
 void GameManager::StartTimeFreeze(float seconds) {
   isTimeFrozen_ = true;
   timeFreezeRemaining_ = seconds;
-  if (eng::GameObject* freeze = freezeTimeEffect.Get()) freeze->SetActive(true);
+  if (Hud* h = hud.Get()) h->ShowFreezeEffect(true);
   StopWarningEffects();
   UpdateBoosterUI();
 }
@@ -25,71 +24,51 @@ bool GameManager::IsHintBoosterActive() const {
   HintBooster* h = features_->hintBooster.Get();
   return h && h->IsHintBoosterActive();
 }
-
 void GameManager::OnTimeBoosterClicked() {
-  if (BoosterPanel* p = features_->boosterPanel.Get()) p->OnTimeBoosterClicked();
+  Forward(features_->boosterPanel, &BoosterPanel::OnTimeBoosterClicked);
 }
 void GameManager::OnHintBoosterClicked() {
-  if (HintBooster* h = features_->hintBooster.Get()) h->OnHintBoosterClicked();
+  Forward(features_->hintBooster, &HintBooster::OnHintBoosterClicked);
 }
-void GameManager::ShowVisualHint() {
-  if (HintBooster* h = features_->hintBooster.Get()) h->ShowVisualHint();
-}
+void GameManager::ShowVisualHint() { Forward(features_->hintBooster, &HintBooster::ShowVisualHint); }
 void GameManager::ClearHintIndicators() {
-  if (HintBooster* h = features_->hintBooster.Get()) h->ClearHintIndicators();
+  Forward(features_->hintBooster, &HintBooster::ClearHintIndicators);
 }
-void GameManager::ClearRedHighlights() {
-  if (HintBooster* h = features_->hintBooster.Get()) h->ClearRedHighlights();
+void GameManager::ClearRedHighlights() { Forward(features_->hintBooster, &HintBooster::ClearRedHighlights); }
+void GameManager::OfferBooster(ResourceType b) {
+  Forward(features_->boosterPanel, &BoosterPanel::OfferBooster, b);
 }
-void GameManager::OfferBooster(ResourceType booster) {
-  if (BoosterPanel* p = features_->boosterPanel.Get()) p->OfferBooster(booster);
-}
-void GameManager::OnUseCoin1() {
-  if (BoosterPanel* p = features_->boosterPanel.Get()) p->OnUseCoin1();
-}
-void GameManager::OnUseCoin2() {
-  if (BoosterPanel* p = features_->boosterPanel.Get()) p->OnUseCoin2();
-}
-void GameManager::OnUseAlternative1() {
-  if (BoosterPanel* p = features_->boosterPanel.Get()) p->OnUseAlternative1();
-}
-void GameManager::OnUseAlternative2() {
-  if (BoosterPanel* p = features_->boosterPanel.Get()) p->OnUseAlternative2();
-}
-void GameManager::ShowAdFailedPopup(const std::string& boosterType) {
-  if (BoosterPanel* p = features_->boosterPanel.Get()) p->ShowAdFailedPopup(boosterType);
+void GameManager::OnUseCoin1() { Forward(features_->boosterPanel, &BoosterPanel::OnUseCoin1); }
+void GameManager::OnUseCoin2() { Forward(features_->boosterPanel, &BoosterPanel::OnUseCoin2); }
+void GameManager::OnUseAlternative1() { Forward(features_->boosterPanel, &BoosterPanel::OnUseAlternative1); }
+void GameManager::OnUseAlternative2() { Forward(features_->boosterPanel, &BoosterPanel::OnUseAlternative2); }
+void GameManager::ShowAdFailedPopup(const std::string& booster) {
+  Forward(features_->boosterPanel, &BoosterPanel::ShowAdFailedPopup, booster);
 }
 void GameManager::CreateResourceEffectAtPosition(ResourceType type, int count, eng::Vec2 position) {
-  if (BoosterPanel* p = features_->boosterPanel.Get())
-    p->CreateResourceEffectAtPosition(type, count, position);
+  Forward(features_->boosterPanel, &BoosterPanel::CreateResourceEffectAtPosition, type, count, position);
 }
 
 // ---- hint board
 
-void GameManager::OnHintBoardClicked() {
-  if (HintBoard* b = features_->hintBoard.Get()) b->OnHintBoardClicked();
-}
+void GameManager::OnHintBoardClicked() { Forward(features_->hintBoard, &HintBoard::OnHintBoardClicked); }
 float GameManager::GetHintBoardCooldownRemaining() {
   HintBoard* b = features_->hintBoard.Get();
   return b ? b->GetHintBoardCooldownRemaining() : 0.f;
 }
 void GameManager::StartHintBoardCooldown() {
-  if (HintBoard* b = features_->hintBoard.Get()) b->StartHintBoardCooldown();
+  Forward(features_->hintBoard, &HintBoard::StartHintBoardCooldown);
 }
-void GameManager::ShowHintBoard() {
-  if (HintBoard* b = features_->hintBoard.Get()) b->ShowHintBoard();
-}
+void GameManager::ShowHintBoard() { Forward(features_->hintBoard, &HintBoard::ShowHintBoard); }
 void GameManager::HideCharacterHintBoard() {
-  if (HintBoard* b = features_->hintBoard.Get()) b->HideCharacterHintBoard();
+  Forward(features_->hintBoard, &HintBoard::HideCharacterHintBoard);
 }
 void GameManager::ResetHintState() {
   ClearHintIndicators();
   HideCharacterHintBoard();
 }
 void GameManager::HideHint() { HideCharacterHintBoard(); }
-void GameManager::StopAdsIconAnimation() {
-  if (HintBoard* b = features_->hintBoard.Get()) b->StopAdsIconAnimation();
-}
+void GameManager::StopAdsIconAnimation() { Forward(features_->hintBoard, &HintBoard::StopAdsIconAnimation); }
 
 // ---- wish solver
 

@@ -1,8 +1,6 @@
 // GameManager: starting a level, the countdown and its display, winning, losing and continuing.
-#include <cmath>
 #include <exception>
-#include <iomanip>
-#include <sstream>
+#include <limits>
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Transform.hpp"
@@ -13,6 +11,7 @@
 #include "engine/ui/Graphic.hpp"
 #include "game/audio/AudioService.hpp"
 #include "game/flow/GameManager.hpp"
+#include "game/flow/Hud.hpp"
 #include "game/flow/Loading.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/puzzle/InputManager.hpp"
@@ -110,13 +109,14 @@ void GameManager::Update() {
   if (isLevelComplete_ || !isLevelStart_) return;
 
   float dt = world().time().deltaTime;
+  Hud* h = hud.Get();
   if (isTimeFrozen_) {
     timeFreezeRemaining_ -= dt;
-    if (eng::GameObject* freeze = freezeTimeEffect.Get()) freeze->SetActive(true);
+    if (h) h->ShowFreezeEffect(true);
     if (timeFreezeRemaining_ <= 0) {
       isTimeFrozen_ = false;
       timeFreezeRemaining_ = 0;
-      if (eng::GameObject* freeze = freezeTimeEffect.Get()) freeze->SetActive(false);
+      if (h) h->ShowFreezeEffect(false);
       UpdateBoosterUI();
       UpdateTimer(timeLeft);
     }
@@ -126,7 +126,7 @@ void GameManager::Update() {
 
   timeLeft -= dt;
   UpdateTimer(timeLeft);
-  if (eng::GameObject* freeze = freezeTimeEffect.Get()) freeze->SetActive(false);
+  if ((h = hud.Get())) h->ShowFreezeEffect(false);
 
   if (timeLeft <= 0 && !isLevelComplete_) {
     isLevelComplete_ = true;
@@ -137,82 +137,11 @@ void GameManager::Update() {
   }
 }
 
-std::string GameManager::FormatTime(float t) {
-  int minutes = static_cast<int>(t / 60.f);
-  int seconds = static_cast<int>(std::fmod(t, 60.f));
-  std::ostringstream out;
-  out << minutes << ':' << std::setw(2) << std::setfill('0') << seconds;
-  return out.str();
-}
-
 void GameManager::UpdateTimer(float t) {
-  eng::Text* text = textTime.Get();
-  if (!text) {
+  if (Hud* h = hud.Get())
+    h->ShowTime(t, isTimeFrozen_);
+  else
     eng::Log::Warning("Timer text reference is missing");
-    return;
-  }
-  eng::Transform* groupTransform = text->transform().parent();
-  eng::GameObject* group = groupTransform ? &groupTransform->gameObject() : nullptr;
-  if (std::isinf(t) && t > 0) {
-    if (group) group->SetActive(false);
-    return;
-  }
-  if (group) group->SetActive(true);
-
-  if (t <= 0) {
-    text->text = "Time's up!";
-    text->color = WARNING_RED;
-    text->transform().SetLocalScale(_defaultTimeScale);
-    StopWarningPulse();
-    return;
-  }
-
-  text->text = FormatTime(t);
-
-  if (t <= WARNING_TIME) {
-    if (eng::GameObject* warning = warningEffect.Get()) warning->SetActive(true);
-    if (!_timerIsRed) {
-      text->color = WARNING_RED;
-      _timerIsRed = true;
-      _defaultTimeScale = text->transform().localScale();
-      if (!world().routines().IsRunning(_timerAnimHandle)) _timerAnimHandle = StartRoutine(WarningPulse());
-    }
-  } else {
-    if (eng::GameObject* warning = warningEffect.Get()) warning->SetActive(false);
-    RestoreTimerLook();
-    StopWarningPulse();
-  }
-
-  if (!isTimeFrozen_) {
-    if (eng::GameObject* hand = timeRotator.Get()) {
-      eng::Transform& tr = hand->transform();
-      tr.SetLocalRotation(tr.localRotation() - 60.f * world().time().deltaTime);
-    }
-  }
-}
-
-void GameManager::RestoreTimerLook() {
-  if (!_timerIsRed) return;
-  if (eng::Text* text = textTime.Get()) {
-    text->color = _defaultTimeColor;
-    text->transform().SetLocalScale(_defaultTimeScale);
-  }
-  _timerIsRed = false;
-}
-
-eng::Routine GameManager::WarningPulse() {
-  for (;;) {
-    PlaySfx(AudioService::SFXKeys::ClockTick);
-    if (eng::Text* text = textTime.Get()) text->transform().SetLocalScale(_defaultTimeScale * 1.2f);
-    co_await eng::WaitSeconds{0.15f};
-    if (eng::Text* text = textTime.Get()) text->transform().SetLocalScale(_defaultTimeScale);
-    co_await eng::WaitSeconds{0.85f};
-  }
-}
-
-void GameManager::StopWarningPulse() {
-  if (_timerAnimHandle) StopRoutine(_timerAnimHandle);
-  _timerAnimHandle = {};
 }
 
 void GameManager::GameClear() {
@@ -244,13 +173,7 @@ void GameManager::ContinueGameAfterAd() {
   isLevelComplete_ = false;
   timeLeft += CONTINUE_EXTRA_TIME;
   UpdateTimer(timeLeft);
-  if (eng::GameObject* warning = warningEffect.Get()) warning->SetActive(false);
-  if (eng::Text* text = textTime.Get()) {
-    text->color = _defaultTimeColor;
-    text->transform().SetLocalScale(_defaultTimeScale);
-    _timerIsRed = false;
-    StopWarningPulse();
-  }
+  if (Hud* h = hud.Get()) h->ResetTimerLook();
   UserManager* user = UserManager::Instance.Get();
   if (user && user->BgmOn()) {
     if (AudioService* audio = AudioService::Instance.Get()) audio->PlayMusic(true);

@@ -1,10 +1,8 @@
 // GameManager: the in-level HUD, the coin counter, the settings button and the loading overlay calls.
 #include "engine/core/Log.hpp"
-#include "engine/core/Transform.hpp"
-#include "engine/tween/Tween.hpp"
-#include "engine/ui/Graphic.hpp"
 #include "game/audio/AudioService.hpp"
 #include "game/flow/GameManager.hpp"
+#include "game/flow/Hud.hpp"
 #include "game/flow/Loading.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/puzzle/LevelContainer.hpp"
@@ -19,71 +17,49 @@ void GameManager::HideScreens() {
 
 void GameManager::ShowLevelHUD() {
   eng::Log::Info("Showing level HUD");
-  if (eng::GameObject* h = hud.Get()) h->SetActive(true);
+  if (Hud* h = hud.Get()) h->Show(PlayerLevel());
   HideScreens();
-  if (eng::Text* t = textLevel.Get()) {
-    t->text = eng::Str("Level ", PlayerLevel());
-  }
 }
 
 void GameManager::HideLevelHUD() {
   eng::Log::Info("Hiding level HUD");
-  if (eng::GameObject* h = hud.Get()) h->SetActive(false);
+  if (Hud* h = hud.Get()) h->Hide();
   HideScreens();
 }
 
 void GameManager::HideIngameUIs() {
-  if (eng::GameObject* h = hud.Get()) h->SetActive(false);
+  if (Hud* h = hud.Get()) h->Hide();
   if (LevelContainer* level = CurrentLevelContainer.Get()) level->UnhighlightSeat();
 }
 
-void GameManager::UpdateCoinDisplay() {
-  eng::Text* text = textCoin.Get();
-  if (!text) {
-    eng::Log::Warning("Coin text reference is missing");
-    return;
-  }
+namespace {
+int Balance() {
   UserManager* user = UserManager::Instance.Get();
-  int level = PlayerLevel();
-  if (eng::GameObject* frame = frameCoin.Get()) frame->SetActive(level > 1);
-  if (level <= 1) {
-    eng::Log::Info("Coin UI hidden for level 1");
-    return;
-  }
-  int coins = user ? user->Coin() : 0;
-  text->text = std::to_string(coins);
-  eng::Log::Info(eng::Str("Updated coin display: ", coins));
+  return user ? user->Coin() : 0;
+}
+}  // namespace
 
-  eng::GameObject& go = text->gameObject();
-  eng::Tweens::Kill(&go);
-  eng::Vec3 s = go.transform().localScale();
-  eng::Tweens::NewSequence(&go)
-      .Append(eng::Tweens::Scale(go.transform(), s * 1.125f, 0.05f).SetEase(eng::Ease::OutBack))
-      .Append(eng::Tweens::Scale(go.transform(), s, 0.025f).SetEase(eng::Ease::InOutBack));
+void GameManager::UpdateCoinDisplay() {
+  if (Hud* h = hud.Get())
+    h->ShowCoins(PlayerLevel(), Balance());
+  else
+    eng::Log::Warning("Coin text reference is missing");
 }
 
 void GameManager::ForceShowCoinUIForVictory() {
-  eng::Text* text = textCoin.Get();
-  if (!text) {
+  if (Hud* h = hud.Get())
+    h->ForceShowCoins(Balance());
+  else
     eng::Log::Warning("Coin text reference is missing");
-    return;
-  }
-  if (eng::GameObject* frame = frameCoin.Get()) frame->SetActive(true);
-  UserManager* user = UserManager::Instance.Get();
-  int coins = user ? user->Coin() : 0;
-  text->text = std::to_string(coins);
-  eng::Log::Info(eng::Str("Forced coin display for level 1 victory: ", coins));
 }
 
 void GameManager::DisableWarningEffect() {
-  if (eng::GameObject* warning = warningEffect.Get()) warning->SetActive(false);
+  if (Hud* h = hud.Get()) h->DisableWarningEffect();
 }
 
 void GameManager::StopWarningEffects() {
   eng::Log::Info("Stopping warning effects");
-  if (eng::GameObject* warning = warningEffect.Get()) warning->SetActive(false);
-  RestoreTimerLook();
-  StopWarningPulse();
+  if (Hud* h = hud.Get()) h->StopWarningEffects();
 }
 
 void GameManager::OnSettingsClicked() {
@@ -98,16 +74,8 @@ void GameManager::OnSettingsClicked() {
   }
 }
 
-void GameManager::ShowLoading(bool show) {
-  if (Loading* l = loading.Get()) l->Show(show);
-}
-
-void GameManager::PauseAndShowLoadingForAd() {
-  if (Loading* l = loading.Get()) l->Show(true);
-}
-
-void GameManager::ResumeGameplayAfterAd() {
-  if (Loading* l = loading.Get()) l->Show(false);
-}
+void GameManager::ShowLoading(bool show) { Forward(loading, &Loading::Show, show); }
+void GameManager::PauseAndShowLoadingForAd() { ShowLoading(true); }
+void GameManager::ResumeGameplayAfterAd() { ShowLoading(false); }
 
 }  // namespace game

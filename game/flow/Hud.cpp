@@ -1,17 +1,23 @@
 #include "game/flow/Hud.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <iomanip>
+#include <sstream>
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Listeners.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Transform.hpp"
 #include "engine/core/World.hpp"
 #include "engine/render/Sprite.hpp"
+#include "engine/tween/Tween.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiFactory.hpp"
+#include "game/audio/AudioService.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/Loading.hpp"
 #include "game/popups/UiKit.hpp"
@@ -46,7 +52,162 @@ constexpr float kTimerIconX = 44;
 constexpr float kTimerTextX = 92;
 constexpr float kTimerRightPadding = 28;
 
+void SetActive(const eng::Ref<GameObject>& object, bool active) {
+  if (GameObject* g = object.Get()) g->SetActive(active);
+}
+
 }  // namespace
+
+// ---- presentation
+
+std::string Hud::FormatTime(float t) {
+  int minutes = static_cast<int>(t / 60.f);
+  int seconds = static_cast<int>(std::fmod(t, 60.f));
+  std::ostringstream out;
+  out << minutes << ':' << std::setw(2) << std::setfill('0') << seconds;
+  return out.str();
+}
+
+eng::Text* Hud::TimerText() const { return objects.textTime.Get(); }
+
+void Hud::CaptureTimerColour() {
+  if (eng::Text* t = objects.textTime.Get()) _defaultTimeColor = t->color;
+}
+
+void Hud::Show(int level) {
+  SetActive(objects.hud, true);
+  if (eng::Text* t = objects.textLevel.Get()) t->text = eng::Str("Level ", level);
+}
+
+void Hud::Hide() { SetActive(objects.hud, false); }
+
+bool Hud::IsShown() const { return objects.hud && objects.hud->activeInHierarchy(); }
+
+void Hud::ShowTime(float t, bool frozen) {
+  eng::Text* text = objects.textTime.Get();
+  if (!text) {
+    eng::Log::Warning("Timer text reference is missing");
+    return;
+  }
+  eng::Transform* groupTransform = text->transform().parent();
+  GameObject* group = groupTransform ? &groupTransform->gameObject() : nullptr;
+  if (std::isinf(t) && t > 0) {
+    if (group) group->SetActive(false);
+    return;
+  }
+  if (group) group->SetActive(true);
+
+  if (t <= 0) {
+    text->text = "Time's up!";
+    text->color = WARNING_RED;
+    text->transform().SetLocalScale(_defaultTimeScale);
+    StopWarningPulse();
+    return;
+  }
+
+  text->text = FormatTime(t);
+
+  if (t <= WARNING_TIME) {
+    SetActive(objects.warningEffect, true);
+    if (!_timerIsRed) {
+      text->color = WARNING_RED;
+      _timerIsRed = true;
+      _defaultTimeScale = text->transform().localScale();
+      if (!world().routines().IsRunning(_timerAnimHandle)) _timerAnimHandle = StartRoutine(WarningPulse());
+    }
+  } else {
+    SetActive(objects.warningEffect, false);
+    RestoreTimerLook();
+    StopWarningPulse();
+  }
+
+  if (!frozen) {
+    if (GameObject* hand = objects.timeRotator.Get()) {
+      eng::Transform& tr = hand->transform();
+      tr.SetLocalRotation(tr.localRotation() - 60.f * world().time().deltaTime);
+    }
+  }
+}
+
+void Hud::ShowCoins(int level, int coins) {
+  eng::Text* text = objects.textCoin.Get();
+  if (!text) {
+    eng::Log::Warning("Coin text reference is missing");
+    return;
+  }
+  SetActive(objects.frameCoin, level > 1);
+  if (level <= 1) {
+    eng::Log::Info("Coin UI hidden for level 1");
+    return;
+  }
+  text->text = std::to_string(coins);
+  eng::Log::Info(eng::Str("Updated coin display: ", coins));
+
+  GameObject& go = text->gameObject();
+  eng::Tweens::Kill(&go);
+  eng::Vec3 s = go.transform().localScale();
+  eng::Tweens::NewSequence(&go)
+      .Append(eng::Tweens::Scale(go.transform(), s * 1.125f, 0.05f).SetEase(eng::Ease::OutBack))
+      .Append(eng::Tweens::Scale(go.transform(), s, 0.025f).SetEase(eng::Ease::InOutBack));
+}
+
+void Hud::ForceShowCoins(int coins) {
+  eng::Text* text = objects.textCoin.Get();
+  if (!text) {
+    eng::Log::Warning("Coin text reference is missing");
+    return;
+  }
+  SetActive(objects.frameCoin, true);
+  text->text = std::to_string(coins);
+  eng::Log::Info(eng::Str("Forced coin display for level 1 victory: ", coins));
+}
+
+void Hud::ShowFreezeEffect(bool shown) { SetActive(objects.freezeTimeEffect, shown); }
+
+void Hud::DisableWarningEffect() { SetActive(objects.warningEffect, false); }
+
+void Hud::StopWarningEffects() {
+  SetActive(objects.warningEffect, false);
+  RestoreTimerLook();
+  StopWarningPulse();
+}
+
+void Hud::ResetTimerLook() {
+  SetActive(objects.warningEffect, false);
+  if (eng::Text* text = objects.textTime.Get()) {
+    text->color = _defaultTimeColor;
+    text->transform().SetLocalScale(_defaultTimeScale);
+    _timerIsRed = false;
+    StopWarningPulse();
+  }
+}
+
+void Hud::RestoreTimerLook() {
+  if (!_timerIsRed) return;
+  if (eng::Text* text = objects.textTime.Get()) {
+    text->color = _defaultTimeColor;
+    text->transform().SetLocalScale(_defaultTimeScale);
+  }
+  _timerIsRed = false;
+}
+
+eng::Routine Hud::WarningPulse() {
+  for (;;) {
+    if (AudioService* audio = AudioService::Instance.Get())
+      audio->PlaySFXByKey(AudioService::SFXKeys::ClockTick);
+    if (eng::Text* text = objects.textTime.Get()) text->transform().SetLocalScale(_defaultTimeScale * 1.2f);
+    co_await eng::WaitSeconds{0.15f};
+    if (eng::Text* text = objects.textTime.Get()) text->transform().SetLocalScale(_defaultTimeScale);
+    co_await eng::WaitSeconds{0.85f};
+  }
+}
+
+void Hud::StopWarningPulse() {
+  if (_timerAnimHandle) StopRoutine(_timerAnimHandle);
+  _timerAnimHandle = {};
+}
+
+// ---- building
 
 void TimerPillFit::LateUpdate() {
   eng::Text* t = text.Get();
@@ -149,18 +310,14 @@ HudObjects BuildHud(eng::World& world) {
   out.timeUpNotice = &timeUp->gameObject();
 
   hud->SetActive(false);
+  auto* view = canvas->AddComponent<Hud>();
+  out.view = view;
+  view->objects = out;
   return out;
 }
 
 void LinkHud(GameManager& gm, const HudObjects& h) {
-  gm.hud = h.hud;
-  gm.textLevel = h.textLevel;
-  gm.frameCoin = h.frameCoin;
-  gm.textCoin = h.textCoin;
-  gm.textTime = h.textTime;
-  gm.timeRotator = h.timeRotator;
-  gm.warningEffect = h.warningEffect;
-  gm.freezeTimeEffect = h.freezeTimeEffect;
+  gm.hud = h.view;
   if (eng::Button* b = h.settingsButton.Get()) {
     eng::Ref<GameManager> ref(&gm);
     eng::KeepWith(b->gameObject(), b->onClick.AddListener(

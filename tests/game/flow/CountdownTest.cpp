@@ -5,12 +5,14 @@
 
 #include "engine/core/Transform.hpp"
 #include "engine/ui/Graphic.hpp"
+#include "game/flow/Hud.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/scene/Features.hpp"
 #include "tests/game/flow/FlowFixture.hpp"
 
 using namespace flowtest;
 using game::GameManager;
+using game::Hud;
 
 namespace {
 
@@ -53,7 +55,7 @@ TEST_F(Countdown, WaitsForTheFirstTouchOnACharacterThenCountsDown) {
   EXPECT_TRUE(gm()->isLevelStart());
   Run(10);
   EXPECT_NEAR(gm()->TimeLeft(), 50.f, 0.1f);
-  EXPECT_EQ(TimeText(*world_)->text, GameManager::FormatTime(gm()->TimeLeft()));
+  EXPECT_EQ(TimeText(*world_)->text, Hud::FormatTime(gm()->TimeLeft()));
   EXPECT_FALSE(gm()->IsLevelComplete());
 }
 
@@ -88,7 +90,7 @@ TEST_F(Countdown, WarningStartsAtExactlyFifteenSeconds) {
 
   gm()->UpdateTimer(15.0f);
   EXPECT_NE(world_->Find("WarningEffect"), nullptr);
-  EXPECT_EQ(text->color, GameManager::WARNING_RED);
+  EXPECT_EQ(text->color, Hud::WARNING_RED);
   EXPECT_EQ(text->text, "0:15");
 
   gm()->UpdateTimer(15.01f);
@@ -107,7 +109,7 @@ TEST_F(Countdown, LowTimeTicksOncePerSecond) {
   EXPECT_EQ(CountSfx(eng::AudioEngine::TakeEvents(), "ClockTick"), 4);
   // The pulse grows the text and brings it back.
   eng::Text* text = TimeText(*world_);
-  EXPECT_EQ(text->color, GameManager::WARNING_RED);
+  EXPECT_EQ(text->color, Hud::WARNING_RED);
 }
 
 TEST_F(Countdown, TimeOutPlaysFailureAndOpensTheFailScreenOneRealSecondLater) {
@@ -120,7 +122,7 @@ TEST_F(Countdown, TimeOutPlaysFailureAndOpensTheFailScreenOneRealSecondLater) {
   Run(0.3f);
   EXPECT_TRUE(gm()->IsLevelComplete());
   EXPECT_EQ(TimeText(*world_)->text, "Time's up!");
-  EXPECT_EQ(TimeText(*world_)->color, GameManager::WARNING_RED);
+  EXPECT_EQ(TimeText(*world_)->color, Hud::WARNING_RED);
   EXPECT_EQ(CountSfx(eng::AudioEngine::TakeEvents(), "Failure"), 1);
 
   world_->time().timeScale = 0;  // the delay is real time
