@@ -266,8 +266,8 @@ void GameState(eng::World& world, nlohmann::json& s, EventLog& events) {
   game::Hud* hud = gm ? gm->hud.Get() : nullptr;
   s["hud"] = hud && hud->IsShown();
   eng::Text* timer = hud ? hud->TimerText() : nullptr;
-  s["timerText"] =
-      timer && timer->gameObject().activeInHierarchy() ? nlohmann::json(timer->text) : nlohmann::json(nullptr);
+  s["timerText"] = timer && timer->gameObject().activeInHierarchy() ? nlohmann::json(timer->text)
+                                                                    : nlohmann::json(nullptr);
 
   nlohmann::json characters = nlohmann::json::array(), seats = nlohmann::json::array(),
                  areas = nlohmann::json::array();
