@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/core/Content.hpp"
+#include "game/data/AreaLooks.hpp"
 
 namespace game {
 
@@ -189,7 +190,7 @@ void ReadSeat(JsonFields& f, IdTable& ids, const json& item, const std::string& 
 
 void ReadArea(JsonFields& f, IdTable& ids, const json& item, const std::string& at, LevelFile& level) {
   if (!f.Object(item, at)) return;
-  f.OnlyKeys(item, at, {"id", "name", "look", "position", "seats"});
+  f.OnlyKeys(item, at, {"id", "name", "look", "variant", "position", "seats"});
   AreaDef area;
   if (f.String(item, at, "id", area.id, true, true))
     ids.Declare(area.id, IdKind::Area, JsonFields::Key(at, "id"));
@@ -199,6 +200,13 @@ void ReadArea(JsonFields& f, IdTable& ids, const json& item, const std::string& 
                              [&](const char* l) { return area.look == l; });
     if (!known)
       f.Problem(JsonFields::Key(at, "look"), "unknown look '" + area.look + "' (taxi, bus, train or zone)");
+    if (f.String(item, at, "variant", area.variant, false) && known &&
+        !FindAreaLook(area.look, area.variant)) {
+      const std::string variants = VariantsOf(area.look);
+      f.Problem(JsonFields::Key(at, "variant"), "unknown variant '" + area.variant + "' of the look '" +
+                                                    area.look + "' (" +
+                                                    (variants.empty() ? "it has none" : variants) + ")");
+    }
   }
   f.Vec2(item, at, "position", area.position);
   if (const json* seats = f.Array(item, at, "seats")) {

@@ -8,14 +8,15 @@
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/TextMesh.hpp"
 #include "engine/tween/Tween.hpp"
+#include "game/data/AreaLooks.hpp"
 #include "game/puzzle/AreaController.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/CharacterDragHandler.hpp"
 #include "game/puzzle/CharacterMessage.hpp"
 #include "game/puzzle/CharacterTapHandler.hpp"
 #include "game/puzzle/LevelContainer.hpp"
-#include "game/puzzle/SeatController.hpp"
 #include "game/puzzle/NameTag.hpp"
+#include "game/puzzle/SeatController.hpp"
 #include "game/puzzle/SpriteOutlineToggle.hpp"
 
 namespace game {
@@ -99,8 +100,8 @@ Art LoadArt() {
   Art art;
   art.seat = eng::Sprites::Load("art/board/seat.svg");
   art.bench = eng::Sprites::Load("art/board/bench.svg");
-  for (const char* look : kAreaLooks)
-    art.looks[look] = eng::Sprites::Load(eng::Str("art/board/", look, ".svg"));
+  for (const AreaLook& look : AreaLooks())
+    art.looks[look.look + "/" + look.variant] = eng::Sprites::Load(look.art);
   // 200 x 120 with insets of 30 on every side.
   const float border[4] = {30.f / 200.f, 30.f / 120.f, 30.f / 200.f, 30.f / 120.f};
   eng::Sprite sliced = eng::Sprites::LoadSliced("art/ui/bubble.svg", border);
@@ -298,7 +299,7 @@ eng::GameObject* BuildLevel(const LevelRecipe& recipe, eng::World& world, eng::G
   for (const AreaDef& areaDef : level.areas) {
     eng::GameObject* areaObject = world.CreateObject(areaDef.id, root);
     areaObject->transform().SetLocalPosition({areaDef.position.x, areaDef.position.y, 0});
-    auto look = art.looks.find(areaDef.look);
+    auto look = art.looks.find(areaDef.look + "/" + areaDef.variant);
     auto* picture =
         areaObject->AddComponent<eng::SpriteRenderer>(look == art.looks.end() ? nullptr : look->second);
     picture->sortingOrder = BoardOrder::kArea;
