@@ -26,8 +26,8 @@ struct SeatDef {
 struct AreaDef {
   std::string id;
   std::string name;
-  std::string look;     // "taxi", "bus", "train" or "zone"
-  eng::Vec2 position;   // world
+  std::string look;    // "taxi", "bus", "train" or "zone"
+  eng::Vec2 position;  // world
   std::vector<SeatDef> seats;
   std::string variant;  // "" for the look's plain picture, else one of its variants (AreaLooks.hpp)
 };
