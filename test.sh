@@ -20,6 +20,11 @@ log=build/dev/ctest-output.txt
 ctest --preset dev -j "$jobs" | tee "$log"
 total=$(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n1)
 
+echo "== Each test binary whole, in one process (a test that leaves shared state behind shows here)"
+for suite in engine_tests game_tests app_tests; do
+  build/dev/tests/$suite --gtest_brief=1
+done
+
 echo "== Threaded tests under ThreadSanitizer (build/tsan)"
 cmake --preset tsan >/dev/null
 cmake --build build/tsan -j "$jobs" --target engine_tests game_tests

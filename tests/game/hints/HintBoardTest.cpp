@@ -25,6 +25,11 @@ class HintBoardTest : public FlowFixture {
 };
 
 TEST_F(HintBoardTest, AStoredEndTimeThatCannotBeReadCountsAsNoCooldownWithOneWarning) {
+  // Only the warnings are counted here; the level every other test expects comes back at the end.
+  struct KeepCaptureLevel {
+    eng::LogLevel saved = eng::Log::CaptureLevel();
+    ~KeepCaptureLevel() { eng::Log::SetCaptureLevel(saved); }
+  } keepCaptureLevel;
   const std::string future = eng::Clock::Now().AddSeconds(200).ToRegionalString();
   const std::string damaged[] = {"garbage", "", "2031-01-01T09:00:00", future.substr(0, future.size() - 3),
                                  "13/45/2025 99:00:00"};
