@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "engine/core/Content.hpp"
 #include "game/data/AreaLooks.hpp"
@@ -314,6 +315,34 @@ void ReadRequirement(JsonFields& f, IdTable& ids, const json& item, const std::s
   level.requirements.push_back(std::move(r));
 }
 
+// The sensible ranges of the set pieces' numbers: far beyond any authored level, and small enough that
+// nothing sums or multiplies them into infinity (a turntable turns by its angle once per area).
+constexpr float kMaxSeconds = 3600.f;   // durations and delays
+constexpr float kMaxDegrees = 360.f;    // angles, either way
+constexpr float kMaxDistance = 100.f;   // distances in world units, either way
+constexpr float kMaxPropScale = 100.f;  // a prop's scale
+
+std::string RangeText(float v) {
+  std::ostringstream out;
+  out << v;
+  return out.str();
+}
+
+// A duration or delay in seconds: optional, 0 to kMaxSeconds.
+void ReadSeconds(JsonFields& f, const json& item, const std::string& at, const char* key, float& out) {
+  if (f.Number(item, at, key, out, false) && !(out >= 0.f && out <= kMaxSeconds))
+    f.Problem(JsonFields::Key(at, key),
+              "must be 0 to " + RangeText(kMaxSeconds) + " seconds, not " + RangeText(out));
+}
+
+// An optional signed number within ±limit (an angle in degrees, a distance in world units).
+void ReadSigned(JsonFields& f, const json& item, const std::string& at, const char* key, float& out,
+                float limit, const char* unit) {
+  if (f.Number(item, at, key, out, false) && !(std::fabs(out) <= limit))
+    f.Problem(JsonFields::Key(at, key), "must be -" + RangeText(limit) + " to " + RangeText(limit) + " " +
+                                            unit + ", not " + RangeText(out));
+}
+
 void ReadProp(JsonFields& f, IdTable& ids, const json& item, const std::string& at, LevelFile& level) {
   if (!f.Object(item, at)) return;
   f.OnlyKeys(item, at, {"id", "art", "position", "scale", "rotation", "active", "text"});
@@ -329,18 +358,12 @@ void ReadProp(JsonFields& f, IdTable& ids, const json& item, const std::string& 
     }
   }
   f.Vec2(item, at, "position", p.position);
-  if (f.Number(item, at, "scale", p.scale, false) && !(p.scale > 0.f))
-    f.Problem(JsonFields::Key(at, "scale"), "must be more than 0");
-  f.Number(item, at, "rotation", p.rotation, false);
+  if (f.Number(item, at, "scale", p.scale, false) && !(p.scale > 0.f && p.scale <= kMaxPropScale))
+    f.Problem(JsonFields::Key(at, "scale"), "must be more than 0 and at most " + RangeText(kMaxPropScale));
+  ReadSigned(f, item, at, "rotation", p.rotation, kMaxDegrees, "degrees");
   f.Bool(item, at, "active", p.active, false);
   p.hasText = f.String(item, at, "text", p.text, false);
   level.props.push_back(std::move(p));
-}
-
-// A duration or delay in seconds: optional, at least 0.
-void ReadSeconds(JsonFields& f, const json& item, const std::string& at, const char* key, float& out) {
-  if (f.Number(item, at, key, out, false) && !(out >= 0.f))
-    f.Problem(JsonFields::Key(at, key), "must be 0 seconds or more");
 }
 
 void ReadEase(JsonFields& f, const json& item, const std::string& at, const char* key, eng::Ease& out) {
@@ -403,7 +426,7 @@ void ReadSetPiece(JsonFields& f, IdTable& ids, const json& item, const std::stri
                {"kind", "id", "on", "delayInSeconds", "moveDistance", "moveDuration", "seatControllers"});
     bool onKnown = f.String(item, at, "on", p.on, true, true) && ids.Expect(p.on, IdKind::Area, key("on"));
     ReadSeconds(f, item, at, "delayInSeconds", p.delayInSeconds);
-    f.Number(item, at, "moveDistance", p.moveDistance, false);
+    ReadSigned(f, item, at, "moveDistance", p.moveDistance, kMaxDistance, "units");
     ReadSeconds(f, item, at, "moveDuration", p.moveDuration);
     std::vector<std::size_t> index;
     f.StringList(item, at, "seatControllers", p.seatControllers, true, &index);
@@ -432,12 +455,24 @@ void ReadSetPiece(JsonFields& f, IdTable& ids, const json& item, const std::stri
       if (onKnown && area->id != p.on)
         f.Problem(path, "seat '" + id + "' is in area '" + area->id + "', not on the train '" + p.on + "'");
     }
+    // The whole train leaves: a seat it does not list would stay behind with nothing under it.
+    if (onKnown && item.contains("seatControllers")) {
+      if (const AreaDef* train = level.FindArea(p.on)) {
+        std::string missing;
+        for (const SeatDef& seat : train->seats)
+          if (!seen.count(seat.id)) missing += (missing.empty() ? "'" : ", '") + seat.id + "'";
+        if (!missing.empty())
+          f.Problem(
+              key("seatControllers"),
+              "the train '" + p.on + "' leaves with all its seats; list every one (" + missing + " missing)");
+      }
+    }
   } else if (p.kind == "LevelCompletionAnimator") {
     f.OnlyKeys(item, at,
                {"kind", "id", "objectToRotate", "rotationAnglePerStep", "rotationDuration", "rotationEase"});
     if (f.String(item, at, "objectToRotate", p.objectToRotate, false, true))
       ids.ExpectEither(p.objectToRotate, IdKind::Area, IdKind::Prop, key("objectToRotate"));
-    f.Number(item, at, "rotationAnglePerStep", p.rotationAnglePerStep, false);
+    ReadSigned(f, item, at, "rotationAnglePerStep", p.rotationAnglePerStep, kMaxDegrees, "degrees");
     ReadSeconds(f, item, at, "rotationDuration", p.rotationDuration);
     ReadEase(f, item, at, "rotationEase", p.rotationEase);
   } else if (p.kind == "AreaCompletionTracker3D") {
@@ -586,8 +621,9 @@ bool CheckLevelDocument(const json& doc, JsonFields& f, const PeopleTable& peopl
   f.String(doc, "$", "levelId", level.levelId, true, true);
   f.String(doc, "$", "music", level.music);
   if (f.Number(doc, "$", "timeLimit", level.timeLimit) && level.timeLimit != -1.f &&
-      !(level.timeLimit > 0.f)) {
-    f.Problem("$.timeLimit", "must be -1 (untimed) or more than 0 seconds");
+      !(level.timeLimit > 0.f && level.timeLimit <= kMaxSeconds)) {
+    f.Problem("$.timeLimit",
+              "must be -1 (untimed) or more than 0 and at most " + RangeText(kMaxSeconds) + " seconds");
   }
 
   IdTable ids(f);
