@@ -1,5 +1,7 @@
 #include "game/hints/CharacterHintBoard.hpp"
 
+#include <utility>
+
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Listeners.hpp"
 #include "engine/core/Log.hpp"
@@ -139,10 +141,16 @@ void CharacterHintBoard::OpenAnimation(bool markAnimating) {
   eng::Tween open = eng::Tweens::Scale(panel->transform(), 1.f, showAnimationDuration)
                         .SetEase(eng::Ease::OutBack)
                         .SetUpdate(true);
-  if (markAnimating)
+  if (markAnimating) {
+    opening_ = true;
+    closeWhenOpen_ = false;
     open.OnComplete([self] {
-      if (self) self->isAnimating = false;
+      if (!self) return;
+      self->isAnimating = false;
+      self->opening_ = false;
+      if (std::exchange(self->closeWhenOpen_, false)) self->OnCloseButtonClicked();
     });
+  }
 }
 
 void CharacterHintBoard::ResetContent() {
@@ -241,7 +249,11 @@ void CharacterHintBoard::ShowWithMessage(const std::string& message) {
 
 void CharacterHintBoard::OnCloseButtonClicked() {
   eng::GameObject* panel = hintBoardPanel.Get();
-  if (!panel || !panel->activeSelf() || isAnimating) return;
+  if (!panel || !panel->activeSelf()) return;
+  if (isAnimating) {
+    if (opening_) closeWhenOpen_ = true;
+    return;
+  }
   isAnimating = true;
   ClearItems();
   ShrinkAway(*panel, closeAnimationDuration);

@@ -78,6 +78,7 @@ class CharacterHintBoard : public eng::Component {
   void Show();
   void Show(const std::vector<Requirement>* requirements);
   void ShowWithMessage(const std::string& message);
+  // Closes the open board; pressed while it is still opening, it closes once it has opened.
   void OnCloseButtonClicked();
   void Hide();
   bool IsOpen() const;
@@ -93,6 +94,8 @@ class CharacterHintBoard : public eng::Component {
   // Scales the panel from 0 to 1; with `markAnimating`, isAnimating clears at the end (at once without a
   // layout rectangle).
   void OpenAnimation(bool markAnimating);
+  bool opening_ = false;        // the running animation is the opening one
+  bool closeWhenOpen_ = false;  // the cross was pressed while the board was opening
 };
 
 // A sliding hint banner for controls wired in data: slides up into view with its text, slides away.

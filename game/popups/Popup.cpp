@@ -1,6 +1,7 @@
 #include "game/popups/Popup.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
@@ -91,7 +92,10 @@ void Popup::Open() {
 }
 
 void Popup::Close() {
-  if (isAnimating) return;
+  if (isAnimating) {
+    if (opening_) KeepForOpened([this] { Close(); });
+    return;
+  }
   PlayClick();
   PlayCloseAnimation([this] { FinishClose(); });
   if (dimsBackground) HideOverlay();
@@ -118,6 +122,7 @@ void Popup::OnDisable() {
 void Popup::PlayShowAnimation(std::function<void()> onShown) {
   StopAnimation();
   isAnimating = true;
+  opening_ = true;
   eng::Transform& t = transform();
   t.SetLocalScale({0, 0, 0});
   eng::Ref<Popup> self(this);
@@ -137,7 +142,9 @@ void Popup::PlayShowAnimation(std::function<void()> onShown) {
         if (!popup) return;
         popup->transform().SetLocalScale({1, 1, 1});
         popup->isAnimating = false;
+        popup->opening_ = false;
         if (onShown) onShown();
+        if (std::function<void()> pressed = std::exchange(popup->afterOpening_, nullptr)) pressed();
       });
 }
 
@@ -169,13 +176,22 @@ void Popup::PlayCloseAnimation(std::function<void()> onClosed) {
 void Popup::StopAnimation() {
   eng::Tweens::Kill(this);
   isAnimating = false;
+  opening_ = false;
+  afterOpening_ = nullptr;
+}
+
+void Popup::KeepForOpened(std::function<void()> action) {
+  if (!afterOpening_) afterOpening_ = std::move(action);
 }
 
 void Popup::OnClick(eng::Button* button, std::function<void()> handler) {
   if (!button) return;
   clickListeners_.push_back(button->onClick.AddListener(
-      [this, handler = std::move(handler)] {
-        if (!isAnimating) handler();
+      [this, handler] {
+        if (!isAnimating)
+          handler();
+        else if (opening_)
+          KeepForOpened(handler);
       },
       this));
 }

@@ -69,6 +69,7 @@ class Popup : public eng::Component {
   void Open();
   // Unless animating: "ButtonClick" and a haptic tick, the close animation, the overlay hidden. When the
   // animation is over: OnClosed, then OnCloseFinished (deactivates; a popup may destroy itself instead).
+  // Asked while the popup is still opening, it closes as soon as it has opened.
   void Close();
   // At once: animation stopped, guards cleared, OnClosed, OnCloseFinished. The overlay is not touched.
   void ForceClose();
@@ -85,7 +86,9 @@ class Popup : public eng::Component {
   // What a finished close does; the default deactivates the popup's object.
   virtual void OnCloseFinished();
 
-  // `handler` runs on every click of `button`, except while the popup animates. Dropped with the popup.
+  // `handler` runs on every click of `button`, except while the popup animates: a click during the opening
+  // animation runs once the popup has opened (the first such click; later ones are dropped), a click
+  // during the closing one is dropped. Dropped with the popup.
   void OnClick(eng::Button* button, std::function<void()> handler);
   // The click guard: false while animating or while a click is being processed; else sets
   // isProcessingClick and returns true. EndClick clears it.
@@ -98,7 +101,11 @@ class Popup : public eng::Component {
 
  private:
   void FinishClose();
+  // Keeps `action` for the end of the opening animation (when none is kept yet).
+  void KeepForOpened(std::function<void()> action);
   std::vector<eng::Subscription> clickListeners_;
+  bool opening_ = false;                // the running animation is the opening one
+  std::function<void()> afterOpening_;  // a press made while opening, run once opened
 };
 
 // The usual popup tree under `parent`: a root `name` of `size` UI units, centred and hidden, holding the

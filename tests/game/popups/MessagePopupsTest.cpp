@@ -26,7 +26,7 @@ class MessagePopups : public FlowFixture {
   }
 };
 
-TEST_F(MessagePopups, AnErrorShowsItsTextsOverTheDimAndIgnoresTapsWhileItGrowsIn) {
+TEST_F(MessagePopups, AnErrorShowsItsTextsOverTheDimAndAnswersATapMadeWhileItGrowsInOnceOpen) {
   LaunchAndStart();
   gm()->ShowErrorPopup("Ads Not Ready", "Sorry, no ads are available right now. Please try again later.");
   Run(kFrame);
@@ -35,15 +35,28 @@ TEST_F(MessagePopups, AnErrorShowsItsTextsOverTheDimAndIgnoresTapsWhileItGrowsIn
   EXPECT_EQ(popup->Title(), "Ads Not Ready");
   EXPECT_EQ(popup->Message(), "Sorry, no ads are available right now. Please try again later.");
   EXPECT_TRUE(OverlayShown());
-  Click(popup->gameObject(), "Image - Frame/Button - Close");
-  EXPECT_EQ(Open().size(), 1u) << "a tap during the 0.3 s show animation does nothing";
-  Run(0.3f);
   eng::AudioEngine::ClearEvents();
+  Click(popup->gameObject(), "Image - Frame/Button - Close");
   Click(popup->gameObject(), "Button - OK");
-  EXPECT_EQ(CountSfx(eng::AudioEngine::TakeEvents(), "ButtonClick"), 1);
+  EXPECT_EQ(Open().size(), 1u) << "a tap during the 0.3 s show animation waits for the popup to open";
+  EXPECT_LT(popup->transform().localScale().x, 1.f) << "still growing in";
+  Run(0.3f);
+  EXPECT_EQ(CountSfx(eng::AudioEngine::TakeEvents(), "ButtonClick"), 1) << "the first tap, once";
   Run(0.4f);
   EXPECT_TRUE(Open().empty()) << "dismissed and destroyed";
   EXPECT_FALSE(OverlayShown());
+}
+
+TEST_F(MessagePopups, ATapOnTheOpenErrorClosesItAtOnce) {
+  LaunchAndStart();
+  gm()->ShowErrorPopup("Ads Not Ready", "Sorry, no ads are available right now. Please try again later.");
+  Run(0.35f);
+  ASSERT_EQ(Open().size(), 1u);
+  eng::AudioEngine::ClearEvents();
+  Click(Open()[0]->gameObject(), "Button - OK");
+  EXPECT_EQ(CountSfx(eng::AudioEngine::TakeEvents(), "ButtonClick"), 1);
+  Run(0.4f);
+  EXPECT_TRUE(Open().empty());
 }
 
 TEST_F(MessagePopups, AnEmptyMessageShowsOnlyTheTitleAndTimeStoppedDoesNotStopThePopup) {

@@ -67,16 +67,11 @@ TEST_F(PopupKit, OpensAndClosesOnRealTimeAndIgnoresTapsWhileAnimating) {
   EXPECT_LT(Scale(), 0.8f);
   eng::AudioEngine::ClearEvents();
   ClickOk();
-  EXPECT_EQ(popup->confirmed, 0) << "a tap during the show animation does nothing";
+  EXPECT_EQ(popup->confirmed, 0) << "a tap during the show animation waits for the popup to open";
 
   Run(0.2f);
-  EXPECT_FALSE(popup->isAnimating);
-  EXPECT_FLOAT_EQ(Scale(), 1.f);
+  EXPECT_EQ(popup->confirmed, 1) << "once it had opened, the tap made while it grew in was honoured, once";
   ASSERT_NE(OverlayGroup(), nullptr);
-  EXPECT_FLOAT_EQ(OverlayGroup()->alpha, 1.f);
-
-  ClickOk();
-  EXPECT_EQ(popup->confirmed, 1);
   EXPECT_TRUE(popup->isAnimating);
   EXPECT_EQ(CountSfx(eng::AudioEngine::TakeEvents(), "ButtonClick"), 1);
   ClickOk();
@@ -91,6 +86,9 @@ TEST_F(PopupKit, OpensAndClosesOnRealTimeAndIgnoresTapsWhileAnimating) {
   EXPECT_FLOAT_EQ(Scale(), 0.f);
   Run(0.35f);
   EXPECT_FLOAT_EQ(Scale(), 1.f);
+  EXPECT_FALSE(popup->isAnimating);
+  EXPECT_FLOAT_EQ(OverlayGroup()->alpha, 1.f);
+  EXPECT_EQ(popup->confirmed, 1) << "no tap was kept from before";
 }
 
 TEST_F(PopupKit, TheOverlayKeepsTouchesOffTheBoardUntilItHasFadedOut) {
