@@ -30,7 +30,8 @@ struct State {
   bool primaryDown = false;
   bool primaryUp = false;
   Vec2 position;
-  float wheel = 0;  // this frame's turn
+  bool consumed = false;  // the primary touch was taken whole by an overlay (until it has lifted)
+  float wheel = 0;        // this frame's turn
   Vec2 wheelAt;
 };
 
@@ -126,6 +127,7 @@ void Input::Settle() {
   }
   s.primaryDown = false;
   s.primaryUp = false;
+  if (!s.hasPrimary) s.consumed = false;  // the consumed touch lifted last frame
   while (!pending.empty()) {
     if (!Apply(s, pending.front())) break;
     pending.pop_front();
@@ -146,9 +148,16 @@ void Input::QueueWheel(Vec2 position, float notches) {
 float Input::wheelDelta() { return S().wheel; }
 Vec2 Input::wheelPosition() { return S().wheelAt; }
 
-bool Input::GetPointerDown() { return S().primaryDown; }
-bool Input::GetPointer() { return S().hasPrimary; }
-bool Input::GetPointerUp() { return S().primaryUp; }
+bool Input::GetPointerDown() { return S().primaryDown && !S().consumed; }
+bool Input::GetPointer() { return S().hasPrimary && !S().consumed; }
+bool Input::GetPointerUp() { return S().primaryUp && !S().consumed; }
+
+void Input::ConsumePointer() {
+  State& s = S();
+  if (s.hasPrimary || s.primaryUp) s.consumed = true;
+}
+
+bool Input::PointerConsumed() { return S().consumed; }
 Vec2 Input::pointerPosition() { return S().position; }
 
 int Input::touchCount() {
@@ -186,6 +195,7 @@ void Input::Reset() {
   }
   s.wheel = 0;
   s.fingers.clear();
+  s.consumed = false;
   s.hasPrimary = false;
   s.primaryTouch = false;
   s.primaryId = 0;

@@ -53,6 +53,11 @@ class Input {
   // This frame's wheel turn in notches (0 when none) and where the pointer was.
   static float wheelDelta();
   static Vec2 wheelPosition();
+  // The primary pointer's current touch belongs to something drawn over the game (an advertisement
+  // closed or tapped by it): from now until it lifts, and in the frame it lifts, GetPointerDown, GetPointer
+  // and GetPointerUp report nothing, so no control under it sees a press or a release. Main thread.
+  static void ConsumePointer();
+  static bool PointerConsumed();
   // Forgets all state and queued events (tests, scene resets).
   static void Reset();
   // Applies the queued events; called by InputSystem at the start of a frame. Main thread.

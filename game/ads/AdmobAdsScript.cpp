@@ -1,5 +1,7 @@
 #include "game/ads/AdmobAdsScript.hpp"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
@@ -68,6 +70,7 @@ void AdmobAdsScript::Start() {
 
 void AdmobAdsScript::OnDestroy() {
   if (!registered_) return;
+  HoldGameTime(false);
   DestroyBannerAd();
   DestroyInterstitialAd();
   DestroyRewardedAd();
@@ -146,7 +149,54 @@ void AdmobAdsScript::DestroyAppOpenAd() {
   if (auto ad = std::exchange(_appOpenAd, nullptr)) ad->Destroy();
 }
 
+// ---- the game's time under a full-screen advertisement
+
+void AdmobAdsScript::LateUpdate() {
+  // After every Update of the frame, so an advertisement shown this frame stops the next frame's clock and
+  // one closed before it lets it run. A reward paid while the advertisement is still up may set the
+  // scale back (continuing a lost level does): that scale is kept for the close.
+  const bool up = eng::ads::AdNetwork::BlocksInput();
+  if (up != holdingTime_) HoldGameTime(up);
+  eng::Time& time = world().time();
+  if (!holdingTime_ || time.timeScale == 0) return;
+  heldTimeScale_ = time.timeScale;
+  time.timeScale = 0;
+}
+
+void AdmobAdsScript::HoldGameTime(bool hold) {
+  eng::Time& time = world().time();
+  if (hold == holdingTime_) return;
+  holdingTime_ = hold;
+  if (hold) {
+    heldTimeScale_ = time.timeScale;
+    time.timeScale = 0;
+    eng::Log::Info("Game time stands still while the advertisement is on screen");
+  } else {
+    if (time.timeScale == 0) time.timeScale = heldTimeScale_;
+    eng::Log::Info("Game time runs again");
+  }
+}
+
 // ---- loading
+
+void AdmobAdsScript::RetryLater(Retry& retry, const char* format, void (AdmobAdsScript::*load)()) {
+  if (retry.pending && world().routines().IsRunning(retry.pending)) return;
+  const float delay = retry.delay;
+  retry.delay = std::min(retry.delay * 2, MAX_RETRY_DELAY);
+  eng::Log::Info(eng::Str(format, " ad: trying again in ", delay, " s"));
+  retry.pending = StartRoutine(RetryAfter(delay, load));
+}
+
+eng::Routine AdmobAdsScript::RetryAfter(float seconds, void (AdmobAdsScript::*load)()) {
+  co_await eng::WaitRealSeconds{seconds};  // real time: the game's clock may stand still meanwhile
+  (this->*load)();
+}
+
+void AdmobAdsScript::LoadSucceeded(Retry& retry) {
+  retry.delay = FIRST_RETRY_DELAY;
+  if (retry.pending) StopRoutine(retry.pending);
+  retry.pending = {};
+}
 
 void AdmobAdsScript::LoadAllAds() {
   LoadBannerAd();
@@ -161,10 +211,16 @@ void AdmobAdsScript::LoadBannerAd() {
     _bannerView = std::make_unique<eng::ads::BannerView>(BANNER_AD_UNIT_ID, eng::ads::AdSize::Banner(),
                                                          eng::ads::AdPosition::Bottom);
     // The banner's listeners only log, which is safe on the network's thread.
-    bannerListeners_.push_back(
-        _bannerView->OnBannerAdLoaded.Subscribe([] { eng::Log::Info("Banner view loaded an ad."); }));
-    bannerListeners_.push_back(_bannerView->OnBannerAdLoadFailed.Subscribe(
-        [](AdError e) { eng::Log::Info("Banner view failed to load an ad with error : " + e.ToString()); }));
+    Self self(this);
+    bannerListeners_.push_back(_bannerView->OnBannerAdLoaded.Subscribe([self] {
+      eng::Log::Info("Banner view loaded an ad.");
+      Post(self, [](AdmobAdsScript& s) { s.LoadSucceeded(s.bannerRetry_); });
+    }));
+    bannerListeners_.push_back(_bannerView->OnBannerAdLoadFailed.Subscribe([self](AdError e) {
+      eng::Log::Info("Banner view failed to load an ad with error : " + e.ToString());
+      Post(self,
+           [](AdmobAdsScript& s) { s.RetryLater(s.bannerRetry_, "Banner", &AdmobAdsScript::LoadBannerAd); });
+    }));
     bannerListeners_.push_back(_bannerView->OnAdFullScreenContentOpened.Subscribe(
         [] { eng::Log::Info("Banner view full screen content opened."); }));
     bannerListeners_.push_back(_bannerView->OnAdFullScreenContentClosed.Subscribe(
@@ -225,8 +281,10 @@ void AdmobAdsScript::OnInterstitialLoaded(std::shared_ptr<eng::ads::Interstitial
                                           std::optional<AdError> error) {
   if (error || !ad) {
     eng::Log::Info("Interstitial ad failed to load an ad with error : " + ErrorText(error));
+    RetryLater(interstitialRetry_, "Interstitial", &AdmobAdsScript::LoadInterstitialAd);
     return;
   }
+  LoadSucceeded(interstitialRetry_);
   eng::Log::Info("Interstitial ad loaded.");
   DestroyInterstitialAd();  // a second load that answered later replaces the first
   _interstitialAd = ad;
@@ -250,8 +308,10 @@ void AdmobAdsScript::OnRewardedLoaded(std::shared_ptr<eng::ads::RewardedAd> ad,
                                       std::optional<AdError> error) {
   if (error || !ad) {
     eng::Log::Info("Rewarded ad failed to load an ad with error : " + ErrorText(error));
+    RetryLater(rewardedRetry_, "Rewarded", &AdmobAdsScript::LoadRewardedAd);
     return;
   }
+  LoadSucceeded(rewardedRetry_);
   eng::Log::Info("Rewarded ad loaded.");
   DestroyRewardedAd();
   _rewardedAd = ad;
@@ -275,8 +335,10 @@ void AdmobAdsScript::OnRewardedLoaded(std::shared_ptr<eng::ads::RewardedAd> ad,
 void AdmobAdsScript::OnAppOpenLoaded(std::shared_ptr<eng::ads::AppOpenAd> ad, std::optional<AdError> error) {
   if (error || !ad) {
     eng::Log::Info("App open ad failed to load an ad with error : " + ErrorText(error));
+    RetryLater(appOpenRetry_, "App open", &AdmobAdsScript::LoadAppOpenAd);
     return;
   }
+  LoadSucceeded(appOpenRetry_);
   eng::Log::Info("App open ad loaded.");
   DestroyAppOpenAd();
   _appOpenAd = ad;

@@ -28,6 +28,11 @@ class AdmobAdsScript : public eng::Component {
   // Main thread: a rewarded or an app-open advertisement closed (an interstitial's close does not count).
   static eng::OwnedEvent<AdmobAdsScript> OnAnyFullScreenAdClosed;
 
+  // A load that fails is tried again after FIRST_RETRY_DELAY real seconds, then after twice as long
+  // each time it fails again, up to MAX_RETRY_DELAY; a load that succeeds starts the delay over.
+  static constexpr float FIRST_RETRY_DELAY = 5.f;
+  static constexpr float MAX_RETRY_DELAY = 60.f;
+
   // Account settings, read from the network's configuration (content/ads.json) at creation.
   std::string APP_ID_ADROID;  // not used at run time
   std::string APP_ID_IOS;     // not used at run time
@@ -41,6 +46,8 @@ class AdmobAdsScript : public eng::Component {
   void Start() override;
   // Releases every advertisement, so none of their events reaches a service that is gone.
   void OnDestroy() override;
+  // Keeps the game's time standing still while a full-screen advertisement is up (see IsHoldingGameTime).
+  void LateUpdate() override;
 
   // A rewarded advertisement is loaded and can be shown now.
   bool IsRewardedAdReady() const;
@@ -61,6 +68,11 @@ class AdmobAdsScript : public eng::Component {
   void DestroyRewardedAd();
   void DestroyAppOpenAd();
 
+  // True while a full-screen advertisement is on screen: the game's time (countdown, freeze, tutorials,
+  // every scaled routine and tween) stands still, as on a phone, where the system suspends the game
+  // under it; real time runs on. The scale from before comes back when the advertisement closes.
+  bool IsHoldingGameTime() const { return holdingTime_; }
+
   void LoadAllAds();
   void LoadBannerAd();
   void LoadInterstitialAd();
@@ -68,6 +80,23 @@ class AdmobAdsScript : public eng::Component {
   void LoadAppOpenAd();
 
  private:
+  // One format's retries after failed loads.
+  struct Retry {
+    float delay = FIRST_RETRY_DELAY;  // real seconds before the next try
+    eng::RoutineHandle pending;       // the wait for it, while one runs
+  };
+  // After a failed load: `load` runs again after the retry's delay (once, however many failures meanwhile).
+  void RetryLater(Retry& retry, const char* format, void (AdmobAdsScript::*load)());
+  eng::Routine RetryAfter(float seconds, void (AdmobAdsScript::*load)());
+  void LoadSucceeded(Retry& retry);
+  Retry bannerRetry_, interstitialRetry_, rewardedRetry_, appOpenRetry_;
+
+  // Stops the game's time (true) when a full-screen advertisement has come on screen, and gives the
+  // scale from before back (false) once none is.
+  void HoldGameTime(bool hold);
+  bool holdingTime_ = false;
+  float heldTimeScale_ = 1;
+
   // The listeners on each format's current advertisement; dropped with it.
   std::vector<eng::Subscription> bannerListeners_, interstitialListeners_, rewardedListeners_,
       appOpenListeners_;

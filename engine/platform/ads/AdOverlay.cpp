@@ -174,22 +174,25 @@ void DrawAds(const detail::ScreenState& state, Vec2 screen, DrawList& list) {
 
 namespace {
 
-// Feeds the overlay the frame's real time and taps. Runs in the drawing step, after the game's Update,
-// so the tap that closes an ad is one the game has already ignored.
+// Feeds the overlay the frame's real time and taps. A tap is taken at the start of the frame, right after
+// the input settles, and the whole touch (press to release) is consumed: neither the game's controls nor
+// its board see a press or a release of a finger that went down on an advertisement, even when the
+// advertisement closes under it.
 class OverlayDriver : public WorldSystem {
  public:
   World* world = nullptr;
-  void Draw(World& w) override {
-    if (&w != world) return;
+  void BeginFrame(World& w) override {
+    if (&w != world || !Input::GetPointerDown()) return;
     auto& net = detail::Network::Get();
     detail::ScreenState state = net.Screen();
-    bool fresh = state.serial != lastSerial_;  // appeared during this frame: neither time nor taps yet
-    lastSerial_ = state.serial;
-    if (state.showing && !fresh) net.Tick(w.time().unscaledDeltaTime);
-    if (fresh || !Input::GetPointerDown()) return;
     Vec2 screen = Screen::size();
     Vec2 p = Input::pointerPosition();
     if (state.showing) {
+      // On screen since a drawn frame at least: an advertisement that appeared during the last frame
+      // takes no tap yet, but the touch is still its own.
+      bool drawn = state.serial == lastSerial_;
+      Input::ConsumePointer();
+      if (!drawn) return;
       OverlayLayout l = OverlayLayout::For(screen);
       Rect close = Around({l.close.x + l.close.w / 2, l.close.y + l.close.h / 2},
                           {l.close.w * 1.4f, l.close.h * 1.4f});
@@ -201,9 +204,18 @@ class OverlayDriver : public WorldSystem {
     }
     for (size_t i = state.banners.size(); i-- > 0;)
       if (OverlayLayout::Banner(screen, state.banners[i].size, state.banners[i].position).Contains(p)) {
+        Input::ConsumePointer();
         net.TapBanner(i);
         return;
       }
+  }
+  void Draw(World& w) override {
+    if (&w != world) return;
+    auto& net = detail::Network::Get();
+    detail::ScreenState state = net.Screen();
+    bool fresh = state.serial != lastSerial_;  // appeared during this frame: no time yet
+    lastSerial_ = state.serial;
+    if (state.showing && !fresh) net.Tick(w.time().unscaledDeltaTime);
   }
 
  private:

@@ -33,14 +33,28 @@ TEST_F(EndScreens, AnAdvertisementClaimThatNeverPaysFreesTheButtonsAfterTenSecon
   EXPECT_TRUE(screen->isProcessingClick);
   screen->OnClickedClaim();
   EXPECT_EQ(user()->Coin(), 0) << "a claim while the advertisement claim is pending is ignored";
+  // Under a full-screen advertisement the game's time stands still, its time-out too.
+  Run(10.3f);
+  EXPECT_TRUE(screen->isProcessingClick);
+  // The reward pays when it comes, once.
+  AdNetwork::FinishShowing();
+  Run(kFrame);
+  EXPECT_EQ(user()->Coin(), GameClear::REWARD_WITH_AD);
+}
+
+TEST_F(EndScreens, AnAdvertisementThatVanishesWithoutAWordFreesTheButtonsTenSecondsLater) {
+  GameClear* screen = WinLevelTwo();
+  ASSERT_NE(screen, nullptr);
+  screen->OnClickedClaimAds();
+  Run(kFrame);
+  ASSERT_TRUE(AdNetwork::Showing());
+  AdNetwork::Reset();  // gone from the screen, and neither a reward nor a close ever comes
+  Run(kFrame);
   Run(9.8f);
   EXPECT_TRUE(screen->isProcessingClick);
   Run(0.3f);
   EXPECT_FALSE(screen->isProcessingClick) << "the 10 s time-out released the guard";
-  // The reward still pays when it comes, once.
-  AdNetwork::FinishShowing();
-  Run(kFrame);
-  EXPECT_EQ(user()->Coin(), GameClear::REWARD_WITH_AD);
+  EXPECT_EQ(user()->Coin(), 0);
 }
 
 TEST_F(EndScreens, TheWinScreenGrowsItsPartsInOrder) {
