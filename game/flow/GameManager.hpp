@@ -56,7 +56,7 @@ class GameManager : public eng::Component {
   bool isLevelStart() const { return isLevelStart_; }  // the countdown has begun (first touch on a character)
   bool isTimeFrozen() const { return isTimeFrozen_; }  // the time booster's freeze runs
   float timeFreezeRemaining() const { return timeFreezeRemaining_; }  // seconds
-  bool isTimerPaused() const { return isTimerPaused_; }
+  bool isTimerPaused() const { return timerHolds_ != 0; }  // some holder keeps the countdown paused
   bool hasUserTouchedScreen() const { return hasUserTouchedScreen_; }  // since the level started
   float lastTouchTime() const { return lastTouchTime_; }               // game seconds of the last finger-down
   // A hint of the hint booster is being shown (the hint booster keeps the flag; false without one).
@@ -105,8 +105,11 @@ class GameManager : public eng::Component {
   void StartCountdown();
   // Called by the level container when every wish holds: the level is over.
   void MarkLevelComplete() { isLevelComplete_ = true; }
-  void PauseTimer() { isTimerPaused_ = true; }
-  void ResumeTimer() { isTimerPaused_ = false; }
+  // Who pauses the countdown: it runs again only once every holder has resumed it, so a tutorial that
+  // ends does not start it under an open booster offer.
+  enum class TimerHold : unsigned { Other = 1, Tutorial = 2, BoosterOffer = 4 };
+  void PauseTimer(TimerHold by = TimerHold::Other) { timerHolds_ |= static_cast<unsigned>(by); }
+  void ResumeTimer(TimerHold by = TimerHold::Other) { timerHolds_ &= ~static_cast<unsigned>(by); }
   void AddTime(float seconds);
   void UpdateTimer(float t);
   void GameClear();
@@ -231,7 +234,7 @@ class GameManager : public eng::Component {
   bool isLevelStart_ = false;
   bool isTimeFrozen_ = false;
   float timeFreezeRemaining_ = 0;
-  bool isTimerPaused_ = false;
+  unsigned timerHolds_ = 0;  // TimerHold bits
   bool hasUserTouchedScreen_ = false;
   float lastTouchTime_ = 0;
   eng::Subscription appOpenClosedSubscription_;

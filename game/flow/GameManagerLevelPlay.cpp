@@ -122,7 +122,7 @@ void GameManager::Update() {
     }
     return;
   }
-  if (isTimerPaused_) return;
+  if (isTimerPaused()) return;
 
   timeLeft -= dt;
   UpdateTimer(timeLeft);

@@ -21,7 +21,7 @@ namespace game {
 namespace {
 
 void ResumeCountdown() {
-  if (GameManager* gm = GameManager::Instance.Get()) gm->ResumeTimer();
+  if (GameManager* gm = GameManager::Instance.Get()) gm->ResumeTimer(GameManager::TimerHold::BoosterOffer);
 }
 
 eng::Vec2 ScreenPositionOf(const eng::Button* button) {

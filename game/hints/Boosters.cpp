@@ -105,11 +105,11 @@ void Boosters::OnTimeBoosterClicked() {
 
 void Boosters::OfferBooster(ResourceType booster) {
   GameManager* gm = GameManager::Instance.Get();
-  if (gm) gm->PauseTimer();
+  if (gm) gm->PauseTimer(GameManager::TimerHold::BoosterOffer);
   BoosterPopupController* popup = popupController.Get();
   if (!popup) {
     eng::Log::Warning("Booster offer popup is missing");
-    if (gm) gm->ResumeTimer();
+    if (gm) gm->ResumeTimer(GameManager::TimerHold::BoosterOffer);
     return;
   }
   eng::Ref<Boosters> self = this;
@@ -148,7 +148,7 @@ void Boosters::OnUseAlternative1() {
   if (!WatchRewardedAd([] {
         if (GameManager* gm = GameManager::Instance.Get()) {
           gm->ShowVisualHint();
-          gm->ResumeTimer();
+          gm->ResumeTimer(GameManager::TimerHold::BoosterOffer);
         }
       }))
     ShowAdFailedPopup("Hint Booster");
@@ -159,7 +159,7 @@ void Boosters::OnUseAlternative2() {
   if (!WatchRewardedAd([] {
         if (GameManager* gm = GameManager::Instance.Get()) {
           gm->StartTimeFreeze();
-          gm->ResumeTimer();
+          gm->ResumeTimer(GameManager::TimerHold::BoosterOffer);
         }
       }))
     ShowAdFailedPopup("Time Booster");

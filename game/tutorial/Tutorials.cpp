@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/render/Screen.hpp"
 #include "engine/tween/Tween.hpp"
 #include "engine/ui/Button.hpp"
@@ -214,15 +215,28 @@ void InteractiveTutorialManager::OnDestroy() {
   if (Instance.Get() == this) Instance.Reset();
 }
 
+bool InteractiveTutorialManager::MayStartNow() {
+  GameManager* gm = GameManager::Instance.Get();
+  // Never under a finger: a tap or a drag in progress finishes first.
+  return !eng::Input::GetPointer() && !(gm && gm->IsLevelComplete());
+}
+
+bool InteractiveTutorialManager::LevelOver() {
+  GameManager* gm = GameManager::Instance.Get();
+  return gm && gm->IsLevelComplete();
+}
+
 eng::Routine InteractiveTutorialManager::StartLevel2After(float seconds) {
   co_await eng::WaitSeconds{seconds};
   // The boosters take presses once the countdown runs (the first touch on a passenger): until then the
-  // highlighted button could not be pressed, and the dim would hold the player forever.
-  co_await eng::WaitUntil{[] {
+  // highlighted button could not be pressed, and the dim would hold the player forever. The dim never
+  // comes down under a finger that is still on the screen, nor over a level that is over.
+  eng::WaitUntil ready{[] {
     GameManager* gm = GameManager::Instance.Get();
-    return !gm || gm->isLevelStart();
+    return !gm || LevelOver() || (gm->isLevelStart() && MayStartNow());
   }};
-  if (PlayerLevel() != 2) co_return;  // the player moved on to another level meanwhile
+  co_await ready;
+  if (PlayerLevel() != 2 || LevelOver()) co_return;  // moved on to another level, or won meanwhile
   StartTutorial(tutorialForLevel2);
   runningLevel = IsRunning() ? 2 : 0;
 }
@@ -243,14 +257,19 @@ void InteractiveTutorialManager::HandleLevelStart(int levelNumber) {
 }
 
 void InteractiveTutorialManager::Update() {
+  if (IsRunning()) {
+    KeepStepPressable();
+    return;
+  }
   if (!isMonitoringLevel3Time || hasLevel3TutorialShown) return;
   GameManager* gm = GameManager::Instance.Get();
   if (!gm || !(gm->TimeLeft() < LEVEL3_TIME_THRESHOLD)) return;
-  // Only level 3's own countdown: after a jump to another level the watch ends.
-  if (PlayerLevel() != 3) {
+  // Only level 3's own countdown: after a jump to another level, or once the level is over, the watch ends.
+  if (PlayerLevel() != 3 || LevelOver()) {
     isMonitoringLevel3Time = false;
     return;
   }
+  if (!MayStartNow()) return;  // once the finger has lifted
   isMonitoringLevel3Time = false;
   hasLevel3TutorialShown = true;
   StartTutorial(tutorialForLevel3);
@@ -285,7 +304,7 @@ void InteractiveTutorialManager::StartTutorial(std::vector<TutorialStep> steps) 
   currentStepsList = std::move(steps);
   currentStepIndex = 0;
   if (eng::GameObject* ui = tutorialUIParent.Get()) ui->SetActive(true);
-  if (GameManager* gm = GameManager::Instance.Get()) gm->PauseTimer();
+  if (GameManager* gm = GameManager::Instance.Get()) gm->PauseTimer(GameManager::TimerHold::Tutorial);
   ShowStep(0);
 }
 
@@ -320,8 +339,31 @@ void InteractiveTutorialManager::PlaceFinger(const TutorialStep& step) {
   finger->anchoredPosition = at / eng::Canvas::scaleFactor() + step.fingerOffset;
 }
 
+bool InteractiveTutorialManager::CanPress(const TutorialStep& step) {
+  eng::Button* button = step.targetButton.Get();
+  if (!button) return true;  // a step without a button is the authors' to finish
+  return button->isActiveAndEnabled() && button->IsInteractable();
+}
+
+void InteractiveTutorialManager::KeepStepPressable() {
+  // Over a level that has ended (won, or lost) no step stays: the end screen must take its presses.
+  if (LevelOver()) {
+    EndTutorial();
+    return;
+  }
+  // A step whose control can no longer be pressed (the snowflake while the freeze runs) would hold the
+  // player under the dim: it is done.
+  if (const TutorialStep* step = CurrentStep(); step && !CanPress(*step)) CompleteStep();
+}
+
 void InteractiveTutorialManager::ShowStep(int index) {
-  if (currentStepsList.empty() || index < 0 || index >= int(currentStepsList.size())) {
+  // Steps whose control cannot be pressed now are passed over; the tutorial ends after the last one.
+  while (index >= 0 && index < int(currentStepsList.size()) && currentStepsList[size_t(index)].targetUI &&
+         !CanPress(currentStepsList[size_t(index)])) {
+    eng::Log::Info(eng::Str("Tutorial step ", index, " skipped: its control cannot be pressed now"));
+    ++index;
+  }
+  if (currentStepsList.empty() || index < 0 || index >= int(currentStepsList.size()) || LevelOver()) {
     EndTutorial();
     return;
   }
@@ -354,7 +396,7 @@ void InteractiveTutorialManager::EndTutorial() {
   runningLevel = 0;
   if (eng::GameObject* ui = tutorialUIParent.Get()) ui->SetActive(false);
   if (TutorialHighlighter* h = TutorialHighlighter::Instance.Get()) h->Hide();
-  if (GameManager* gm = GameManager::Instance.Get()) gm->ResumeTimer();
+  if (GameManager* gm = GameManager::Instance.Get()) gm->ResumeTimer(GameManager::TimerHold::Tutorial);
   eng::Log::Info("Tutorial Completed!");
 }
 

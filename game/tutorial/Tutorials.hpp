@@ -135,6 +135,14 @@ class InteractiveTutorialManager : public eng::Component {
   std::vector<TutorialStep> Resolve(const std::vector<TutorialStepDef>& defs) const;
 
  private:
+  // A tutorial may start: no finger is on the screen and the level is not over.
+  static bool MayStartNow();
+  static bool LevelOver();  // won or lost: an end screen is on its way or shown
+  // The step's control can take a press now (shown, enabled, interactable).
+  static bool CanPress(const TutorialStep& step);
+  // Every frame while running: ends the tutorial over an ended level, completes a step whose control can
+  // no longer be pressed.
+  void KeepStepPressable();
   eng::Routine StartLevel2After(float seconds);
   eng::Routine MonitorLevel3After(float seconds);
   void PlaceFinger(const TutorialStep& step);
