@@ -4,20 +4,32 @@
 
 namespace eng {
 
-GameObject::GameObject(World& world, std::string n) : name(std::move(n)), world_(world), transform_(*this) {}
+namespace {
+uint64_t gComponentVersions = 0;
+}  // namespace
+
+GameObject::GameObject(World& world, std::string n)
+    : name(std::move(n)), world_(world), transform_(*this), componentsVersion_(++gComponentVersions) {}
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = &transform_; t; t = t->parent())
-    if (!t->gameObject().active_) return false;
-  return true;
+void GameObject::RefreshActivity() {
+  const Transform* parent = transform_.parent();
+  bool now = active_ && (!parent || parent->gameObject().activeInHierarchy_);
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  for (Transform* child : transform_.children()) child->gameObject().RefreshActivity();
 }
+
+void GameObject::HierarchyChanged() { RefreshActivity(); }
+
+void GameObject::ComponentsChanged() { componentsVersion_ = ++gComponentVersions; }
 
 void GameObject::SetActive(bool active) {
   if (active == active_) return;
   bool wasActive = activeInHierarchy();
   active_ = active;
+  RefreshActivity();
   bool nowActive = activeInHierarchy();
   if (wasActive != nowActive) world_.ActivationChanged(*this, nowActive);
 }
@@ -26,6 +38,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
   Component* raw = c.get();
   components_.push_back(std::move(c));
+  ComponentsChanged();
   world_.OnAttached(raw);
 }
 

@@ -24,7 +24,8 @@ class GameObject : public Object {
   World& world() const { return world_; }
 
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  // Kept up to date as this object or one above it is switched or moved (no walk up the parents).
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   // Activating wakes components that never woke; deactivating disables them and stops their routines.
   void SetActive(bool active);
   bool persistent() const { return persistent_; }
@@ -70,6 +71,18 @@ class GameObject : public Object {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Goes up whenever a component is added to this object or marked for destruction; a number from one
+  // counter for every object, so a new object at a freed address never repeats an old one's.
+  uint64_t componentsVersion() const { return componentsVersion_; }
+
+  // A slot where a subsystem keeps its own typed view of this object's components (so a walk need not
+  // test every component's type each frame), rebuilt by that subsystem when componentsVersion moves.
+  struct TypedView {
+    virtual ~TypedView() = default;
+    uint64_t version = 0;
+  };
+  TypedView* typedView() const { return typedView_.get(); }
+  void SetTypedView(std::unique_ptr<TypedView> view) const { typedView_ = std::move(view); }
 
   // A descendant by a '/'-separated path of names, e.g. "Panel/Claim".
   GameObject* FindChild(const std::string& path) const;
@@ -84,16 +97,24 @@ class GameObject : public Object {
       CollectInChildren<T>(child->gameObject(), includeInactive, out);
   }
   void Attach(std::unique_ptr<Component> c);
+  // This object was re-parented: its activity and its descendants' follow the new parent.
+  void HierarchyChanged();
+  void RefreshActivity();
+  void ComponentsChanged();
 
   World& world_;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   bool active_ = true;
+  bool activeInHierarchy_ = true;
+  uint64_t componentsVersion_ = 0;
+  mutable std::unique_ptr<TypedView> typedView_;
   bool persistent_ = false;
   bool building_ = false;  // created inside Instantiate or a scene build; wakes when the build ends
   bool destroyPending_ = false;
   friend class World;
   friend class Component;
+  friend class Transform;
 };
 
 }  // namespace eng

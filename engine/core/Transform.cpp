@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/GameObject.hpp"
+
 namespace eng {
 
 void Transform::SetParent(Transform* parent, bool keepWorld) {
@@ -15,13 +17,36 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  Changed();
   if (keepWorld) {
     SetPosition(worldPos);
     SetRotation(worldRot);
     Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
-    localScale_ = {ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
-                   ps.z != 0 ? worldScale.z / ps.z : 0};
+    SetLocalScale(Vec3{ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                       ps.z != 0 ? worldScale.z / ps.z : 0});
   }
+  owner_.HierarchyChanged();
+}
+
+namespace {
+uint64_t gVersions = 0;
+}  // namespace
+
+void Transform::Changed() {
+  // Already dirty: nothing has read the placement since (reading it cleans this transform and its
+  // parents), so whoever noted the number noted it before the first change, and it has moved on.
+  if (dirty_) return;
+  dirty_ = true;
+  version_ = ++gVersions;
+  for (Transform* child : children_) child->Changed();
+}
+
+void Transform::Refresh() const {
+  world_.position = TransformPointFromParent(localPosition_);
+  world_.rotation = localRotation_ + (parent_ ? parent_->rotation() : 0.f);
+  Vec3 p = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
+  world_.scale = {p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z};
+  dirty_ = false;
 }
 
 int Transform::GetSiblingIndex() const {
@@ -37,18 +62,11 @@ void Transform::SetAsLastSibling() {
 }
 
 void Transform::SetPosition(Vec3 world) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
-
-float Transform::rotation() const { return localRotation_ + (parent_ ? parent_->rotation() : 0.f); }
 
 void Transform::SetRotation(float degrees) {
-  localRotation_ = degrees - (parent_ ? parent_->rotation() : 0.f);
-}
-
-Vec3 Transform::lossyScale() const {
-  Vec3 p = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
-  return {p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z};
+  SetLocalRotation(degrees - (parent_ ? parent_->rotation() : 0.f));
 }
 
 Vec3 Transform::up() const {

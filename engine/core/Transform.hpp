@@ -1,6 +1,7 @@
 #pragma once
 // Placement of a scene object: local position, rotation about the depth axis (degrees) and scale,
 // relative to its parent. World conversions compose the parents' placements.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.hpp"
@@ -8,6 +9,7 @@
 namespace eng {
 
 class GameObject;
+class World;
 
 class Transform {
  public:
@@ -24,18 +26,41 @@ class Transform {
   void SetAsLastSibling();
 
   Vec3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    Changed();
+  }
   float localRotation() const { return localRotation_; }  // degrees, counter-clockwise
-  void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+  void SetLocalRotation(float degrees) {
+    localRotation_ = degrees;
+    Changed();
+  }
   Vec3 localScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
-  void SetLocalScale(float s) { localScale_ = {s, s, s}; }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    Changed();
+  }
+  void SetLocalScale(float s) { SetLocalScale(Vec3{s, s, s}); }
 
-  Vec3 position() const { return TransformPointFromParent(localPosition_); }
+  // World placement, kept between calls and worked out again only after this transform or one above
+  // it changed (the same arithmetic as composing the parents each time).
+  Vec3 position() const {
+    if (dirty_) Refresh();
+    return world_.position;
+  }
   void SetPosition(Vec3 world);
-  float rotation() const;  // world rotation in degrees
+  float rotation() const {  // world rotation in degrees
+    if (dirty_) Refresh();
+    return world_.rotation;
+  }
   void SetRotation(float degrees);
-  Vec3 lossyScale() const;
+  Vec3 lossyScale() const {
+    if (dirty_) Refresh();
+    return world_.scale;
+  }
+  // Goes up whenever the world placement of this transform may have changed (its own or a parent's
+  // local values, or its parent): what draws it compares this with the number it drew with.
+  uint64_t worldVersion() const { return version_; }
   // The local vertical axis in world space, normalised.
   Vec3 up() const;
   Vec3 right() const;
@@ -45,13 +70,25 @@ class Transform {
 
  private:
   Vec3 TransformPointFromParent(Vec3 p) const { return parent_ ? parent_->TransformPoint(p) : p; }
+  // Marks this transform and everything below it for a fresh world placement. A dirty transform's
+  // descendants are all dirty, and a clean one's parents are all clean, so the walk stops early.
+  void Changed();
+  void Refresh() const;
+  struct World {
+    Vec3 position;
+    float rotation = 0;
+    Vec3 scale{1, 1, 1};
+  };
   GameObject& owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vec3 localPosition_{};
   float localRotation_ = 0;
   Vec3 localScale_{1, 1, 1};
-  friend class World;
+  mutable World world_;
+  mutable bool dirty_ = true;
+  uint64_t version_ = 0;
+  friend class eng::World;
 };
 
 }  // namespace eng

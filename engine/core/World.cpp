@@ -111,6 +111,7 @@ void World::Destroy(GameObject* go) {
 void World::Destroy(Component* c) {
   if (!c || c->destroyPending_) return;
   c->destroyPending_ = true;
+  if (c->owner_) c->owner_->ComponentsChanged();
   pendingComponentDestroy_.push_back(c);
 }
 
@@ -131,6 +132,7 @@ void World::DestroyComponentNow(Component* c) {
   compactNeeded_ = true;
   dead_.insert(c);
   if (it != go.components_.end()) go.components_.erase(it);
+  go.ComponentsChanged();
 }
 
 const std::vector<Component*>& World::ListFor(std::type_index type, TypeTest matches) const {
@@ -158,6 +160,7 @@ void World::DestroyNow(GameObject* go) {
   // Disable the whole tree first, then tell every component it is going, parents before children.
   if (go->activeInHierarchy()) {
     go->active_ = false;
+    go->RefreshActivity();
     bool saved = go->building_;
     go->building_ = false;
     ActivationChanged(*go, false);
@@ -171,6 +174,7 @@ void World::DestroyNow(GameObject* go) {
   collect(go);
   for (GameObject* g : tree) {
     g->destroyPending_ = true;
+    g->ComponentsChanged();
     for (size_t i = 0; i < g->components_.size(); ++i) {
       Component* c = g->components_[i].get();
       c->destroyPending_ = true;

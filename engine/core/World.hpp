@@ -87,6 +87,12 @@ class World {
       if (Usable(c, includeInactive)) out.push_back(static_cast<T*>(c));
     return out;
   }
+  // Calls `f(T*)` for each component FindObjectsOfType would list, without making the list.
+  template <class T, class F>
+  void ForEachObjectOfType(F&& f, bool includeInactive = false) const {
+    for (Component* c : TypeList<T>())
+      if (Usable(c, includeInactive)) f(static_cast<T*>(c));
+  }
   // Every live component of type T (or derived from it), in creation order, active or not.
   // Valid until the next component is added or destroyed.
   template <class T>

@@ -65,28 +65,79 @@ struct DrawItem {
   std::optional<Rect> clip;  // pixels; items are cut to it (scroll views)
 };
 
+// Two ways to fill it. Fresh: Clear, Add every item, Sort. Kept (the render system's, frame after
+// frame): BeginFrame, then for every item in collection order either Keep(key) (this source's item is
+// unchanged since the last frame) or Add(item, key), then EndFrame. A kept list moves only the items
+// that changed and sorts again only when an item's place in the order changed; the result is the same
+// list a fresh collection of the same items gives.
+// A drawing source's key for a kept list: its component id.
+inline uint64_t DrawKey(uint32_t slot, uint32_t gen) { return (uint64_t(slot) << 32) | gen; }
+
 class DrawList {
  public:
   void Clear() {
     items_.clear();
+    keys_.clear();
+    pos_.clear();
     next_ = 0;
+    framing_ = false;
     background_ = Color::Black();
   }
-  void Add(DrawItem item) {
-    item.sequence = next_++;
-    items_.push_back(std::move(item));
-  }
+  void Add(DrawItem item) { Add(std::move(item), 0); }
   // Stable order: layer, then order, then insertion.
   void Sort();
+
+  // Starts a kept frame; with `redrawAll` nothing is kept (the camera or the screen changed).
+  void BeginFrame(bool redrawAll = false);
+  // True when the next item is `key`'s item of the last frame, unchanged, at the same place in the
+  // collection: it stays as it is. False: the caller adds it. `key` 0 is never kept.
+  bool Keep(uint64_t key);
+  // The next item, from the source `key` (a component's id, with a sub-item number where one source
+  // adds several); 0 = no source that can keep it.
+  void Add(DrawItem item, uint64_t key);
+  // Puts the items that changed in their places and sorts what moved.
+  void EndFrame();
+  // Between BeginFrame and EndFrame: a source notes what it adds (a fresh list keeps nothing, and a
+  // source drawn into one keeps its notes for the kept list).
+  bool keeping() const { return framing_; }
+
   const std::vector<DrawItem>& items() const { return items_; }
+  // Unique to this list (a copy gets its own): a source that keeps what it last added notes which
+  // list it added it to.
+  uint64_t serial() const { return serial_.value; }
   // The colour the screen is cleared to before the items (the main camera's background).
   Color background() const { return background_; }
   void SetBackground(Color c) { background_ = c; }
 
  private:
+  struct Serial {
+    static uint64_t Next() {
+      static uint64_t n = 0;
+      return ++n;
+    }
+    uint64_t value = Next();
+    Serial() = default;
+    Serial(const Serial&) : value(Next()) {}
+    Serial& operator=(const Serial&) {
+      value = Next();
+      return *this;
+    }
+  };
+  Serial serial_;
+  void SortAll();
   Color background_ = Color::Black();
-  std::vector<DrawItem> items_;
-  uint64_t next_ = 0;
+  std::vector<DrawItem> items_;  // in drawing order once sorted
+  // By collection position: the source that added the item and where it is in items_.
+  std::vector<uint64_t> keys_;
+  std::vector<size_t> pos_;
+  uint64_t next_ = 0;  // collection position of the next item
+  bool framing_ = false;
+  bool redrawAll_ = false;
+  bool rebuilt_ = false;  // an item came or went: positions from rebuildFrom_ on are new
+  bool moved_ = false;    // an item kept its place in the collection but changed layer or order
+  size_t rebuildFrom_ = 0;
+  std::vector<DrawItem> fresh_;  // the new items from rebuildFrom_ on
+  std::vector<uint64_t> freshKeys_;
 };
 
 }  // namespace eng

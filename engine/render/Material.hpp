@@ -3,6 +3,7 @@
 // "_OUTLINE_ON" (outline around the silhouette, colour "_OutlineColor"), and "_CutoutPos" (x, y of the
 // hole's centre in 0..1 screen coordinates from the bottom-left) with "_CutoutRadius" (a fraction of
 // the screen height) for a dim layer with a round hole.
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -23,30 +24,50 @@ struct Vec4 {
 
 class Material {
  public:
-  void EnableKeyword(const std::string& keyword) { keywords_.insert(keyword); }
-  void DisableKeyword(const std::string& keyword) { keywords_.erase(keyword); }
+  void EnableKeyword(const std::string& keyword) {
+    keywords_.insert(keyword);
+    version_ = ++Versions();
+  }
+  void DisableKeyword(const std::string& keyword) {
+    keywords_.erase(keyword);
+    version_ = ++Versions();
+  }
   bool IsKeywordEnabled(const std::string& keyword) const { return keywords_.count(keyword) != 0; }
 
-  void SetFloat(const std::string& name, float value) { floats_[name] = value; }
+  void SetFloat(const std::string& name, float value) {
+    floats_[name] = value;
+    version_ = ++Versions();
+  }
   // 0 when never set.
   float GetFloat(const std::string& name) const {
     auto it = floats_.find(name);
     return it == floats_.end() ? 0.f : it->second;
   }
-  void SetVector(const std::string& name, Vec4 value) { vectors_[name] = value; }
+  void SetVector(const std::string& name, Vec4 value) {
+    vectors_[name] = value;
+    version_ = ++Versions();
+  }
   // (0, 0, 0, 0) when never set.
   Vec4 GetVector(const std::string& name) const {
     auto it = vectors_.find(name);
     return it == vectors_.end() ? Vec4{} : it->second;
   }
-  void SetColor(const std::string& name, Color c) { vectors_[name] = Vec4(c); }
+  void SetColor(const std::string& name, Color c) { SetVector(name, Vec4(c)); }
   bool HasFloat(const std::string& name) const { return floats_.count(name) != 0; }
   bool HasVector(const std::string& name) const { return vectors_.count(name) != 0; }
+  // A new number from one counter with every change (0 = never changed), so a drawer can tell whether
+  // what it drew from is still the same, even after the material was assigned from another.
+  uint64_t version() const { return version_; }
 
  private:
   std::set<std::string> keywords_;
   std::map<std::string, float> floats_;
   std::map<std::string, Vec4> vectors_;
+  static uint64_t& Versions() {
+    static uint64_t n = 0;
+    return n;
+  }
+  uint64_t version_ = 0;
 };
 
 }  // namespace eng

@@ -31,6 +31,11 @@ Rect SpriteRenderer::WorldBounds() const {
 void SpriteRenderer::Collect(const Camera& camera, DrawList& out) {
   if (!sprite || color.a <= 0) return;
   const Transform& t = transform();
+  const uint64_t key = DrawKey(Id().slot, Id().gen);
+  const Drawn now{out.serial(),     sprite.get(),        color, flipX, flipY, drawMode, size, sortingOrder,
+                  t.worldVersion(), material().version()};
+  if (now == drawn_ && out.Keep(key)) return;
+  if (out.keeping()) drawn_ = now;
   Vec3 scale = t.lossyScale();
   Vec2 worldSize = DrawnSize();
   float rotation = t.rotation();
@@ -52,7 +57,7 @@ void SpriteRenderer::Collect(const Camera& camera, DrawList& out) {
     Vec4 pos = m.GetVector("_CutoutPos");
     float h = float(Screen::height());
     item.cutout = Cutout{{pos.x * float(Screen::width()), pos.y * h}, m.GetFloat("_CutoutRadius") * h};
-    out.Add(std::move(item));
+    out.Add(std::move(item), key);
     return;
   }
   item.kind = DrawItem::Kind::Sprite;
@@ -70,7 +75,7 @@ void SpriteRenderer::Collect(const Camera& camera, DrawList& out) {
       item.outlineColor = {c.x, c.y, c.z, c.w};
     }
   }
-  out.Add(std::move(item));
+  out.Add(std::move(item), key);
 }
 
 }  // namespace eng

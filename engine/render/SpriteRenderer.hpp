@@ -26,6 +26,21 @@ class SpriteRenderer : public Renderer {
   // World-space rectangle covered by the drawn sprite, ignoring rotation.
   Rect WorldBounds() const;
   void Collect(const Camera& camera, DrawList& out) override;
+
+ private:
+  // What the item in a kept list was made from: the same again keeps it as it is.
+  struct Drawn {
+    uint64_t list = 0;
+    const SpriteAsset* sprite = nullptr;
+    Color color;
+    bool flipX = false, flipY = false;
+    DrawMode drawMode = DrawMode::Simple;
+    Vec2 size;
+    int sortingOrder = 0;
+    uint64_t transform = 0, material = 0;
+    bool operator==(const Drawn&) const = default;
+  };
+  Drawn drawn_;
 };
 
 }  // namespace eng

@@ -56,15 +56,30 @@ Vec2 TextMesh::Bounds() {
 void TextMesh::Collect(const Camera& camera, DrawList& out) {
   if (text.empty() || color.a <= 0) return;
   const Transform& t = transform();
+  const uint64_t key = DrawKey(Id().slot, Id().gen);
+  const Drawn now{out.serial(), fontSize, color, alignment, bold, wrapWidth, sortingOrder, t.worldVersion()};
+  const bool textSame = drawnText_ == text;
+  if (textSame && now == drawn_ && out.Keep(key)) return;
   Vec3 scale = t.lossyScale();
   float ppu = camera.pixelsPerUnit();
   float fontPx = fontSize * ppu * std::fabs(scale.y);
   if (fontPx < 1) return;
+  if (out.keeping()) {
+    drawn_ = now;
+    if (!textSame) drawnText_ = text;
+  }
   // Wrapped text is drawn with the line breaks it was measured with: laid out again at the drawn pixel
   // size, hinting and rounding could break it elsewhere and disagree with PreferredHeight.
   Refresh();
   const std::string& drawn = wrapWidth > 0 ? laidText_ : text;
-  TextMetrics m = Fonts::Measure(drawn, fontPx, 0, bold);
+  // Measured again only when the text, its wrapping, boldness or drawn size changed.
+  if (drawnPx_ != fontPx || drawnBold_ != bold || drawnLine_ != drawn) {
+    drawnMetrics_ = Fonts::Measure(drawn, fontPx, 0, bold);
+    drawnPx_ = fontPx;
+    drawnBold_ = bold;
+    drawnLine_ = drawn;
+  }
+  const TextMetrics& m = drawnMetrics_;
   float rotation = t.rotation();
   float shift = 0;  // from the anchor to the block's centre along the text's right direction, pixels
   if (alignment == TextAlign::Left) shift = m.width * 0.5f;
@@ -85,7 +100,7 @@ void TextMesh::Collect(const Camera& camera, DrawList& out) {
   item.source = (uint64_t(Id().slot) << 32) | Id().gen;
   item.align = alignment;
   item.wrapWidth = 0;  // the breaks are in the text
-  out.Add(std::move(item));
+  out.Add(std::move(item), key);
 }
 
 }  // namespace eng

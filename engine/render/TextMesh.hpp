@@ -4,6 +4,7 @@
 // object's position; lines are centred vertically on it.
 #include <string>
 
+#include "engine/render/Font.hpp"
 #include "engine/render/Renderer.hpp"
 
 namespace eng {
@@ -32,6 +33,25 @@ class TextMesh : public Renderer {
 
  private:
   void Refresh();
+  // What the item in a kept list was made from: the same again keeps it as it is.
+  struct Drawn {
+    uint64_t list = 0;
+    float fontSize = 0;
+    Color color;
+    TextAlign alignment = TextAlign::Center;
+    bool bold = false;
+    float wrapWidth = 0;
+    int sortingOrder = 0;
+    uint64_t transform = 0;
+    bool operator==(const Drawn&) const = default;
+  };
+  Drawn drawn_;
+  std::string drawnText_;
+  // The drawn text's size at the drawn pixel size, measured again when either changes.
+  std::string drawnLine_;
+  float drawnPx_ = -1;
+  bool drawnBold_ = false;
+  TextMetrics drawnMetrics_;
   std::string measuredText_;
   float measuredSize_ = -1, measuredWrap_ = -1;
   bool measuredBold_ = false;

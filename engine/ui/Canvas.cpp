@@ -24,8 +24,32 @@ std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
   return Rect{x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
 }
 
-void ApplyGroup(const GameObject& go, WalkState& st) {
-  for (CanvasGroup* g : go.GetComponents<CanvasGroup>()) {
+// The UI components of one object, found once and kept on the object until its components change.
+struct UiView : GameObject::TypedView {
+  RectTransform* rect = nullptr;
+  Canvas* canvas = nullptr;
+  RectMask2D* mask = nullptr;
+  std::vector<CanvasGroup*> groups;
+  std::vector<Graphic*> graphics;
+};
+
+const UiView& ViewOf(const GameObject& go) {
+  auto* view = static_cast<UiView*>(go.typedView());
+  if (view && view->version == go.componentsVersion()) return *view;
+  auto fresh = std::make_unique<UiView>();
+  fresh->version = go.componentsVersion();
+  fresh->rect = go.GetComponent<RectTransform>();
+  fresh->canvas = go.GetComponent<Canvas>();
+  fresh->mask = go.GetComponent<RectMask2D>();
+  fresh->groups = go.GetComponents<CanvasGroup>();
+  fresh->graphics = go.GetComponents<Graphic>();
+  view = fresh.get();
+  go.SetTypedView(std::move(fresh));
+  return *view;
+}
+
+void ApplyGroup(const UiView& view, WalkState& st) {
+  for (CanvasGroup* g : view.groups) {
     if (!g->enabled()) continue;
     if (g->ignoreParentGroups) st = WalkState{1, true, true, st.clip};
     st.alpha *= g->alpha;
@@ -34,26 +58,25 @@ void ApplyGroup(const GameObject& go, WalkState& st) {
   }
 }
 
-void ApplyMask(const GameObject& go, const UiFrame& frame, WalkState& st) {
-  auto* m = go.GetComponent<RectMask2D>();
-  if (m && m->enabled()) st.clip = Intersect(st.clip, frame.Bounds());
+void ApplyMask(const UiView& view, const UiFrame& frame, WalkState& st) {
+  if (view.mask && view.mask->enabled()) st.clip = Intersect(st.clip, frame.Bounds());
 }
 
+// Below the run's root there is always a canvas above, so no object there is a root canvas.
 void Walk(const GameObject& go, const UiFrame& parentFrame, WalkState st, int layer, bool isRoot,
           std::vector<UiElement>& out) {
   if (!go.activeSelf()) return;
-  if (!isRoot) {
-    auto* c = go.GetComponent<Canvas>();
-    if (c && c->enabled() && c->overrideSorting) return;  // drawn in its own run
-  }
+  const UiView& view = ViewOf(go);
+  if (!isRoot && view.canvas && view.canvas->enabled() && view.canvas->overrideSorting)
+    return;  // drawn in its own run
   UiFrame frame = parentFrame;
-  if (auto* rt = go.GetComponent<RectTransform>())
-    frame = rt->IsRootCanvas() ? UiFrame::Screen() : rt->FrameIn(parentFrame);
-  ApplyGroup(go, st);
-  for (Graphic* g : go.GetComponents<Graphic>())
+  if (RectTransform* rt = view.rect)
+    frame = isRoot && rt->IsRootCanvas() ? UiFrame::Screen() : rt->FrameIn(parentFrame);
+  ApplyGroup(view, st);
+  for (Graphic* g : view.graphics)
     if (g->enabled())
       out.push_back({g, UiDrawContext{frame, st.alpha, layer, st.clip}, st.blocks, st.interactable});
-  ApplyMask(go, frame, st);
+  ApplyMask(view, frame, st);
   for (Transform* child : go.transform().children()) Walk(child->gameObject(), frame, st, layer, false, out);
 }
 
@@ -65,10 +88,11 @@ WalkState Inherited(const GameObject& root, UiFrame& parentFrame) {
   WalkState st;
   parentFrame = UiFrame::Screen();
   for (const GameObject* go : chain) {
-    if (auto* rt = go->GetComponent<RectTransform>())
+    const UiView& view = ViewOf(*go);
+    if (RectTransform* rt = view.rect)
       parentFrame = rt->IsRootCanvas() ? UiFrame::Screen() : rt->FrameIn(parentFrame);
-    ApplyGroup(*go, st);
-    ApplyMask(*go, parentFrame, st);
+    ApplyGroup(view, st);
+    ApplyMask(view, parentFrame, st);
   }
   return st;
 }
@@ -94,18 +118,25 @@ bool Canvas::IsSortingRoot() const {
   return true;
 }
 
-std::vector<UiElement> CollectUi(World& world) {
-  std::vector<Canvas*> roots;
-  for (Canvas* c : world.FindObjectsOfType<Canvas>())
+void CollectUi(World& world, std::vector<UiElement>& out) {
+  out.clear();
+  static std::vector<Canvas*> roots;
+  roots.clear();
+  world.ForEachObjectOfType<Canvas>([](Canvas* c) {
     if (c->enabled() && c->IsSortingRoot()) roots.push_back(c);
+  });
   std::stable_sort(roots.begin(), roots.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  std::vector<UiElement> out;
   for (Canvas* c : roots) {
     UiFrame parentFrame;
     WalkState st = Inherited(c->gameObject(), parentFrame);
     Walk(c->gameObject(), parentFrame, st, c->layer(), true, out);
   }
+}
+
+std::vector<UiElement> CollectUi(World& world) {
+  std::vector<UiElement> out;
+  CollectUi(world, out);
   return out;
 }
 
@@ -113,7 +144,9 @@ void EnsureUiCollector() {
   if (gCollectorAdded) return;
   gCollectorAdded = true;
   RenderSystem::AddCollector([](World& world, DrawList& list) {
-    for (const UiElement& e : CollectUi(world)) e.graphic->AddDrawItems(e.ctx, list);
+    static std::vector<UiElement> elements;  // kept, so a frame allocates nothing
+    CollectUi(world, elements);
+    for (const UiElement& e : elements) e.graphic->AddDrawItems(e.ctx, list);
   });
 }
 

@@ -32,6 +32,11 @@ void Image::SetNativeSize() {
 }
 
 void Image::AddDrawItems(const UiDrawContext& ctx, DrawList& list) const {
+  const uint64_t key = DrawKey(Id().slot, Id().gen);
+  const Drawn now{list.serial(),     ctx, color, stateTint, sprite.get(), type, preserveAspect, pixelsPerUnit,
+                  material.version()};
+  if (now == drawn_ && list.Keep(key)) return;
+  if (list.keeping()) drawn_ = now;
   DrawItem item;
   item.kind = sprite ? DrawItem::Kind::Sprite : DrawItem::Kind::Fill;
   item.layer = ctx.layer;
@@ -48,7 +53,7 @@ void Image::AddDrawItems(const UiDrawContext& ctx, DrawList& list) const {
     float h = float(Screen::height());
     item.cutout = Cutout{{pos.x * float(Screen::width()), pos.y * h}, material.GetFloat("_CutoutRadius") * h};
     if (item.color.a <= 0) return;
-    list.Add(std::move(item));
+    list.Add(std::move(item), key);
     return;
   }
   if (sprite && preserveAspect && type == Type::Simple && sprite->size.x > 0 && sprite->size.y > 0) {
@@ -64,20 +69,41 @@ void Image::AddDrawItems(const UiDrawContext& ctx, DrawList& list) const {
     item.sliceScale = pixelsPerUnit * (s.x + s.y) * 0.5f;
   }
   if (item.color.a <= 0) return;
-  list.Add(std::move(item));
+  list.Add(std::move(item), key);
 }
 
-float Text::preferredWidth() const { return Fonts::Measure(text, fontSize, 0, bold).width; }
+const TextMetrics& Text::MeasureAt(float wrapWidth) const {
+  Measured& m = wrapWidth > 0 ? wrapped_ : unwrapped_;
+  if (m.text != text || m.fontSize != fontSize || m.wrapWidth != wrapWidth || m.bold != bold) {
+    m.text = text;
+    m.fontSize = fontSize;
+    m.wrapWidth = wrapWidth;
+    m.bold = bold;
+    m.metrics = Fonts::Measure(text, fontSize, wrapWidth, bold);
+  }
+  return m.metrics;
+}
+
+float Text::preferredWidth() const { return MeasureAt(0).width; }
 
 float Text::preferredHeight() const {
   float wrapWidth = 0;
   if (wrap)
     if (auto* rt = rectTransform()) wrapWidth = std::max(1.f, rt->rectSize().x);
-  return Fonts::Measure(text, fontSize, wrapWidth, bold).height;
+  return MeasureAt(wrapWidth).height;
 }
 
 void Text::AddDrawItems(const UiDrawContext& ctx, DrawList& list) const {
   if (text.empty()) return;
+  const uint64_t key = DrawKey(Id().slot, Id().gen);
+  const Drawn now{list.serial(), ctx, color, stateTint, fontSize, alignment, bold, wrap};
+  const bool textSame = drawnText_ == text;
+  if (textSame && now == drawn_ && list.Keep(key)) return;
+  if (EffectiveColor(ctx.alpha).a <= 0) return;
+  if (list.keeping()) {
+    drawn_ = now;
+    if (!textSame) drawnText_ = text;
+  }
   DrawItem item;
   item.kind = DrawItem::Kind::Text;
   item.layer = ctx.layer;
@@ -94,7 +120,7 @@ void Text::AddDrawItems(const UiDrawContext& ctx, DrawList& list) const {
   item.align = alignment;
   item.wrapWidth = wrap ? std::max(1.f, item.size.x) : 0;
   item.clip = ctx.clip;
-  list.Add(std::move(item));
+  list.Add(std::move(item), key);
 }
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/render/DrawList.hpp"
+#include "engine/render/Font.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/ui/RectTransform.hpp"
 
@@ -15,6 +16,7 @@ struct UiDrawContext {
   float alpha = 1;  // product of the CanvasGroups above
   int layer = 1000;
   std::optional<Rect> clip;
+  bool operator==(const UiDrawContext&) const = default;
 };
 
 class Graphic : public Component {
@@ -43,6 +45,21 @@ class Image : public Graphic {
   // sizeDelta = the sprite's natural size in UI units.
   void SetNativeSize();
   void AddDrawItems(const UiDrawContext& ctx, DrawList& list) const override;
+
+ private:
+  // What the item in a kept list was made from: the same again keeps it as it is.
+  struct Drawn {
+    uint64_t list = 0;
+    UiDrawContext ctx;
+    Color color, stateTint;
+    const SpriteAsset* sprite = nullptr;
+    Type type = Type::Simple;
+    bool preserveAspect = false;
+    float pixelsPerUnit = 0;
+    uint64_t material = 0;
+    bool operator==(const Drawn&) const = default;
+  };
+  mutable Drawn drawn_;
 };
 
 class Text : public Graphic {
@@ -58,6 +75,29 @@ class Text : public Graphic {
   float preferredWidth() const;
   float preferredHeight() const;
   void AddDrawItems(const UiDrawContext& ctx, DrawList& list) const override;
+
+ private:
+  struct Drawn {
+    uint64_t list = 0;
+    UiDrawContext ctx;
+    Color color, stateTint;
+    float fontSize = 0;
+    TextAlign alignment = TextAlign::Center;
+    bool bold = false, wrap = false;
+    bool operator==(const Drawn&) const = default;
+  };
+  mutable Drawn drawn_;
+  mutable std::string drawnText_;
+  // The text's measure, kept on the text: worked out again when the string, size, boldness or width
+  // to wrap at changes.
+  struct Measured {
+    std::string text;
+    float fontSize = -1, wrapWidth = -1;
+    bool bold = false;
+    TextMetrics metrics;
+  };
+  const TextMetrics& MeasureAt(float wrapWidth) const;
+  mutable Measured unwrapped_, wrapped_;
 };
 
 }  // namespace eng

@@ -26,6 +26,7 @@ Vec2 UiMatrix::AxisScale() const { return {std::sqrt(a * a + b * b), std::sqrt(c
 float UiMatrix::RotationDegrees() const { return std::atan2(b, a) / kDegToRad; }
 
 UiMatrix UiMatrix::Rotate(float degrees) {
+  if (degrees == 0) return {1, 0, -0.f, 1, 0, 0};  // what cos and sin of 0 give, without computing them
   float r = degrees * kDegToRad;
   float cs = std::cos(r), sn = std::sin(r);
   return {cs, sn, -sn, cs, 0, 0};

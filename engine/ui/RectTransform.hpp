@@ -22,6 +22,7 @@ struct UiMatrix {
   static UiMatrix Translate(Vec2 t) { return {1, 0, 0, 1, t.x, t.y}; }
   static UiMatrix Scale(Vec2 s) { return {s.x, 0, 0, s.y, 0, 0}; }
   static UiMatrix Rotate(float degrees);
+  bool operator==(const UiMatrix&) const = default;
 };
 
 // A laid-out rectangle: [min, min + size] in its own units (origin at the pivot), mapped to pixels.
@@ -37,6 +38,7 @@ struct UiFrame {
   bool Contains(Vec2 screenPoint) const;
   // The whole screen in UI units (origin bottom-left).
   static UiFrame Screen();
+  bool operator==(const UiFrame&) const = default;
 };
 
 class RectTransform : public Component {

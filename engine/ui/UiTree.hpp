@@ -17,5 +17,7 @@ struct UiElement {
 };
 
 std::vector<UiElement> CollectUi(World& world);
+// The same into `out` (cleared first), reusing its storage.
+void CollectUi(World& world, std::vector<UiElement>& out);
 
 }  // namespace eng

@@ -1,0 +1,171 @@
+// The render system keeps its draw list between frames and updates it from what changed; after any
+// series of changes it must hold exactly what a collection from nothing gives.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/ContentFixture.hpp"
+#include "engine/render/RenderSystem.hpp"
+#include "engine/render/Screen.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+#include "engine/render/TextMesh.hpp"
+#include "engine/ui/Ui.hpp"
+
+using namespace eng;
+
+namespace {
+
+std::string Describe(const DrawItem& d) {
+  return Str("kind ", int(d.kind), " layer ", d.layer, " order ", d.order, " seq ", d.sequence, " at ",
+             d.center.x, ",", d.center.y, " size ", d.size.x, "x", d.size.y, " rot ", d.rotation, " color ",
+             d.color.r, ",", d.color.g, ",", d.color.b, ",", d.color.a, " sprite ",
+             d.sprite ? d.sprite->path : "-", " flip ", d.flipX, d.flipY, " sliced ", d.sliced, " ",
+             d.sliceScale, " outline ", d.outline, " ", d.outlineColor.r, " cutout ",
+             d.cutout ? d.cutout->radius : -1.f, " text '", d.text, "' ", d.fontPx, " ", d.bold, " ",
+             int(d.align), " ", d.wrapWidth, " source ", d.source, " clip ", d.clip ? d.clip->w : -1.f);
+}
+
+std::vector<std::string> Describe(const DrawList& list) {
+  std::vector<std::string> out;
+  out.push_back(Str("background ", list.background().r, ",", list.background().g));
+  for (const DrawItem& d : list.items()) out.push_back(Describe(d));
+  return out;
+}
+
+class KeptDrawList : public eng::testing::ContentFixture {
+ protected:
+  void SetUp() override {
+    ContentFixture::SetUp();
+    Screen::SetSize(540, 960);
+    WriteSquare("art/red.svg", "#ff0000");
+    WriteSquare("art/blue.svg", "#0000ff");
+    world_ = std::make_unique<World>();
+    world_->AddSystem(&render_);
+    GameObject* cam = world_->CreateObject("Main Camera");
+    cam->tag = "MainCamera";
+    cam->transform().SetPosition({0, 0, -10});
+    camera_ = cam->AddComponent<Camera>();
+    red_ = Sprites::Load("art/red.svg");
+    blue_ = Sprites::Load("art/blue.svg");
+  }
+  void TearDown() override {
+    world_.reset();
+    ContentFixture::TearDown();
+  }
+  // One frame drawn into the kept list, compared with a list collected from nothing.
+  void ExpectSameAsFresh(const std::string& step) {
+    world_->Step(1.f / 60);
+    std::vector<std::string> kept = Describe(render_.lastFrame());
+    std::vector<std::string> fresh = Describe(RenderSystem::CollectFresh(*world_));
+    EXPECT_EQ(kept, fresh) << "after: " << step;
+  }
+
+  std::unique_ptr<World> world_;
+  RenderSystem render_;
+  Camera* camera_ = nullptr;
+  Sprite red_, blue_;
+};
+
+TEST_F(KeptDrawList, DrawsWhatAFreshListDrawsAfterEveryKindOfChange) {
+  World& w = *world_;
+  std::vector<SpriteRenderer*> sprites;
+  std::vector<GameObject*> objects;
+  GameObject* board = w.CreateObject("Board");
+  for (int i = 0; i < 8; ++i) {
+    GameObject* go = w.CreateObject("Dot" + std::to_string(i), i < 4 ? board : nullptr);
+    go->transform().SetPosition({float(i) - 4, float(i % 3), 0});
+    auto* r = go->AddComponent<SpriteRenderer>(i % 2 ? red_ : blue_);
+    r->sortingOrder = i % 3;
+    sprites.push_back(r);
+    objects.push_back(go);
+  }
+  GameObject* label = w.CreateObject("Label", objects[1]);
+  auto* text = label->AddComponent<TextMesh>("Ana");
+  text->sortingOrder = 5;
+  GameObject* canvas = UiFactory::MakeCanvas(w, "Canvas");
+  Image* panel = UiFactory::MakeImage(canvas, "Panel", red_, Color::White());
+  panel->rectTransform()->Place({0.5f, 0.5f}, {0, 0}, {300, 200});
+  Text* caption = UiFactory::MakeText(&panel->gameObject(), "Caption", "Level 1", 40);
+  auto* group = panel->gameObject().AddComponent<CanvasGroup>();
+
+  const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+      {"the first frame", [] {}},
+      {"nothing", [] {}},
+      {"a sprite moved",
+       [&] {
+         objects[2]->transform().SetPosition({1.5f, -2, 0});
+       }},
+      {"a parent moved its children",
+       [&] {
+         board->transform().SetLocalPosition({0.25f, 1, 0});
+       }},
+      {"a parent turned and scaled",
+       [&] {
+         board->transform().SetLocalRotation(30);
+         board->transform().SetLocalScale(1.5f);
+       }},
+      {"a tint and a fade",
+       [&] {
+         sprites[3]->color = Color{0.5f, 1, 1, 0.5f};
+       }},
+      {"a sprite swapped", [&] { sprites[4]->sprite = red_; }},
+      {"a drawing order raised", [&] { sprites[0]->sortingOrder = 9; }},
+      {"an outline switched on", [&] { sprites[5]->material().EnableKeyword("_OUTLINE_ON"); }},
+      {"a sprite faded out", [&] { sprites[6]->color.a = 0; }},
+      {"it came back", [&] { sprites[6]->color.a = 1; }},
+      {"a renderer disabled", [&] { sprites[7]->SetEnabled(false); }},
+      {"an object switched off", [&] { objects[1]->SetActive(false); }},
+      {"the parent switched off", [&] { board->SetActive(false); }},
+      {"both back on",
+       [&] {
+         board->SetActive(true);
+         objects[1]->SetActive(true);
+         sprites[7]->SetEnabled(true);
+       }},
+      {"re-parented", [&] { objects[5]->transform().SetParent(&board->transform()); }},
+      {"a new sprite",
+       [&] {
+         GameObject* go = w.CreateObject("Late");
+         go->AddComponent<SpriteRenderer>(blue_)->sortingOrder = 1;
+       }},
+      {"a sprite destroyed", [&] { w.Destroy(objects[3]); }},
+      {"a world text changed", [&] { text->text = "Ana and Bao"; }},
+      {"a world text wrapped and bolded",
+       [&] {
+         text->wrapWidth = 1;
+         text->bold = true;
+       }},
+      {"a sliced sprite",
+       [&] {
+         sprites[2]->drawMode = SpriteRenderer::DrawMode::Sliced;
+         sprites[2]->size = {3, 1};
+       }},
+      {"a UI text changed", [&] { caption->text = "Level 2"; }},
+      {"a UI panel moved",
+       [&] {
+         panel->rectTransform()->anchoredPosition = {40, -30};
+       }},
+      {"a canvas group faded", [&] { group->alpha = 0.5f; }},
+      {"a UI image recoloured", [&] { panel->color = Color::Hex(0x336699); }},
+      {"a UI element switched off", [&] { caption->gameObject().SetActive(false); }},
+      {"the camera moved",
+       [&] {
+         camera_->transform().SetPosition({1, 1, -10});
+       }},
+      {"the camera zoomed", [&] { camera_->orthographicSize = 6; }},
+      {"the screen changed size", [&] { Screen::SetSize(600, 1000); }},
+      {"the background", [&] { camera_->backgroundColor = Color::Hex(0x101010); }},
+  };
+  for (const auto& [name, change] : steps) {
+    change();
+    ExpectSameAsFresh(name);
+  }
+}
+
+}  // namespace
