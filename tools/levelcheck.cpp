@@ -60,6 +60,7 @@ long CheckOne(const std::string& path, const game::PeopleTable& people, const Op
   }
   game::CheckLevelLayout(level, problems);
   if (!level.solution.empty()) game::CheckLevelSolution(level, problems);
+  game::CheckLevelWords(level, level.warnings);  // printed with the loader's warnings
 
   const game::solver::PuzzleModel model = game::solver::BuildPuzzleModel(level);
   game::solver::SolveOptions solveOptions;

@@ -1,11 +1,13 @@
 #include "game/solver/LevelCheck.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "game/data/AreaLooks.hpp"
 #include "game/puzzle/WishRules.hpp"
 #include "game/solver/LevelSolver.hpp"
 
@@ -333,6 +335,124 @@ bool CheckLevel(const LevelFile& level, std::vector<LevelProblem>& problems, con
   CheckLevelLayout(level, problems, rules);
   CheckLevelSolution(level, problems);
   return problems.size() == before;
+}
+
+namespace {
+
+// Lower-case words of a text: runs of ASCII letters and apostrophes ("left-hand" is two words).
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> out;
+  std::string word;
+  for (char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (std::isalpha(c) || (ch == '\'' && !word.empty())) {
+      word += static_cast<char>(std::tolower(c));
+    } else if (!word.empty()) {
+      out.push_back(word);
+      word.clear();
+    }
+  }
+  if (!word.empty()) out.push_back(word);
+  for (std::string& w : out) {
+    if (w.size() > 2 && w.compare(w.size() - 2, 2, "'s") == 0) w.resize(w.size() - 2);  // "taxi's"
+    while (!w.empty() && w.back() == '\'') w.pop_back();
+  }
+  return out;
+}
+
+// The singular of `word` when it is `area` or its plural (taxis, buses, benches), else empty.
+bool IsForm(const std::string& word, const std::string& area) {
+  if (word == area || word == area + "s") return true;
+  return word == area + "es" && (area.back() == 's' || area.back() == 'h');
+}
+
+const std::string* AreaWordOf(const std::string& word) {
+  for (const std::string& w : KnownAreaWords())
+    if (IsForm(word, w)) return &w;
+  return nullptr;
+}
+
+bool Has(const std::vector<std::string>& list, const std::string& w) {
+  return std::find(list.begin(), list.end(), w) != list.end();
+}
+
+std::string Shown(const std::vector<std::string>& list) {
+  std::string out;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i > 0) out += i + 1 == list.size() ? " and " : ", ";
+    out += list[i];
+  }
+  return out.empty() ? "none" : out;
+}
+
+}  // namespace
+
+void CheckLevelWords(const LevelFile& level, std::vector<LevelProblem>& warnings) {
+  std::vector<const AreaLook*> looks;
+  std::vector<std::string> colours, kinds;
+  for (const AreaDef& a : level.areas) {
+    const AreaLook* look = FindAreaLook(a.look, a.variant);
+    if (!look) continue;
+    looks.push_back(look);
+    for (const std::string& c : look->colours)
+      if (!Has(colours, c)) colours.push_back(c);
+    if (!Has(kinds, look->words.front())) kinds.push_back(look->words.front());
+  }
+  // "the bench" names one bench: wrong where every zone of the level is a park of several.
+  const bool parksOfBenches = std::any_of(level.areas.begin(), level.areas.end(),
+                                          [](const AreaDef& a) { return a.look == "zone"; }) &&
+                              std::none_of(level.areas.begin(), level.areas.end(), [](const AreaDef& a) {
+                                return a.look == "zone" && a.seats.size() == 1;
+                              });
+  auto check = [&](const std::string& text, const std::string& path) {
+    const std::vector<std::string> words = Words(text);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      const std::string& w = words[i];
+      auto article = [&](std::size_t k) {
+        return words[k] == "the" || words[k] == "this" || words[k] == "that";
+      };
+      if (w == "bench" && parksOfBenches && ((i > 0 && article(i - 1)) || (i > 1 && article(i - 2)))) {
+        // "a front seat in the bench": a park of several benches is not one bench.
+        warnings.push_back({level.sourcePath, path,
+                            "calls an area \"the bench\", but no area of the level is a single bench (say "
+                            "\"the park\" or \"the benches\"): \"" +
+                                text + "\""});
+        continue;
+      }
+      if (const std::string* kind = AreaWordOf(w)) {
+        const bool shown =
+            std::any_of(looks.begin(), looks.end(), [&](const AreaLook* l) { return Has(l->words, *kind); });
+        if (!shown)
+          warnings.push_back({level.sourcePath, path,
+                              "names a " + *kind + ", but the level shows no " + *kind +
+                                  " (its areas: " + Shown(kinds) + "): \"" + text + "\""});
+        continue;
+      }
+      if (!Has(KnownColourWords(), w)) continue;
+      const std::string* kind = i + 1 < words.size() ? AreaWordOf(words[i + 1]) : nullptr;
+      if (kind) {
+        const bool shown = std::any_of(looks.begin(), looks.end(), [&](const AreaLook* l) {
+          return Has(l->colours, w) && Has(l->words, *kind);
+        });
+        if (!shown)
+          warnings.push_back({level.sourcePath, path,
+                              "names a " + w + " " + *kind + ", but no " + *kind + " of the level is " + w +
+                                  ": \"" + text + "\""});
+        ++i;  // the kind was judged with its colour
+      } else if (!Has(colours, w)) {
+        warnings.push_back({level.sourcePath, path,
+                            "names the colour " + w + ", but no area of the level is " + w +
+                                " (its colours: " + Shown(colours) + "): \"" + text + "\""});
+      }
+    }
+  };
+  for (std::size_t i = 0; i < level.requirements.size(); ++i)
+    check(level.requirements[i].description, "$.requirements[" + std::to_string(i) + "].description");
+  for (std::size_t i = 0; i < level.characters.size(); ++i) {
+    const std::string at = "$.characters[" + std::to_string(i) + "].";
+    check(level.characters[i].textSatisfaction, at + "textSatisfaction");
+    check(level.characters[i].textUnsatisfied, at + "textUnsatisfied");
+  }
 }
 
 }  // namespace game

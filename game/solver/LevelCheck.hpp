@@ -58,7 +58,12 @@ void CheckLevelSolution(const LevelFile& level, std::vector<LevelProblem>& probl
 // characters clear of the areas, out of every seat's reach and not overlapping each other.
 void CheckLevelLayout(const LevelFile& level, std::vector<LevelProblem>& problems,
                       const LevelLayoutRules& rules = {});
-// Both; true when nothing was found.
+// What the players read against what they see: a wish description or reaction line that names a colour
+// no area of the level is painted in, a kind of area the level has none of ("bench" on a board of
+// taxis), or a colour and a kind together that no one area is ("the red taxi" beside a yellow taxi and
+// a red bus). Warnings, with the text's JSON path; the area looks come from game/data/AreaLooks.
+void CheckLevelWords(const LevelFile& level, std::vector<LevelProblem>& warnings);
+// Both of the checks above; true when nothing was found.
 bool CheckLevel(const LevelFile& level, std::vector<LevelProblem>& problems,
                 const LevelLayoutRules& rules = {});
 

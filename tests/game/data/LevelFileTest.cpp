@@ -459,4 +459,90 @@ TEST(LevelCheck, ReportsUnsolvedWishesAndCrampedLayouts) {
   EXPECT_TRUE(HasProblem(problems, "$.areas[0].seats[1].position", "does not match row 0, col 1"));
 }
 
+// levelcheck's word warnings: what a text names against the pictures of the level's areas.
+TEST(LevelCheck, WarnsOfColoursAndAreasTheBoardDoesNotShow) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> looks;  // look, variant
+    std::string text;
+    std::string warning;  // a fragment of the one expected warning; empty: none
+  };
+  using P = std::pair<std::string, std::string>;
+  const std::vector<Case> cases = {
+      {"a plain taxi is yellow", {P{"taxi", ""}}, "The yellow taxi, please.", ""},
+      {"a red taxi on a board of yellow ones",
+       {P{"taxi", ""}, P{"taxi", "yellow"}},
+       "Not the red taxi!",
+       "names a red taxi, but no taxi of the level is red"},
+      {"red and blue variants",
+       {P{"taxi", "red"}, P{"taxi", "blue"}},
+       "The blue taxi, next to the red taxi.",
+       ""},
+      {"a red bus does not make a taxi red",
+       {P{"taxi", ""}, P{"bus", ""}},
+       "I want the red taxi.",
+       "names a red taxi, but no taxi of the level is red"},
+      {"a colour on its own needs some area of it",
+       {P{"taxi", "blue"}},
+       "Anything green will do.",
+       "names the colour green, but no area of the level is green"},
+      {"the bus is red", {P{"bus", ""}, P{"taxi", "blue"}}, "The red one, please.", ""},
+      {"a bench on a board of vehicles",
+       {P{"taxi", ""}, P{"bus", ""}},
+       "A seat on the bench!",
+       "names a bench, but the level shows no bench (its areas: taxi and bus)"},
+      {"plurals and capitals count",
+       {P{"train", ""}},
+       "No Buses for me.",
+       "names a bus, but the level shows no bus"},
+      {"benches are in the park", {P{"zone", ""}}, "The benches of the park, please. A bench!", ""},
+      {"a park of benches is not the bench",
+       {P{"zone", ""}},
+       "A front seat in the bench.",
+       "calls an area \"the bench\""},
+      {"nor the left bench",
+       {P{"zone", ""}, P{"zone", ""}},
+       "Not the left bench, please.",
+       "calls an area \"the bench\""},
+      {"a platform is not a park",
+       {P{"zone", "platform"}},
+       "Not in the park.",
+       "names a park, but the level shows no park"},
+      {"a park is not a platform", {P{"zone", ""}}, "On the platform!", "names a platform"},
+      {"a possessive is its word", {P{"bus", ""}}, "The taxi's back seat.", "names a taxi"},
+      {"words inside others are not areas",
+       {P{"bus", ""}},
+       "Carpool with Busby, a trainee in taxidermy.",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LevelFile level;
+    level.sourcePath = "levels/test.json";
+    for (const auto& [look, variant] : c.looks) {
+      game::AreaDef a;
+      a.look = look;
+      a.variant = variant;
+      level.areas.push_back(a);
+    }
+    game::CharacterDef who;
+    who.textSatisfaction = "Lovely!";
+    who.textUnsatisfied = c.text;
+    level.characters.push_back(who);
+    game::RequirementDef wish;
+    wish.description = c.text;
+    level.requirements.push_back(wish);
+    std::vector<LevelProblem> warnings;
+    game::CheckLevelWords(level, warnings);
+    if (c.warning.empty()) {
+      EXPECT_TRUE(warnings.empty()) << game::FormatProblems(warnings);
+      continue;
+    }
+    ASSERT_EQ(warnings.size(), 2u) << game::FormatProblems(warnings);  // the wish and the reaction line
+    EXPECT_TRUE(HasProblem(warnings, "$.requirements[0].description", c.warning))
+        << game::FormatProblems(warnings);
+    EXPECT_TRUE(HasProblem(warnings, "$.characters[0].textUnsatisfied", c.warning));
+  }
+}
+
 }  // namespace

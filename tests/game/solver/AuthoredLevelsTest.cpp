@@ -36,6 +36,7 @@ TEST(AuthoredLevelsSolved, EveryLevelIsAPuzzleWithItsSolutionAndRoomOnTheClock) 
     game::LevelFile level;
     ASSERT_TRUE(game::LoadLevelFile(files[i], people, level, problems)) << game::FormatProblems(problems);
     game::CheckLevelSolution(level, problems);
+    game::CheckLevelWords(level, problems);  // the texts name only colours and areas the board shows
     EXPECT_TRUE(problems.empty()) << game::FormatProblems(problems);
     problems.clear();
     const auto model = game::solver::BuildPuzzleModel(level);
