@@ -10,6 +10,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "game/data/StatePart.hpp"
 
 namespace game {
 
@@ -71,5 +72,8 @@ class AudioService : public eng::Component {
 // children "BGM" (looping music source) and "SFX" (effects source), every key of SFXKeys bound to
 // content/sounds/<key>.json, no fallback clip.
 eng::GameObject* BuildAudioService(eng::World& world, eng::GameObject* parent = nullptr);
+
+// The runner's state: the "music" playing and the effect keys played since the last state ("sounds").
+void DescribeAudioState(const StateContext& context, nlohmann::json& state);
 
 }  // namespace game

@@ -3,6 +3,8 @@
 // "hintBoosterButton" with their counts and advertisement badges, the hint board button
 // "hintBoardButton", the hint board panel, and the components that run them on the level controller's
 // object, linked into it.
+#include "game/data/StatePart.hpp"
+
 namespace game {
 
 struct GameSceneBuild;
@@ -11,5 +13,8 @@ struct GameSceneBuild;
 void BuildHintsPart(GameSceneBuild& build);
 // The booster offer popup under the popups' canvas, linked into the boosters (after BuildHintsPart).
 void BuildBoosterOfferPart(GameSceneBuild& build);
+// The runner's state: the "hint" on the board, the "boosterBadges", the "hintBoardButton" and the open
+// "hintBoard".
+void DescribeHintsState(const StateContext& context, nlohmann::json& state);
 
 }  // namespace game

@@ -11,6 +11,7 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Object.hpp"
+#include "game/data/StatePart.hpp"
 
 namespace game {
 
@@ -124,5 +125,8 @@ class UserManager : public eng::Component {
 
 // The player's level number: CurrentLevel of the live store, 1 when there is none.
 int PlayerLevel();
+
+// The runner's state: "level", "coins", "boosters" and the floating "coinLabels".
+void DescribePlayerState(const StateContext& context, nlohmann::json& state);
 
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "engine/core/Event.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/Object.hpp"
+#include "game/data/StatePart.hpp"
 
 namespace eng {
 class Button;
@@ -117,5 +118,8 @@ struct PopupPanel {
 };
 PopupPanel MakePopupPanel(eng::GameObject* parent, const std::string& name, eng::Vec2 size,
                           const std::string& title);
+
+// The runner's state: "overlay", the dim behind a popup blocks touches.
+void DescribeOverlayState(const StateContext& context, nlohmann::json& state);
 
 }  // namespace game

@@ -17,6 +17,7 @@
 #include "game/data/CharacterData.hpp"
 #include "game/data/LevelFile.hpp"
 #include "game/data/People.hpp"
+#include "game/data/StatePart.hpp"
 
 namespace game {
 
@@ -75,5 +76,8 @@ std::shared_ptr<const CharacterData> MakeCharacterData(const PersonDef& person);
 // loaded once here and shared by every build. A character whose person is missing is left out with an
 // error line (the loader refuses such a level, so this does not happen with checked files).
 eng::Template MakeLevelTemplate(const LevelFile& level, const PeopleTable& people);
+
+// The runner's state: "levelId", "characters", "seats" and "areas" of the level in play.
+void DescribeBoardState(const StateContext& context, nlohmann::json& state);
 
 }  // namespace game

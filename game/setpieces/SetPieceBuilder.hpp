@@ -13,6 +13,7 @@
 #include "engine/core/World.hpp"
 #include "game/data/LevelFile.hpp"
 #include "game/data/People.hpp"
+#include "game/data/StatePart.hpp"
 
 namespace game {
 
@@ -27,5 +28,8 @@ class SetPieceIndex : public eng::Component {
 };
 
 eng::Template MakeLevelWithSetPieces(const LevelFile& level, const PeopleTable& people);
+
+// The runner's state: the level's "setPieces" in file order and its "props".
+void DescribeSetPiecesState(const StateContext& context, nlohmann::json& state);
 
 }  // namespace game

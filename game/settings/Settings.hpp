@@ -7,6 +7,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Object.hpp"
+#include "game/data/StatePart.hpp"
 #include "game/popups/Popup.hpp"
 #include "game/scene/Features.hpp"
 
@@ -54,5 +55,8 @@ class SettingsOpener : public SettingsPanel {
 
 // Builds the panel (hidden) on the popups' canvas and links it as the controller's settingUI.
 void BuildSettingsPart(GameSceneBuild& build);
+
+// The runner's state: "settings", the player's settings while the panel is open, else null.
+void DescribeSettingsState(const StateContext& context, nlohmann::json& state);
 
 }  // namespace game

@@ -15,6 +15,7 @@
 #include "engine/core/Math.hpp"
 #include "engine/core/Object.hpp"
 #include "game/data/ContentProblem.hpp"
+#include "game/data/StatePart.hpp"
 
 namespace eng {
 class Button;
@@ -166,5 +167,8 @@ class TutorialSystemController : public eng::Component {
 // The tutorial canvas (dim, instruction, finger), the manager with the steps of content/tutorials, the
 // highlighter, the finger animator and the registry.
 void BuildTutorialPart(GameSceneBuild& build);
+
+// The runner's state: the "tutorial" step on screen, or null.
+void DescribeTutorialState(const StateContext& context, nlohmann::json& state);
 
 }  // namespace game
