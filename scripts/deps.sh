@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs, only those that are missing.
-# Usage: scripts/deps.sh [build|test|play|bench]
+# Usage: scripts/deps.sh [build|test|play|bench|web]
 #   play:  only what building and playing the game needs (no test or benchmark libraries)
 #   build: also GoogleTest, for the default configuration with its tests
 #   test:  also the virtual display for the window test, python3-jsonschema for the level schema test
 #          and clang-14 with its runtime libraries for the fuzz targets
 #   bench: also Google Benchmark and Z3, which only the benchmarks link against
+#   web:   the browser build's libraries, built once from Debian's sources (scripts/deps-web.sh; the
+#          last line it prints is the folder they are in)
 set -euo pipefail
 
 mode=${1:-build}
+if [ "$mode" = web ]; then exec "$(dirname "$0")/deps-web.sh"; fi
 pkgs=(build-essential cmake ninja-build pkg-config
       libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
       libsqlite3-dev nlohmann-json3-dev libcli11-dev fonts-dejavu-core)

@@ -7,6 +7,9 @@
 #include "engine/backend/headless/HeadlessBackend.hpp"
 #include "engine/backend/sdl/DesktopBackend.hpp"
 #include "engine/backend/sdl/Offscreen.hpp"
+#ifdef __EMSCRIPTEN__
+#include "engine/backend/web/WebBackend.hpp"
+#endif
 #include "engine/core/Log.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/render/Font.hpp"
@@ -56,7 +59,13 @@ Application::~Application() {
 
 Application* Application::Current() { return gCurrent; }
 
-bool Application::DisplayAvailable() { return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY"); }
+bool Application::DisplayAvailable() {
+#ifdef __EMSCRIPTEN__
+  return true;  // the page's canvas
+#else
+  return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY");
+#endif
+}
 
 World& Application::world() { return *impl_->world; }
 
@@ -71,7 +80,11 @@ bool Application::Initialize() {
   if (config_.headless)
     impl_->backend = std::make_unique<HeadlessBackend>();
   else
+#ifdef __EMSCRIPTEN__
+    impl_->backend = std::make_unique<WebBackend>();
+#else
     impl_->backend = std::make_unique<DesktopBackend>();
+#endif
   if (!impl_->backend->Open(config_)) {
     impl_->backend.reset();
     impl_->failed = true;

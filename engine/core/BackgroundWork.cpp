@@ -1,5 +1,6 @@
 #include "engine/core/BackgroundWork.hpp"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -7,6 +8,40 @@
 
 namespace eng {
 namespace {
+
+#ifdef SEATMATES_NO_THREADS
+
+// No threads: the jobs wait in a queue the host loop runs between frames.
+class Worker {
+ public:
+  void Post(std::function<void()> job) { jobs_.push_back(std::move(job)); }
+
+  void WaitIdle() {
+    while (RunOne()) {
+    }
+  }
+
+  bool RunFor(double seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    while (RunOne()) {
+      if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds) break;
+    }
+    return !jobs_.empty();
+  }
+
+ private:
+  bool RunOne() {
+    if (jobs_.empty()) return false;
+    std::function<void()> job = std::move(jobs_.front());
+    jobs_.pop_front();
+    job();
+    return true;
+  }
+
+  std::deque<std::function<void()>> jobs_;
+};
+
+#else
 
 class Worker {
  public:
@@ -63,6 +98,8 @@ class Worker {
   std::thread thread_;
 };
 
+#endif
+
 Worker& TheWorker() {
   static Worker w;
   return w;
@@ -75,5 +112,13 @@ void BackgroundWork::Post(std::function<void()> job) {
 }
 
 void BackgroundWork::WaitIdle() { TheWorker().WaitIdle(); }
+
+bool BackgroundWork::RunFor([[maybe_unused]] double seconds) {
+#ifdef SEATMATES_NO_THREADS
+  return TheWorker().RunFor(seconds);
+#else
+  return false;
+#endif
+}
 
 }  // namespace eng

@@ -13,7 +13,7 @@ struct RoutineState {
   uint64_t id = 0;
   Ref<Component> owner;
   Routine::Handle root;
-  std::coroutine_handle<Routine::promise_type> current;  // innermost running frame
+  coro::coroutine_handle<Routine::promise_type> current;  // innermost running frame
   WaitKind wait = WaitKind::None;
   double until = 0;    // target game or real time
   uint64_t frame = 0;  // frame in which the wait began
@@ -24,8 +24,8 @@ struct RoutineState {
 };
 
 namespace {
-RoutineState* StateOf(std::coroutine_handle<Routine::promise_type> h) { return h.promise().state; }
-void BeginWait(std::coroutine_handle<Routine::promise_type> h, WaitKind kind, double until) {
+RoutineState* StateOf(coro::coroutine_handle<Routine::promise_type> h) { return h.promise().state; }
+void BeginWait(coro::coroutine_handle<Routine::promise_type> h, WaitKind kind, double until) {
   RoutineState* s = StateOf(h);
   if (!s) return;
   World* w = World::Current();
@@ -36,15 +36,15 @@ void BeginWait(std::coroutine_handle<Routine::promise_type> h, WaitKind kind, do
 }
 }  // namespace
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
-    std::coroutine_handle<promise_type> h) noexcept {
+coro::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+    coro::coroutine_handle<promise_type> h) noexcept {
   auto& p = h.promise();
   if (p.parent) {
-    if (p.state) p.state->current = std::coroutine_handle<promise_type>::from_address(p.parent.address());
+    if (p.state) p.state->current = coro::coroutine_handle<promise_type>::from_address(p.parent.address());
     return p.parent;
   }
   if (p.state) p.state->done = true;
-  return std::noop_coroutine();
+  return coro::noop_coroutine();
 }
 
 void Routine::promise_type::unhandled_exception() {
@@ -69,7 +69,7 @@ Routine::~Routine() {
   if (h_) h_.destroy();
 }
 
-std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<promise_type> caller) noexcept {
+coro::coroutine_handle<> Routine::await_suspend(coro::coroutine_handle<promise_type> caller) noexcept {
   h_.promise().parent = caller;
   h_.promise().state = caller.promise().state;
   if (auto* s = caller.promise().state) {
@@ -79,22 +79,22 @@ std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<promise_typ
   return h_;
 }
 
-void WaitSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept {
+void WaitSeconds::await_suspend(coro::coroutine_handle<Routine::promise_type> h) const noexcept {
   World* w = World::Current();
   BeginWait(h, WaitKind::Seconds, (w ? w->time().time : 0) + seconds);
 }
-void WaitRealSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept {
+void WaitRealSeconds::await_suspend(coro::coroutine_handle<Routine::promise_type> h) const noexcept {
   World* w = World::Current();
   BeginWait(h, WaitKind::RealSeconds, (w ? w->time().unscaledTime : 0) + seconds);
 }
-void WaitUntil::await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept {
+void WaitUntil::await_suspend(coro::coroutine_handle<Routine::promise_type> h) const noexcept {
   BeginWait(h, WaitKind::Until, 0);
   if (auto* s = StateOf(h)) s->predicate = predicate;
 }
-void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept {
+void NextFrame::await_suspend(coro::coroutine_handle<Routine::promise_type> h) const noexcept {
   BeginWait(h, WaitKind::NextFrame, 0);
 }
-void EndOfFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept {
+void EndOfFrame::await_suspend(coro::coroutine_handle<Routine::promise_type> h) const noexcept {
   BeginWait(h, WaitKind::EndOfFrame, 0);
   // Waiting for the end of frame from inside the end-of-frame pass means the next frame's.
   if (auto* s = StateOf(h); s && s->scheduler && s->scheduler->inEndOfFramePass_) s->frame += 1;

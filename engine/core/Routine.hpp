@@ -3,7 +3,22 @@
 //   Routine Blink(...) { co_await WaitSeconds{0.5f}; ... co_await OtherRoutine(); }
 // A routine ends when it returns, when it is stopped, or when its component or object is destroyed or
 // deactivated. It runs synchronously from StartRoutine up to its first wait.
+#if __has_include(<coroutine>)
 #include <coroutine>
+namespace eng::coro {
+using std::coroutine_handle;
+using std::noop_coroutine;
+using std::suspend_always;
+}  // namespace eng::coro
+#else
+// The browser build's standard library (emscripten's libc++ 13) has them under their earlier names.
+#include <experimental/coroutine>
+namespace eng::coro {
+using std::experimental::coroutine_handle;
+using std::experimental::noop_coroutine;
+using std::experimental::suspend_always;
+}  // namespace eng::coro
+#endif
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,20 +34,20 @@ struct RoutineState;
 class Routine {
  public:
   struct promise_type {
-    RoutineState* state = nullptr;   // the top-level routine this frame belongs to
-    std::coroutine_handle<> parent;  // the routine awaiting this one, if nested
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
+    RoutineState* state = nullptr;    // the top-level routine this frame belongs to
+    coro::coroutine_handle<> parent;  // the routine awaiting this one, if nested
+    Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
       bool await_ready() noexcept { return false; }
-      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+      coro::coroutine_handle<> await_suspend(coro::coroutine_handle<promise_type> h) noexcept;
       void await_resume() noexcept {}
     };
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Routine() = default;
   explicit Routine(Handle h) : h_(h) {}
@@ -42,7 +57,7 @@ class Routine {
 
   // Awaiting a routine runs it as a nested step of the caller.
   bool await_ready() const noexcept { return !h_ || h_.done(); }
-  std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> caller) noexcept;
+  coro::coroutine_handle<> await_suspend(coro::coroutine_handle<promise_type> caller) noexcept;
   void await_resume() const noexcept {}
 
   Handle Release() { return std::exchange(h_, {}); }
@@ -64,33 +79,33 @@ enum class WaitKind { None, Seconds, RealSeconds, Until, NextFrame, EndOfFrame }
 struct WaitSeconds {
   float seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept;
+  void await_suspend(coro::coroutine_handle<Routine::promise_type> h) const noexcept;
   void await_resume() const noexcept {}
 };
 // Same, on real time: runs while the time scale is 0.
 struct WaitRealSeconds {
   float seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept;
+  void await_suspend(coro::coroutine_handle<Routine::promise_type> h) const noexcept;
   void await_resume() const noexcept {}
 };
 // Checked once per frame from the next frame on; resumes in the first frame it holds.
 struct WaitUntil {
   std::function<bool()> predicate;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept;
+  void await_suspend(coro::coroutine_handle<Routine::promise_type> h) const noexcept;
   void await_resume() const noexcept {}
 };
 // Resumes in the routine step of the next frame.
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept;
+  void await_suspend(coro::coroutine_handle<Routine::promise_type> h) const noexcept;
   void await_resume() const noexcept {}
 };
 // Resumes after this frame's drawing (or the next frame's, when already past it).
 struct EndOfFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept;
+  void await_suspend(coro::coroutine_handle<Routine::promise_type> h) const noexcept;
   void await_resume() const noexcept {}
 };
 

@@ -59,9 +59,10 @@ struct Store {
   sqlite3* db = nullptr;
   std::string path;
   bool warnedMemoryOnly = false;
-  std::string readOnlyPath;    // the file the values were read from when it cannot be written
-  int batchDepth = 0;          // open Prefs::Batch scopes
-  bool saveRequested = false;  // a Save() was deferred by an open batch
+  std::string readOnlyPath;          // the file the values were read from when it cannot be written
+  std::function<void()> afterWrite;  // see Prefs::SetAfterWrite
+  int batchDepth = 0;                // open Prefs::Batch scopes
+  bool saveRequested = false;        // a Save() was deferred by an open batch
 
   ~Store() {
     if (db) sqlite3_close_v2(db);
@@ -318,6 +319,7 @@ bool SaveLocked(Store& s) {
   }
   s.dirty.clear();
   s.clearPending = false;
+  if (s.afterWrite) s.afterWrite();
   return true;
 }
 
@@ -486,6 +488,12 @@ bool Prefs::InBatch() {
   Store& s = S();
   std::lock_guard lock(s.mutex);
   return s.batchDepth > 0;
+}
+
+void Prefs::SetAfterWrite(std::function<void()> hook) {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  s.afterWrite = std::move(hook);
 }
 
 std::vector<std::pair<std::string, PrefValue>> Prefs::All() {

@@ -15,6 +15,7 @@
 //
 // Batches nest; only the outermost one writes. A crash inside a batch leaves the record as it was
 // before it, a crash after it leaves everything the batch set.
+#include <functional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -85,6 +86,11 @@ class Prefs {
   };
   // True while a Batch is open.
   static bool InBatch();
+
+  // Called after every save that wrote a transaction to the file, on the thread that saved, with the
+  // store's lock held (it must not call back into Prefs). The browser build copies the file to the
+  // browser's storage from here. Empty: nothing is called.
+  static void SetAfterWrite(std::function<void()> hook);
 
   // Every key with its value, sorted by key.
   static std::vector<std::pair<std::string, PrefValue>> All();

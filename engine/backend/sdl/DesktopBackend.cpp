@@ -186,7 +186,7 @@ void DesktopBackend::Present(World& world, const DrawList& frame) {
   painter_->Paint(frame, Screen::width(), Screen::height());
   SDL_RenderPresent(renderer_);
   int target = world.time().targetFrameRate;
-  if (target <= 0) return;
+  if (target <= 0 || !pace_) return;
   double budget = 1.0 / target;
   double spent = double(SDL_GetPerformanceCounter() - frameStart_) / double(SDL_GetPerformanceFrequency());
   if (spent < budget) SDL_Delay(Uint32((budget - spent) * 1000.0));

@@ -24,6 +24,11 @@ class DesktopBackend : public Backend {
   float NextStep(World& world) override;
   void Present(World& world, const DrawList& frame) override;
 
+ protected:
+  // False where the platform paces the frames itself (the browser's animation frames): Present then
+  // never waits.
+  bool pace_ = true;
+
  private:
   void UpdateSize();
   int FingerIndex(long long sdlFinger, bool create);

@@ -331,6 +331,9 @@ class AdNetwork {
   // runner; answers due later are waited for). Does nothing when called on the network's thread.
   static void WaitIdle();
   static bool OnNetworkThread();
+  // A build without threads (SEATMATES_NO_THREADS) has no network thread: its answers wait in the same
+  // queue and the host loop runs those that are due once a frame. Elsewhere this does nothing.
+  static void RunDue();
 
   // Draws the house advertisement and the banner in `world`'s frames and feeds them the player's taps;
   // also counts the real time a rewarded ad is on screen. Without a world, the wall clock counts.

@@ -175,10 +175,12 @@ void Network::Post(int delayMs, std::function<void()> task) {
   {
     std::lock_guard lock(queueMutex_);
     if (stop_) return;
+#ifndef SEATMATES_NO_THREADS
     if (!thread_.joinable()) {
       thread_ = std::thread([this] { Run(); });
       threadId_ = thread_.get_id();
     }
+#endif
     auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, delayMs));
     queue_.emplace(Task{due, nextSeq_++}, std::move(task));
   }
@@ -215,10 +217,41 @@ void Network::Run() {
   }
 }
 
+void Network::RunDue([[maybe_unused]] bool all) {
+#ifdef SEATMATES_NO_THREADS
+  if (inTask_) return;
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(queueMutex_);
+      if (stop_ || queue_.empty()) return;
+      auto first = queue_.begin();
+      if (!all && first->first.due > std::chrono::steady_clock::now()) return;
+      task = std::move(first->second);
+      queue_.erase(first);
+    }
+    inTask_ = true;
+    try {
+      task();
+    } catch (const std::exception& e) {
+      Log::Error(Str("ads: a listener failed: ", e.what()));
+    } catch (...) {
+      Log::Error("ads: a listener failed");
+    }
+    task = nullptr;
+    inTask_ = false;
+  }
+#endif
+}
+
 void Network::WaitIdle() {
   if (OnThread()) return;
+#ifdef SEATMATES_NO_THREADS
+  RunDue(true);
+#else
   std::unique_lock lock(queueMutex_);
   idle_.wait(lock, [this] { return queue_.empty() && !running_; });
+#endif
 }
 
 // ---------------------------------------------------------------- settings and answers
@@ -696,6 +729,7 @@ bool AdNetwork::BlocksInput() { return Network::Get().BlocksInput(); }
 bool AdNetwork::FinishShowing() { return Network::Get().Close(true); }
 bool AdNetwork::CloseShowing() { return Network::Get().Close(false); }
 void AdNetwork::WaitIdle() { Network::Get().WaitIdle(); }
+void AdNetwork::RunDue() { Network::Get().RunDue(false); }
 bool AdNetwork::OnNetworkThread() { return Network::Get().OnThread(); }
 void AdNetwork::Reset() { Network::Get().Reset(); }
 nlohmann::json AdNetwork::State() { return Network::Get().State(); }

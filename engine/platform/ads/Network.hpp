@@ -54,7 +54,14 @@ class Network {
   // Runs `task` on the network's thread after `delayMs`; tasks due at the same time run in posting order.
   void Post(int delayMs, std::function<void()> task);
   void WaitIdle();
+#ifdef SEATMATES_NO_THREADS
+  // No thread: "on the network's thread" means inside one of its tasks, run by RunDue or WaitIdle.
+  bool OnThread() const { return inTask_; }
+#else
   bool OnThread() const { return std::this_thread::get_id() == threadId_; }
+#endif
+  // Without threads: runs the tasks that are due (all of them when `all`), oldest first.
+  void RunDue(bool all);
 
   // ---- settings and answers
   void EnsureConfigured();
@@ -148,6 +155,7 @@ class Network {
   bool stop_ = false;
   std::thread thread_;
   std::atomic<std::thread::id> threadId_{};
+  bool inTask_ = false;
 };
 
 template <class T>

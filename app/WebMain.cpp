@@ -1,0 +1,68 @@
+// Seatmates in the browser: the same host as the desktop window, its frames driven by the browser's
+// animation frames. The page (app/web/page.js) mounts the browser's storage at /save and the packed
+// content at /content before this runs. The runner's commands are callable from the page:
+// seatmates_run(text) runs its lines as a script and returns what the runner printed (JSON lines).
+#include <emscripten.h>
+
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "app/CommandLine.hpp"
+#include "app/Host.hpp"
+#include "app/Runner.hpp"
+#include "engine/backend/web/WebBackend.hpp"
+#include "engine/core/Content.hpp"
+
+namespace {
+
+std::unique_ptr<app::Host> gHost;
+std::unique_ptr<app::Runner> gRunner;
+std::ostringstream gRunnerOut;
+bool gFirstFrame = true;
+
+void Frame() {
+  gHost->application().Frame();
+  if (gFirstFrame) {
+    gFirstFrame = false;
+    EM_ASM({
+      if (Module["seatmatesFirstFrame"]) Module["seatmatesFirstFrame"]();
+    });
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+// Runs `script` (one or more runner lines) and returns the runner's answers, one JSON object per line.
+// The game steps 1/60 s per frame meanwhile, as the headless runner does. The text stays valid until
+// the next call.
+EMSCRIPTEN_KEEPALIVE const char* seatmates_run(const char* script) {
+  static std::string answer;
+  answer.clear();
+  if (!gRunner) return answer.c_str();
+  gRunnerOut.str("");
+  gRunnerOut.clear();
+  std::istringstream in(script ? script : "");
+  eng::WebBackend::SetFixedStep(float(gHost->application().config().fixedStep));
+  gRunner->Run(in, /*strict=*/false, "seatmates.run");
+  eng::WebBackend::SetFixedStep(0);
+  answer = gRunnerOut.str();
+  return answer.c_str();
+}
+
+}  // extern "C"
+
+int main() {
+  app::Options options;
+  options.dataDir = "/save";
+  eng::Content::SetRoot("/content");
+  gHost = std::make_unique<app::Host>(options);
+  if (!gHost->Start()) return 1;
+  // A game that cannot start still shows the notice that says why (its reason is on the console).
+  gRunner = std::make_unique<app::Runner>(*gHost, gRunnerOut);
+  app::RegisterGameCommands(*gRunner);
+  emscripten_set_main_loop(Frame, 0, EM_FALSE);
+  return 0;
+}

@@ -1,0 +1,144 @@
+// The page around the game: the download's progress, the browser's storage for saves, sound after the
+// first touch, the service worker, and window.seatmates for tools and tests.
+'use strict';
+(function () {
+  const canvas = document.getElementById('canvas');
+  const loading = document.getElementById('loading');
+  const progress = document.getElementById('progress');
+  const statusLine = document.getElementById('loading-status');
+  const noticeBox = document.getElementById('notice');
+
+  function notice(text) {
+    noticeBox.textContent = text;
+    noticeBox.hidden = false;
+  }
+
+  // ---- Saves: /save is IndexedDB (emscripten's IDBFS). The game writes its store there; after every
+  // write the page copies it to IndexedDB, one copy at a time.
+  let storage = 'starting';  // 'ok' or 'refused'
+  let syncing = false;
+  let syncAgain = false;
+  function refuse(why) {
+    if (storage === 'refused') return;
+    storage = 'refused';
+    console.warn('Saves are off in this browser: ' + why);
+    notice('This browser does not let the game keep its saves (' + why + '). You can play, but progress, ' +
+           'coins and settings are lost when the page closes.');
+  }
+  function syncStore() {
+    if (storage !== 'ok') return;
+    if (syncing) {
+      syncAgain = true;
+      return;
+    }
+    syncing = true;
+    Module.FS.syncfs(false, (err) => {
+      syncing = false;
+      if (err) {
+        refuse('the storage refused the save: ' + (err.message || err.name || err));
+        return;
+      }
+      window.seatmates.saves += 1;
+      if (syncAgain) {
+        syncAgain = false;
+        syncStore();
+      }
+    });
+  }
+
+  function openStorage() {
+    const FS = Module.FS;
+    FS.mkdir('/save');
+    if (typeof indexedDB === 'undefined' || !indexedDB) {
+      refuse('no IndexedDB');
+      return;
+    }
+    try {
+      FS.mount(Module.IDBFS, {}, '/save');
+    } catch (e) {
+      refuse('IndexedDB cannot be used: ' + e);
+      return;
+    }
+    Module.addRunDependency('seatmates-saves');
+    FS.syncfs(true, (err) => {
+      if (err) refuse('IndexedDB cannot be read: ' + (err.message || err.name || err));
+      else storage = 'ok';
+      Module.removeRunDependency('seatmates-saves');
+    });
+  }
+
+  // ---- Sound: browsers start audio only after a touch or click; the first one resumes it.
+  function resumeAudio() {
+    const sdl = Module.SDL2;
+    const context = sdl && sdl.audioContext;
+    if (context && context.state === 'suspended') context.resume();
+  }
+  for (const type of ['pointerdown', 'touchend', 'mousedown', 'keydown']) {
+    window.addEventListener(type, resumeAudio, { capture: true, passive: true });
+  }
+
+  // ---- The download's progress (emscripten reports "Downloading data... (done/total)").
+  function setStatus(text) {
+    const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
+    if (m && Number(m[2]) > 0) {
+      progress.value = Number(m[1]) / Number(m[2]);
+      statusLine.textContent = 'Downloading… ' + Math.round(100 * progress.value) + '%';
+    } else if (text) {
+      statusLine.textContent = text.replace(/\.\.\./g, '…');
+    }
+  }
+
+  // Tools and tests: run("state") runs runner lines and returns its JSON lines as text; lines(text)
+  // returns them parsed.
+  let readyResolve;
+  window.seatmates = {
+    ready: new Promise((resolve) => { readyResolve = resolve; }),
+    firstFrameAt: null,
+    saves: 0,
+    storage: () => storage,
+    run(text) {
+      return Module.ccall('seatmates_run', 'string', ['string'], [String(text)]);
+    },
+    lines(text) {
+      return window.seatmates.run(text).split('\n').filter((l) => l).map((l) => JSON.parse(l));
+    },
+  };
+
+  window.Module = {
+    canvas: canvas,
+    preRun: [function () {
+      openStorage();
+      // A hook for tools that change the packed files before the game starts (e.g. a broken level).
+      if (typeof window.seatmatesBeforeStart === 'function') window.seatmatesBeforeStart(Module.FS);
+    }],
+    print: (text) => console.log(text),
+    printErr: (text) => console.error(text),
+    setStatus: setStatus,
+    seatmatesSaved: syncStore,
+    seatmatesFirstFrame: () => {
+      window.seatmates.firstFrameAt = performance.now();
+      loading.classList.add('done');
+      canvas.focus();
+      readyResolve();
+    },
+    onAbort: (what) => {
+      statusLine.textContent = 'The game stopped: ' + what;
+      loading.classList.remove('done');
+    },
+  };
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  canvas.addEventListener('webglcontextlost', (e) => {
+    e.preventDefault();
+    notice('The browser took the game\'s graphics away; reload the page to go on.');
+  });
+  if (!('WebAssembly' in window)) {
+    statusLine.textContent = 'This browser cannot run the game (it has no WebAssembly).';
+  }
+
+  // ---- Installable and offline: the service worker keeps this build's files.
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    window.addEventListener('load', () => {
+      navigator.serviceWorker.register('sw.js').catch((e) => console.warn('No offline copy: ' + e));
+    });
+  }
+})();

@@ -1,0 +1,84 @@
+#include "engine/backend/web/WebBackend.hpp"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/app/Application.hpp"
+#include "engine/core/BackgroundWork.hpp"
+#include "engine/platform/Prefs.hpp"
+#include "engine/platform/ads/Ads.hpp"
+
+namespace eng {
+namespace {
+
+float gFixedStep = 0;
+bool gHidden = false;
+std::chrono::steady_clock::time_point gLastStep, gFrameStart;
+
+// Runs on the browser's visibility event, between frames: the same pause the desktop sends when its
+// window is minimised, so the player record writes what it holds back and the ad policy notes it.
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  const bool hidden = e->hidden != 0;
+  if (hidden == gHidden) return EM_FALSE;
+  gHidden = hidden;
+  if (Application* app = Application::Current()) app->world().SendApplicationPause(hidden);
+  // Back from the background: the time away is not one long step.
+  gLastStep = std::chrono::steady_clock::now();
+  return EM_FALSE;
+}
+
+// The page copies the store's file to IndexedDB (and says so when the browser refuses it).
+void AfterPrefsWrite() {
+  EM_ASM({
+    if (Module["seatmatesSaved"]) Module["seatmatesSaved"]();
+  });
+}
+
+}  // namespace
+
+WebBackend::WebBackend() { pace_ = false; }
+
+WebBackend::~WebBackend() {
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
+  Prefs::SetAfterWrite(nullptr);
+}
+
+bool WebBackend::Open(const AppConfig& config) {
+  AppConfig sized = config;
+  double w = 0, h = 0;
+  if (emscripten_get_element_css_size("#canvas", &w, &h) == EMSCRIPTEN_RESULT_SUCCESS && w > 0 && h > 0) {
+    sized.width = int(w);
+    sized.height = int(h);
+  }
+  if (!DesktopBackend::Open(sized)) return false;
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+  Prefs::SetAfterWrite(AfterPrefsWrite);
+  gLastStep = std::chrono::steady_clock::now();
+  return true;
+}
+
+float WebBackend::NextStep(World& world) {
+  const auto now = std::chrono::steady_clock::now();
+  gFrameStart = now;
+  const double real = std::chrono::duration<double>(now - gLastStep).count();
+  gLastStep = now;
+  DesktopBackend::NextStep(world);  // keeps the desktop's own clock in step
+  if (gFixedStep > 0) return gFixedStep;
+  return float(std::clamp(real, 0.0, 0.1));
+}
+
+void WebBackend::Present(World& world, const DrawList& frame) {
+  DesktopBackend::Present(world, frame);
+  ads::AdNetwork::RunDue();
+  // Background jobs take what the frame left of its time (at least a little, so they always move on).
+  const double budget = 1.0 / 60 * 0.6;
+  const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - gFrameStart).count();
+  BackgroundWork::RunFor(std::max(0.002, budget - spent));
+}
+
+void WebBackend::SetFixedStep(float seconds) { gFixedStep = std::max(0.f, seconds); }
+
+}  // namespace eng

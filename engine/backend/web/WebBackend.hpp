@@ -1,0 +1,25 @@
+#pragma once
+// The browser (the web build only): the SDL window on the page's canvas (WebGL), touch and mouse as on
+// the desktop. The browser paces the frames (its animation frames), so Present never waits; the jobs
+// of the background worker and the answers of the ad network, which have no threads here, run in what
+// is left of the frame's time. Hiding the tab pauses the app and showing it resumes it; every save of
+// the preference store is handed to the page, which copies it to the browser's storage.
+#include "engine/backend/sdl/DesktopBackend.hpp"
+
+namespace eng {
+
+class WebBackend : public DesktopBackend {
+ public:
+  WebBackend();
+  ~WebBackend() override;
+  // Opens the window at the canvas's size on the page (the page lays the canvas out).
+  bool Open(const AppConfig& config) override;
+  float NextStep(World& world) override;
+  void Present(World& world, const DrawList& frame) override;
+
+  // While not 0, every step is `seconds` long: the runner's commands called from the page step the
+  // game as the headless runner does. 0: the browser's real time.
+  static void SetFixedStep(float seconds);
+};
+
+}  // namespace eng
