@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -231,8 +235,32 @@ void GoSilent(const std::string& reason) {
   Log::Warning(Str("No sound device: the game runs silent (", reason, ")"));
 }
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+// ALSA's own error lines, which it prints to standard error when it finds no sound card.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card, ALSA prints a dozen lines of its configuration errors while SDL probes it,
+// before the game's own one-line notice. SDL loads the library at run time: load the same library
+// first (it stays loaded, so the handler holds when SDL loads it) and hand ALSA a handler that keeps
+// quiet. Nothing happens where the library is not installed.
+void QuietAlsa() {
+  static const bool done = [] {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return false;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set) set(&IgnoreAlsaError);
+    return set != nullptr;
+  }();
+  (void)done;
+}
+#else
+void QuietAlsa() {}
+#endif
+
 // Any thread: SDL's audio and the mixer, at 44100 Hz stereo.
 void OpenDevice(Opening& o) {
+  QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     o.error = SDL_GetError();
   } else if (Mix_OpenAudio(AudioEngine::kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
