@@ -423,11 +423,21 @@ void ReadSetPiece(JsonFields& f, IdTable& ids, const json& item, const std::stri
     ReadEase(f, item, at, "easeType", p.easeType);
   } else if (p.kind == "TrainMoveOnlySeated") {
     f.OnlyKeys(item, at,
-               {"kind", "id", "on", "delayInSeconds", "moveDistance", "moveDuration", "seatControllers"});
+               {"kind", "id", "on", "delayInSeconds", "moveDistance", "moveDuration", "seatControllers",
+                "departureSign", "waitingText", "leftText"});
     bool onKnown = f.String(item, at, "on", p.on, true, true) && ids.Expect(p.on, IdKind::Area, key("on"));
     ReadSeconds(f, item, at, "delayInSeconds", p.delayInSeconds);
     ReadSigned(f, item, at, "moveDistance", p.moveDistance, kMaxDistance, "units");
     ReadSeconds(f, item, at, "moveDuration", p.moveDuration);
+    if (f.String(item, at, "departureSign", p.departureSign, false, true) &&
+        ids.Expect(p.departureSign, IdKind::Prop, key("departureSign"))) {
+      const PropDef* prop = level.FindProp(p.departureSign);
+      if (prop && !prop->hasText)
+        f.Problem(key("departureSign"),
+                  "prop '" + p.departureSign + "' has no \"text\" to write the wait on");
+    }
+    f.String(item, at, "waitingText", p.waitingText, false);
+    f.String(item, at, "leftText", p.leftText, false);
     std::vector<std::size_t> index;
     f.StringList(item, at, "seatControllers", p.seatControllers, true, &index);
     if (item.contains("seatControllers") && p.seatControllers.empty())

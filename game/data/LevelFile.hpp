@@ -93,6 +93,11 @@ struct SetPieceDef {
   float moveDistance = 20.f;
   float moveDuration = 5.f;
   std::vector<std::string> seatControllers;
+  // TrainMoveOnlySeated: the sign that counts down to the departure ("" for none), what it says while
+  // the train waits (every "{time}" becomes the wait left, m:ss) and once it has gone.
+  std::string departureSign;
+  std::string waitingText = "Last train in {time}";
+  std::string leftText = "The train has left";
   // LevelCompletionAnimator: an area or a prop, or "" for none
   std::string objectToRotate;
   float rotationAnglePerStep = 90.f;

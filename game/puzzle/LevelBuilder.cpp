@@ -1,5 +1,7 @@
 #include "game/puzzle/LevelBuilder.hpp"
 
+#include <algorithm>
+
 #include "engine/anim/Animator.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
@@ -91,8 +93,13 @@ constexpr float kNameFontSize = 0.95f;
 constexpr eng::Color kInk = eng::Color::Hex(0x3b2f4a);
 constexpr eng::Color kNameInk = eng::Color::Hex(0x7a4fd0);
 
+// A train of three rows or fewer is drawn as a three-row car: the front where a full train's front is
+// (its seats keep the full train's grid), the back just behind the third row.
+constexpr int kShortTrainRows = 3;
+constexpr float kFullTrainLength = 7.6f;
+
 struct Art {
-  eng::Sprite seat, bench, bubble, tail, statusHappy, statusAngry;
+  eng::Sprite seat, bench, bubble, tail, statusHappy, statusAngry, shortTrain;
   std::map<std::string, eng::Sprite> looks;
 };
 
@@ -111,6 +118,12 @@ Art LoadArt() {
     art.bubble = big;
   }
   art.tail = eng::Sprites::Load("art/ui/bubble_tail.svg");
+  if (eng::Sprite shortTrain = eng::Sprites::Load("art/board/train_3.svg")) {
+    auto placed = std::make_shared<eng::SpriteAsset>(*shortTrain);
+    // The top edge at the full train's top: half a full train above the area's centre.
+    placed->pivot = {0.5f, 1.f - kFullTrainLength * 0.5f / placed->size.y};
+    art.shortTrain = placed;
+  }
   art.statusHappy = eng::Sprites::Load("art/ui/status_happy.svg");
   art.statusAngry = eng::Sprites::Load("art/ui/status_angry.svg");
   return art;
@@ -300,8 +313,11 @@ eng::GameObject* BuildLevel(const LevelRecipe& recipe, eng::World& world, eng::G
     eng::GameObject* areaObject = world.CreateObject(areaDef.id, root);
     areaObject->transform().SetLocalPosition({areaDef.position.x, areaDef.position.y, 0});
     auto look = art.looks.find(areaDef.look + "/" + areaDef.variant);
-    auto* picture =
-        areaObject->AddComponent<eng::SpriteRenderer>(look == art.looks.end() ? nullptr : look->second);
+    eng::Sprite lookPicture = look == art.looks.end() ? nullptr : look->second;
+    int rows = 0;
+    for (const SeatDef& seatDef : areaDef.seats) rows = std::max(rows, seatDef.row + 1);
+    if (areaDef.look == "train" && rows <= kShortTrainRows && art.shortTrain) lookPicture = art.shortTrain;
+    auto* picture = areaObject->AddComponent<eng::SpriteRenderer>(lookPicture);
     picture->sortingOrder = BoardOrder::kArea;
     auto* area = areaObject->AddComponent<AreaController>();
     area->areaName = areaDef.name;

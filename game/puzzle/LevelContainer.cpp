@@ -156,6 +156,11 @@ void LevelContainer::OnCharacterDropped(CharacterController* character) {
     level_controller::ClearHintIfActive();
     CheckAllRequirements();
     if (!alive) return;
+    // A passenger that left with its vehicle at this drop says nothing more.
+    if (!IsInPlay(character)) {
+      PlaySfx(AudioService::SFXKeys::Pop);
+      return;
+    }
     switch (character->CurrentEmotion()) {
       case EmotionState::Angry:
         character->ShowMessage(character->TextUnsatisfied());

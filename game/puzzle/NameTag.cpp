@@ -23,7 +23,7 @@ void NameTag::Start() {
   auto* text = t->GetComponentInChildren<eng::TextMesh>(true);
   auto* pill = t->GetComponent<eng::SpriteRenderer>();
   if (!text || !pill) return;
-  float width = std::min(1.2f, text->PreferredWidth() + 2 * kPadding);
+  float width = std::min(kMaxWidth, text->PreferredWidth() + 2 * kPadding);
   pill->size = {std::max(width, kHeight), kHeight};
 }
 
@@ -34,6 +34,7 @@ void NameTag::LateUpdate() {
   CharacterMessage* bubble = c->characterMessage.Get();
   bool shown = c->State() != CharacterController::ActionState::Drag && !(bubble && bubble->isShown);
   if (t->activeSelf() != shown) t->SetActive(shown);
+  if (shown && t->transform().rotation() != 0.f) t->transform().SetRotation(0.f);
 }
 
 bool NameTag::IsShown() const {

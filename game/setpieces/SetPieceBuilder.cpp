@@ -25,7 +25,9 @@ constexpr int kPropOrder = 10;
 constexpr int kLabelOrder = 11;
 constexpr eng::Vec3 kSignLabel{0, 0.32f, 0};  // the middle of the sign's board
 constexpr float kSignFontSize = 0.3f;
-constexpr float kSignWrap = 2.3f;
+// Inside the sign's inner board (2.36 x 0.92) and clear of its corner bolts: 0.2 of margin each side.
+constexpr float kSignWrap = 1.9f;
+constexpr float kSignTextHeight = 0.76f;
 constexpr eng::Color kInk = eng::Color::Hex(0x3b2f4a);
 
 struct SceneryRecipe {
@@ -57,6 +59,7 @@ eng::GameObject* BuildProp(eng::World& world, const SceneryRecipe& recipe, const
     label->wrapWidth = kSignWrap;
     label->sortingOrder = kLabelOrder;
     prop->label = label;
+    if (def.art == "sign") prop->labelBox = {kSignWrap, kSignTextHeight};
   }
   if (!def.active) go->SetActive(false);
   return go;
@@ -127,6 +130,10 @@ eng::GameObject* BuildScenery(const SceneryRecipe& recipe, eng::World& world, en
       train->moveDuration = def.moveDuration;
       for (const std::string& id : def.seatControllers)
         if (SeatController* s = index.Seat(id)) train->seatControllers.emplace_back(s);
+      if (eng::GameObject* sign = object(def.departureSign))
+        if (auto* prop = sign->GetComponent<LevelProp>()) train->departureSign = prop->label;
+      train->waitingText = def.waitingText;
+      train->leftText = def.leftText;
       made = train;
       info = train;
     } else if (def.kind == "LevelCompletionAnimator") {

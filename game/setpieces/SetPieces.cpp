@@ -5,6 +5,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/core/World.hpp"
+#include "engine/render/Camera.hpp"
 #include "game/audio/AudioService.hpp"
 #include "game/puzzle/AreaController.hpp"
 #include "game/puzzle/CharacterController.hpp"
@@ -57,7 +58,79 @@ nlohmann::json PassengerIds(const eng::GameObject& vehicle, const LevelIndex& in
   return out;
 }
 
+// Puts the riders of `seats` aboard `vehicle` (keeping where they are) and lists every seat.
+void BoardOccupants(AreaController* area, eng::Transform& vehicle, std::vector<SeatController*>& seats,
+                    const std::string& vehicleName) {
+  if (!area) return;
+  for (const auto& ref : area->seats) {
+    SeatController* seat = ref.Get();
+    if (!seat) continue;
+    seats.push_back(seat);
+    if (CharacterController* occupant = seat->currentCharacter.Get();
+        occupant && occupant->transform().parent() != &vehicle) {
+      occupant->transform().SetParent(&vehicle, true);
+      eng::Log::Info("Passenger " + occupant->gameObject().name + " boards " + vehicleName);
+    }
+  }
+}
+
+std::string MinutesSeconds(float seconds) {
+  int s = static_cast<int>(std::ceil(std::max(0.f, seconds)));
+  std::string ss = std::to_string(s % 60);
+  return std::to_string(s / 60) + ":" + (ss.size() < 2 ? "0" + ss : ss);
+}
+
 }  // namespace
+
+// ---- leaving vehicles
+
+namespace leaving {
+
+namespace {
+// Marks a vehicle whose drawing orders were raised.
+class DrawnAbove : public eng::Component {};
+}  // namespace
+
+void DrawAboveBoard(eng::GameObject& vehicle) {
+  if (vehicle.GetComponent<DrawnAbove>()) return;
+  vehicle.AddComponent<DrawnAbove>();
+  for (eng::SpriteRenderer* sr : vehicle.GetComponentsInChildren<eng::SpriteRenderer>(true))
+    sr->sortingOrder += kLift;
+  for (eng::TextMesh* text : vehicle.GetComponentsInChildren<eng::TextMesh>(true))
+    text->sortingOrder += kLift;
+}
+
+float DistanceOffScreen(const eng::GameObject& vehicle) {
+  const eng::Transform& t = vehicle.transform();
+  // Half the vehicle's length and width: its picture, or a taxi's size without one.
+  eng::Vec2 half{1.5f, 2.2f};
+  if (const auto* picture = vehicle.GetComponent<eng::SpriteRenderer>(); picture && picture->sprite) {
+    eng::Vec3 scale = t.lossyScale();
+    half = {picture->sprite->size.x * std::abs(scale.x) * 0.5f,
+            picture->sprite->size.y * std::abs(scale.y) * 0.5f};
+  }
+  // Passengers' heads and tags may reach a little past the picture.
+  const float reach = std::sqrt(half.x * half.x + half.y * half.y) + 1.5f;
+  float top = 8, bottom = -8, right = 4.5f, left = -4.5f;
+  if (const eng::Camera* camera = eng::Camera::main()) {
+    eng::Vec3 c = camera->transform().position();
+    top = c.y + camera->orthographicSize;
+    bottom = c.y - camera->orthographicSize;
+    right = c.x + camera->orthographicSize * camera->aspect();
+    left = c.x - camera->orthographicSize * camera->aspect();
+  }
+  const eng::Vec3 p = t.position();
+  const eng::Vec3 d = t.up();
+  float exit = 1e9f;
+  if (d.y > 1e-4f) exit = std::min(exit, (top - p.y) / d.y);
+  if (d.y < -1e-4f) exit = std::min(exit, (bottom - p.y) / d.y);
+  if (d.x > 1e-4f) exit = std::min(exit, (right - p.x) / d.x);
+  if (d.x < -1e-4f) exit = std::min(exit, (left - p.x) / d.x);
+  if (exit > 1e8f) exit = 0;
+  return std::max(0.f, exit) + reach;
+}
+
+}  // namespace leaving
 
 // ---- LevelProp
 
@@ -67,6 +140,25 @@ void LevelProp::OnEnable() {
   eng::Tweens::Kill(&gameObject());
   t.SetLocalScale(eng::Vec3{0, 0, 0});
   eng::Tweens::Scale(t, fullScale, kPopInDuration).SetEase(eng::Ease::OutBack);
+}
+
+void LevelProp::LateUpdate() {
+  eng::TextMesh* text = label.Get();
+  if (!text || labelBox.x <= 0 || text->text == fittedText_) return;
+  if (fullFontSize_ <= 0) fullFontSize_ = text->fontSize;
+  fittedText_ = text->text;
+  // One line when it fits at no less than kOneLineFont of the size, else wrapped, as large as fits.
+  auto fits = [&](float factor, float wrap) {
+    text->fontSize = fullFontSize_ * factor;
+    text->wrapWidth = wrap;
+    text->ForceUpdate();
+    eng::Vec2 size = text->Bounds();
+    return size.x <= labelBox.x + 1e-4f && size.y <= labelBox.y + 1e-4f;
+  };
+  for (float f = 1.f; f >= kOneLineFont - 1e-4f; f -= 0.05f)
+    if (fits(f, 0)) return;
+  for (float f = 1.f; f >= kSmallestFont - 1e-4f; f -= 0.05f)
+    if (fits(f, labelBox.x)) return;
 }
 
 void LevelProp::Show() {
@@ -196,28 +288,21 @@ void TaxiMoveOut::OnAreaCompleted(AreaController* completedArea) {
 
   // The trigger area's passengers board; whatever the taxi itself carries leaves with it too.
   std::vector<SeatController*> seats;
-  auto board = [&](AreaController* area) {
-    for (const auto& ref : area->seats) {
-      SeatController* seat = ref.Get();
-      if (!seat) continue;
-      seats.push_back(seat);
-      if (CharacterController* occupant = seat->currentCharacter.Get();
-          occupant && occupant->transform().parent() != &transform()) {
-        occupant->transform().SetParent(&transform(), true);
-        eng::Log::Info("Passenger " + occupant->gameObject().name + " boards taxi " + gameObject().name);
-      }
-    }
-  };
-  board(completedArea);
-  if (auto* self = gameObject().GetComponent<AreaController>(); self && self != completedArea) board(self);
+  const std::string name = "taxi " + gameObject().name;
+  BoardOccupants(completedArea, transform(), seats, name);
+  if (auto* self = gameObject().GetComponent<AreaController>(); self && self != completedArea)
+    BoardOccupants(self, transform(), seats, name);
   if (LevelContainer* level = ContainerAbove(*this)) level->TakeOutOfPlay(seats);
   if (AudioService* audio = AudioService::Instance.Get()) audio->PlaySFXByKey("Horn");
+  leaving::DrawAboveBoard(gameObject());
 
+  // Forwards (a short pull back, then off the screen).
   eng::Transform& t = transform();
-  float x = t.position().x + kDriveDistance;
+  const eng::Vec3 to =
+      t.position() + t.up() * std::max(kDriveDistance, leaving::DistanceOffScreen(gameObject()));
   eng::Tweens::NewSequence(&gameObject())
       .AppendInterval(kWaitBeforeLeaving)
-      .Append(eng::Tweens::MoveX(t, x, kDriveDuration).SetEase(eng::Ease::InBack));
+      .Append(eng::Tweens::Move(t, to, kDriveDuration).SetEase(eng::Ease::InBack));
 }
 
 void TaxiMoveOut::DescribeState(nlohmann::json& out, const LevelIndex& index) const {
@@ -229,11 +314,45 @@ void TaxiMoveOut::DescribeState(nlohmann::json& out, const LevelIndex& index) co
 
 // ---- TrainMoveOnlySeated
 
+void TrainMoveOnlySeated::OnEnable() {
+  if (left_) return;
+  subscription_ = ListenToCompletedAreas(this, [this](AreaController* area) {
+    if (!left_ && area && area == gameObject().GetComponent<AreaController>()) Depart(kWaitWhenFull);
+  });
+}
+
+void TrainMoveOnlySeated::OnDisable() { subscription_.Reset(); }
+
 void TrainMoveOnlySeated::Start() { StartRoutine(MoveTrainAfterDelay()); }
+
+void TrainMoveOnlySeated::Update() {
+  if (!left_) waited_ += world().time().deltaTime;
+  if (eng::TextMesh* sign = departureSign.Get()) {
+    std::string text = SignText();
+    if (sign->text != text) sign->text = std::move(text);
+  }
+}
+
+float TrainMoveOnlySeated::TimeLeft() const { return left_ ? 0.f : std::max(0.f, delayInSeconds - waited_); }
+
+std::string TrainMoveOnlySeated::SignText() const {
+  if (left_) return leftText;
+  static const std::string kToken = "{time}";
+  const std::string time = MinutesSeconds(TimeLeft());
+  std::string out = waitingText;
+  for (size_t at = out.find(kToken); at != std::string::npos; at = out.find(kToken, at + time.size()))
+    out.replace(at, kToken.size(), time);
+  return out;
+}
 
 eng::Routine TrainMoveOnlySeated::MoveTrainAfterDelay() {
   co_await eng::WaitSeconds{delayInSeconds};
+  if (!left_) Depart(0);
+}
+
+void TrainMoveOnlySeated::Depart(float wait) {
   left_ = true;
+  subscription_.Reset();
   eng::Log::Info("Train " + gameObject().name + " leaves with its seated passengers");
   std::vector<SeatController*> seats;
   for (const auto& ref : seatControllers) {
@@ -252,9 +371,15 @@ eng::Routine TrainMoveOnlySeated::MoveTrainAfterDelay() {
     for (const auto& ref : self->seats)
       if (ref) seats.push_back(ref.Get());
   if (LevelContainer* level = ContainerAbove(*this)) level->TakeOutOfPlay(seats);
+  leaving::DrawAboveBoard(gameObject());
+  if (eng::TextMesh* sign = departureSign.Get()) sign->text = leftText;
 
   eng::Transform& t = transform();
-  eng::Tweens::MoveX(t, t.position().x + moveDistance, moveDuration).SetEase(eng::Ease::OutQuad);
+  const eng::Vec3 to =
+      t.position() + t.up() * std::max(moveDistance, leaving::DistanceOffScreen(gameObject()));
+  eng::Tweens::NewSequence(&gameObject())
+      .AppendInterval(wait)
+      .Append(eng::Tweens::Move(t, to, moveDuration).SetEase(eng::Ease::InOutQuad));
 }
 
 void TrainMoveOnlySeated::DescribeState(nlohmann::json& out, const LevelIndex& index) const {
@@ -266,6 +391,8 @@ void TrainMoveOnlySeated::DescribeState(nlohmann::json& out, const LevelIndex& i
     if (c) passengers.push_back(index.IdOf(c.Get()));
   out["passengers"] = passengers;
   out["delayInSeconds"] = delayInSeconds;
+  out["timeLeft"] = std::round(double(TimeLeft()) * 100) / 100;
+  out["sign"] = departureSign ? nlohmann::json(departureSign->text) : nlohmann::json(nullptr);
 }
 
 // ---- LevelCompletionAnimator

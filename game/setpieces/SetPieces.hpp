@@ -48,12 +48,24 @@ class LevelProp : public eng::Component {
   eng::Ref<eng::TextMesh> label;  // empty for a prop without text
   bool popOnEnable = false;       // grows in when switched on (set for props that start hidden)
   eng::Vec3 fullScale{1, 1, 1};
+  // The box the label must fit (world units, wrap width x height); 0 x 0 = no fitting. A text that does
+  // not fit at the label's font size on one line is drawn smaller (down to kOneLineFont of it), else
+  // wrapped and smaller as needed (down to kSmallestFont).
+  eng::Vec2 labelBox{0, 0};
+  static constexpr float kSmallestFont = 0.6f;
+  static constexpr float kOneLineFont = 0.8f;
 
   void OnEnable() override;
+  // Fits a changed label into labelBox.
+  void LateUpdate() override;
   void Show();
   void Hide();
   // A short bounce, to draw the eye.
   void Pulse();
+
+ private:
+  std::string fittedText_;
+  float fullFontSize_ = 0;
 };
 
 struct AreaLink {
@@ -102,12 +114,24 @@ class CharacterSpawner : public eng::Component, public SetPieceInfo {
   eng::Subscription subscription_;
 };
 
+// A vehicle that leaves drives forwards (its picture's top is its front), off the screen, drawn above
+// the rest of the board together with everyone aboard.
+namespace leaving {
+// Added to the drawing order of everything on a leaving vehicle: above the board, its bubbles and the
+// confetti, still under the screen's canvases.
+inline constexpr int kLift = 300;
+// Raises every picture and text under `vehicle` by kLift (once; a second call does nothing).
+void DrawAboveBoard(eng::GameObject& vehicle);
+// How far `vehicle` must drive along its heading until nothing of it is left on the screen.
+float DistanceOffScreen(const eng::GameObject& vehicle);
+}  // namespace leaving
+
 // Sits on the taxi's root object (its area).
 class TaxiMoveOut : public eng::Component, public SetPieceInfo {
  public:
   static constexpr float kWaitBeforeLeaving = 0.5f;  // seconds
-  static constexpr float kDriveDistance = 10.f;      // world units to the right
-  static constexpr float kDriveDuration = 1.25f;     // seconds
+  static constexpr float kDriveDistance = 10.f;   // world units forwards, at least (more to leave the screen)
+  static constexpr float kDriveDuration = 1.25f;  // seconds
 
   eng::Ref<AreaController> triggerArea;
 
@@ -124,24 +148,40 @@ class TaxiMoveOut : public eng::Component, public SetPieceInfo {
   eng::Subscription subscription_;
 };
 
-// Sits on the train's root object (its area). Leaves on its own timer, taking only who sits on its seats.
+// Sits on the train's root object (its area). Leaves on its own timer, taking only who sits on its seats,
+// or sooner, 0.5 s after its area is complete (every seat taken, everyone aboard happy): nobody is left
+// to wait for. A sign, when it has one, counts down the wait and then says that the train has left.
 class TrainMoveOnlySeated : public eng::Component, public SetPieceInfo {
  public:
-  float delayInSeconds = 120.f;  // game seconds from the train's first frame
-  float moveDistance = 20.f;     // world units along x
-  float moveDuration = 5.f;      // seconds
+  static constexpr float kWaitWhenFull = 0.5f;  // seconds between the last happy rider and the departure
+  float delayInSeconds = 120.f;                 // game seconds from the train's first frame
+  float moveDistance = 20.f;                    // world units forwards, at least (more to leave the screen)
+  float moveDuration = 5.f;                     // seconds
   std::vector<eng::Ref<SeatController>> seatControllers;
+  eng::Ref<eng::TextMesh> departureSign;  // may be empty
+  std::string waitingText = "Last train in {time}";
+  std::string leftText = "The train has left";
 
+  void OnEnable() override;
+  void OnDisable() override;
   void Start() override;
+  void Update() override;
   eng::Routine MoveTrainAfterDelay();
 
   bool HasLeft() const { return left_; }
+  // Game seconds until the train leaves on its timer (0 once it has left).
+  float TimeLeft() const;
+  // What the sign says now.
+  std::string SignText() const;
   const char* Kind() const override { return "TrainMoveOnlySeated"; }
   void DescribeState(nlohmann::json& out, const LevelIndex& index) const override;
 
  private:
+  void Depart(float wait);
   bool left_ = false;
+  float waited_ = 0;  // game seconds since the first frame
   std::vector<eng::Ref<CharacterController>> passengers_;
+  eng::Subscription subscription_;
 };
 
 class LevelCompletionAnimator : public eng::Component, public SetPieceInfo {

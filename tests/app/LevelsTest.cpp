@@ -44,8 +44,9 @@ void ExpectSetPieceWorked(const game::SetPieceDef& def, const nlohmann::json& st
     EXPECT_EQ(p["fired"], true);
     EXPECT_EQ(p["released"], nlohmann::json(def.charactersToSpawn));
   } else if (def.kind == "TrainMoveOnlySeated") {
-    // The solution seats the riders well before the train's time.
-    EXPECT_EQ(p["left"], false);
+    // The solution seats every rider happy well before the train's time: it leaves full at once.
+    EXPECT_EQ(p["left"], true);
+    EXPECT_EQ(p["passengers"].size(), def.seatControllers.size());
   } else if (def.kind == "LevelCompletionAnimator") {
     EXPECT_GE(p["steps"].get<int>(), 1) << "the turntable turns once per completed area";
     EXPECT_NE(p["angle"].get<double>(), 0.0);

@@ -90,7 +90,7 @@ TEST(SetPieces, ATaxiLeavesOnceWithItsPassengersThoughItsAreaIsReportedAgain) {
                      {{{"kind", "TaxiMoveOut"}, {"id", "cab"}, {"on", "taxi"}, {"triggerArea", "taxi"}}});
   auto run = Play(level,
                   "drop ana taxi_00\ndrop leo taxi_01\nstate\n"  // complete: boards, waits 0.5 s
-                  "wait 2\nstate\n"                              // gone 10 units to the right
+                  "wait 2\nstate\n"                              // gone forwards, off the screen
                   "drop kai stop_00\ndrop thu stop_01\nwait 2\nstate\n");
   auto states = States(run);
   ASSERT_EQ(states.size(), 3u);
@@ -100,8 +100,11 @@ TEST(SetPieces, ATaxiLeavesOnceWithItsPassengersThoughItsAreaIsReportedAgain) {
   EXPECT_EQ(boarded["passengers"], json({"ana", "leo"}));
   EXPECT_NEAR(boarded["position"][0].get<double>(), -2.0, 0.05) << "waits half a second before driving";
 
+  // Forwards is up (a vehicle's front is its picture's top): the whole zone (4.6 tall) is above the
+  // screen's top edge (y 8) once the drive is over.
   json gone = Piece(states[1], "cab");
-  EXPECT_NEAR(gone["position"][0].get<double>(), 8.0, 1e-3);
+  EXPECT_NEAR(gone["position"][0].get<double>(), -2.0, 1e-3) << "it drives along its heading, not sideways";
+  EXPECT_GT(gone["position"][1].get<double>() - 2.3, 8.0);
   EXPECT_EQ(Character(states[1], "ana")["seat"], "taxi_00") << "passengers ride along on their seats";
 
   // The taxi's area is still reported complete after every drop, but the taxi left only once.
@@ -110,7 +113,7 @@ TEST(SetPieces, ATaxiLeavesOnceWithItsPassengersThoughItsAreaIsReportedAgain) {
   for (const json& e : last["events"])
     if (e["event"] == "LevelContainer.OnAreaCompleted" && e["arg"] == "taxi") ++reports;
   EXPECT_EQ(reports, 2);
-  EXPECT_NEAR(Piece(last, "cab")["position"][0].get<double>(), 8.0, 1e-3);
+  EXPECT_EQ(Piece(last, "cab")["position"], gone["position"]);
   EXPECT_EQ(Piece(last, "cab")["passengers"], json({"ana", "leo"}));
   EXPECT_EQ(Character(last, "kai")["seat"], "stop_00");
   EXPECT_EQ(Character(last, "ana")["emotion"], "Happy");
@@ -223,7 +226,9 @@ TEST(SetPieces, ATrainLeavesOnItsGameTimeTimerWithOnlyItsSeatedPassengers) {
   json gone = Piece(states[2], "express");
   EXPECT_EQ(gone["left"], true);
   EXPECT_EQ(gone["passengers"], json({"ana"}));
-  EXPECT_NEAR(gone["position"][0].get<double>(), -1.5, 1e-3);
+  // moveDistance is only the least it drives: it goes on forwards until it is off the screen.
+  EXPECT_NEAR(gone["position"][0].get<double>(), -2.0, 1e-3);
+  EXPECT_GT(gone["position"][1].get<double>() - 2.3, 8.0);
   EXPECT_EQ(Character(states[2], "leo")["position"], json({-2.0, -6.2})) << "who was not on it stays";
 
   EXPECT_EQ(Character(states[3], "leo")["seat"], nullptr) << "nobody boards a train that has left";
@@ -231,4 +236,40 @@ TEST(SetPieces, ATrainLeavesOnItsGameTimeTimerWithOnlyItsSeatedPassengers) {
   // Ana left angry; the level clears on the ones who stayed.
   EXPECT_EQ(states[4]["isLevelComplete"], true);
   EXPECT_EQ(Character(states[4], "ana")["emotion"], "Angry");
+}
+
+// A train whose seats are all taken by happy riders leaves half a second later, without waiting for its
+// timer; its sign counts down the wait until then and afterwards says that it has gone.
+TEST(SetPieces, AFullHappyTrainLeavesAtOnceAndItsSignFollows) {
+  json level = Level({Zone("train", -2, {{0, 0}, {0, 1}}), Zone("bench", 2, {{0, 0}, {0, 1}})},
+                     {Person("ana", -3.3f), Person("leo", -2.f), Person("kai", 2.f)},
+                     {Anywhere("ana"), Anywhere("leo"), Anywhere("kai")},
+                     {{{"kind", "TrainMoveOnlySeated"},
+                       {"id", "express"},
+                       {"on", "train"},
+                       {"delayInSeconds", 90},
+                       {"departureSign", "board"},
+                       {"waitingText", "Leaves in {time}"},
+                       {"seatControllers", {"train_00", "train_01"}}}});
+  level["props"] = {{{"id", "board"}, {"art", "sign"}, {"position", {0, -2}}, {"text", "Soon"}}};
+  auto run = Play(level,
+                  "wait 0.5\nstate\nwait 10\nstate\n"
+                  "drop ana train_00\ndrop leo train_01\nwait 0.3\nstate\n"  // full and happy
+                  "wait 5\nstate\n");
+  auto states = States(run);
+  ASSERT_EQ(states.size(), 4u);
+  // The level appeared 1.5 s into the run (the loading overlay), 1.5 s before the first state: 88.5 s left.
+  auto sign = [](const json& state) {
+    for (const json& p : state["props"])
+      if (p["id"] == "board") return p["text"].get<std::string>();
+    return std::string();
+  };
+  EXPECT_EQ(sign(states[0]), "Leaves in 1:29");
+  EXPECT_EQ(sign(states[1]), "Leaves in 1:19");
+  EXPECT_EQ(Piece(states[2], "express")["left"], true) << "full and happy: nobody left to wait for";
+  EXPECT_EQ(Piece(states[2], "express")["passengers"], json({"ana", "leo"}));
+  EXPECT_NEAR(Piece(states[2], "express")["position"][1].get<double>(), 2.0, 1e-3) << "after a short beat";
+  EXPECT_EQ(sign(states[2]), "The train has left");
+  EXPECT_GT(Piece(states[3], "express")["position"][1].get<double>() - 2.3, 8.0) << "off the screen";
+  EXPECT_EQ(states[3]["isLevelComplete"], false) << "Kai still waits for a seat";
 }
