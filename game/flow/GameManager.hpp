@@ -69,9 +69,9 @@ class GameManager : public eng::Component {
   eng::Ref<Loading> loading;           // the loading overlay
   eng::Ref<eng::GameObject> uiCanvas;  // the popups' canvas: popups are created under it
 
-  static eng::OwnedEvent<GameManager, int> OnLevelStarted;  // the player's level number, at scene start
-  static eng::OwnedEvent<GameManager, int>
-      OnLevelCompleted;  // the player's level number, by the next-level transition
+  // The player's level number: at scene start, and by the next-level transition.
+  static eng::OwnedEvent<GameManager, int> OnLevelStarted;
+  static eng::OwnedEvent<GameManager, int> OnLevelCompleted;
 
   // ---- level order
   std::vector<int> shuffledLevelIndices;
@@ -110,10 +110,10 @@ class GameManager : public eng::Component {
   enum class TimerHold : unsigned { Other = 1, Tutorial = 2, BoosterOffer = 4 };
   void PauseTimer(TimerHold by = TimerHold::Other) { timerHolds_ |= static_cast<unsigned>(by); }
   void ResumeTimer(TimerHold by = TimerHold::Other) { timerHolds_ &= ~static_cast<unsigned>(by); }
-  void AddTime(float seconds);
+  void AddTime(float seconds) { UpdateTimer(timeLeft += seconds); }
   void UpdateTimer(float t);
   void GameClear();
-  void GameFailed();
+  void GameFailed() { ShowFailureFeedback(); }
   void ShowFailureFeedback();
   void ShowWinPopup();
   void PlayConfetti();
@@ -199,30 +199,25 @@ class GameManager : public eng::Component {
   void StopAdsIconAnimation();
 
   // ---- wish solver (game/hints/WishSolver, over CurrentLevelContainer)
+  using Character = CharacterController;
+  using Seat = SeatController;
   std::vector<CharacterController*> GetUnplacedCharacters() const;
   std::vector<CharacterController*> GetUnsatisfiedCharacters() const;
   const Requirement* GetCharacterRequirement(const CharacterController* character) const;
-  bool IsRequirementSatisfiedForCharacter(const Requirement& requirement) const;
-  bool WouldRequirementBeSatisfiedAtSeat(const Requirement* requirement, const CharacterController* character,
-                                         const SeatController* seat) const;
-  bool CheckAloneRequirement(const Requirement& requirement, const CharacterController* character,
-                             const SeatController* seat) const;
-  bool CheckNextToRequirement(const Requirement& requirement, const CharacterController* character,
-                              const SeatController* seat) const;
-  bool CheckNotNextToRequirement(const Requirement& requirement, const CharacterController* character,
-                                 const SeatController* seat) const;
-  bool CheckNextToAllRequirement(const Requirement& requirement, const CharacterController* character,
-                                 const SeatController* seat) const;
-  bool WouldAloneRequirementBeSatisfiedByReplacement(const Requirement& requirement,
-                                                     const CharacterController* character,
-                                                     const SeatController* seat) const;
+  bool IsRequirementSatisfiedForCharacter(const Requirement& r) const;
+  bool WouldRequirementBeSatisfiedAtSeat(const Requirement* r, const Character* c, const Seat* s) const;
+  bool CheckAloneRequirement(const Requirement& r, const Character* c, const Seat* s) const;
+  bool CheckNextToRequirement(const Requirement& r, const Character* c, const Seat* s) const;
+  bool CheckNotNextToRequirement(const Requirement& r, const Character* c, const Seat* s) const;
+  bool CheckNextToAllRequirement(const Requirement& r, const Character* c, const Seat* s) const;
+  bool WouldAloneRequirementBeSatisfiedByReplacement(const Requirement& r, const Character* c,
+                                                     const Seat* s) const;
 
  private:
   friend class GameManagerTestAccess;  // tests set up states no play reaches directly
   eng::Routine NextLevelRoutine();
   void ChooseNextLayout();
   void HideScreens();
-  static std::string JoinLevels(const std::vector<int>& levels, const char* separator);
   // Runs `op` on the feature behind `link`; nothing while the link is empty.
   template <class F, class... P, class... A>
   static void Forward(const eng::Ref<F>& link, void (F::*op)(P...), A&&... args) {

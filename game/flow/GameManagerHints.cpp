@@ -81,33 +81,27 @@ std::vector<CharacterController*> GameManager::GetUnsatisfiedCharacters() const 
 const Requirement* GameManager::GetCharacterRequirement(const CharacterController* character) const {
   return WishSolver(CurrentLevelContainer.Get()).GetCharacterRequirement(character);
 }
-bool GameManager::IsRequirementSatisfiedForCharacter(const Requirement& requirement) const {
-  return WishSolver::IsRequirementSatisfiedForCharacter(requirement);
+bool GameManager::IsRequirementSatisfiedForCharacter(const Requirement& r) const {
+  return WishSolver::IsRequirementSatisfiedForCharacter(r);
 }
-bool GameManager::WouldRequirementBeSatisfiedAtSeat(const Requirement* requirement,
-                                                    const CharacterController* character,
-                                                    const SeatController* seat) const {
-  return WishSolver::WouldRequirementBeSatisfiedAtSeat(requirement, character, seat);
+bool GameManager::WouldRequirementBeSatisfiedAtSeat(const Requirement* r, const Character* c,
+                                                    const Seat* s) const {
+  return WishSolver::WouldRequirementBeSatisfiedAtSeat(r, c, s);
 }
-bool GameManager::CheckAloneRequirement(const Requirement& r, const CharacterController* c,
-                                        const SeatController* s) const {
+bool GameManager::CheckAloneRequirement(const Requirement& r, const Character* c, const Seat* s) const {
   return WishSolver::CheckAloneRequirement(r, c, s);
 }
-bool GameManager::CheckNextToRequirement(const Requirement& r, const CharacterController* c,
-                                         const SeatController* s) const {
+bool GameManager::CheckNextToRequirement(const Requirement& r, const Character* c, const Seat* s) const {
   return WishSolver::CheckNextToRequirement(r, c, s);
 }
-bool GameManager::CheckNotNextToRequirement(const Requirement& r, const CharacterController* c,
-                                            const SeatController* s) const {
+bool GameManager::CheckNotNextToRequirement(const Requirement& r, const Character* c, const Seat* s) const {
   return WishSolver::CheckNotNextToRequirement(r, c, s);
 }
-bool GameManager::CheckNextToAllRequirement(const Requirement& r, const CharacterController* c,
-                                            const SeatController* s) const {
+bool GameManager::CheckNextToAllRequirement(const Requirement& r, const Character* c, const Seat* s) const {
   return WishSolver::CheckNextToAllRequirement(r, c, s);
 }
-bool GameManager::WouldAloneRequirementBeSatisfiedByReplacement(const Requirement& r,
-                                                                const CharacterController* c,
-                                                                const SeatController* s) const {
+bool GameManager::WouldAloneRequirementBeSatisfiedByReplacement(const Requirement& r, const Character* c,
+                                                                const Seat* s) const {
   return WishSolver::WouldAloneRequirementBeSatisfiedByReplacement(r, c, s);
 }
 

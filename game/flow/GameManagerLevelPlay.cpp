@@ -98,11 +98,6 @@ void GameManager::StartCountdown() {
   UpdateBoosterUI();
 }
 
-void GameManager::AddTime(float seconds) {
-  timeLeft += seconds;
-  UpdateTimer(timeLeft);
-}
-
 void GameManager::Update() {
   if (world().time().frameCount % 60 == 0) UpdateHintBoardUI();
   if (PlayerLevel() == 1 && !isLevelComplete_) HandleFirstLevelTutorial();
@@ -151,16 +146,12 @@ void GameManager::GameClear() {
   ChooseNextLayout();
 }
 
-void GameManager::GameFailed() { ShowFailureFeedback(); }
-
 void GameManager::ShowFailureFeedback() {
   if (AudioService* audio = AudioService::Instance.Get()) audio->PlayMusic(false);
-  if (FailScreen* screen = features_->failurePopup.Get()) screen->Show();
+  Forward(features_->failurePopup, &FailScreen::Show);
 }
 
-void GameManager::ShowWinPopup() {
-  if (WinScreen* screen = features_->winPopup.Get()) screen->Show();
-}
+void GameManager::ShowWinPopup() { Forward(features_->winPopup, &WinScreen::Show); }
 
 void GameManager::PlayConfetti() {
   PlaySfx(AudioService::SFXKeys::Confetti);

@@ -1,44 +1,13 @@
 // GameManager: which layout is played at which level number, kept across restarts.
-#include <cerrno>
-#include <cstdlib>
-
 #include "engine/core/Log.hpp"
 #include "engine/core/Saturate.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "game/flow/GameManager.hpp"
+#include "game/flow/LevelList.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/scene/Features.hpp"
 
 namespace game {
-
-namespace {
-// A decimal integer with surrounding blanks and a sign allowed; false for anything else.
-bool ParseInt(const std::string& piece, int& out) {
-  size_t begin = piece.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return false;
-  size_t end = piece.find_last_not_of(" \t\r\n");
-  std::string core = piece.substr(begin, end - begin + 1);
-  errno = 0;
-  char* stop = nullptr;
-  long value = std::strtol(core.c_str(), &stop, 10);
-  if (stop == core.c_str() || *stop != '\0' || errno == ERANGE) return false;
-  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) return false;
-  // strtol also skips leading blanks inside; the trimmed text must start with a sign or a digit.
-  char first = core[0];
-  if (first != '+' && first != '-' && (first < '0' || first > '9')) return false;
-  out = static_cast<int>(value);
-  return true;
-}
-}  // namespace
-
-std::string GameManager::JoinLevels(const std::vector<int>& levels, const char* separator) {
-  std::string out;
-  for (size_t i = 0; i < levels.size(); ++i) {
-    if (i) out += separator;
-    out += std::to_string(levels[i]);
-  }
-  return out;
-}
 
 void GameManager::LoadLevelProgress() {
   if (eng::Prefs::HasKey(LAST_LEVEL_TO_LOAD_KEY)) {
@@ -66,26 +35,18 @@ void GameManager::LoadShuffleState() {
     ShuffleLevels();
     return;
   }
-  size_t start = 0;
-  for (;;) {
-    size_t comma = stored.find(',', start);
-    std::string piece = stored.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    int value = 0;
-    if (ParseInt(piece, value)) shuffledLevelIndices.push_back(value);
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
+  shuffledLevelIndices = ParseLevelList(stored);
   shuffleIndex = eng::Prefs::GetInt(SHUFFLE_INDEX_KEY, 0);
   eng::Log::Info(eng::Str("Loaded shuffle state: Index=", shuffleIndex,
-                          ", Levels=", JoinLevels(shuffledLevelIndices, ", ")));
+                          ", Levels=", JoinLevelList(shuffledLevelIndices, ", ")));
 }
 
 void GameManager::SaveShuffleState() {
-  eng::Prefs::SetString(SHUFFLED_INDICES_KEY, JoinLevels(shuffledLevelIndices, ","));
+  eng::Prefs::SetString(SHUFFLED_INDICES_KEY, JoinLevelList(shuffledLevelIndices, ","));
   eng::Prefs::SetInt(SHUFFLE_INDEX_KEY, shuffleIndex);
   eng::Prefs::Save();
   eng::Log::Info(eng::Str("Saved shuffle state: Index=", shuffleIndex,
-                          ", Levels=", JoinLevels(shuffledLevelIndices, ", ")));
+                          ", Levels=", JoinLevelList(shuffledLevelIndices, ", ")));
 }
 
 void GameManager::ShuffleLevels() {
@@ -98,7 +59,7 @@ void GameManager::ShuffleLevels() {
   }
   shuffleIndex = 0;
   SaveShuffleState();
-  eng::Log::Info("Shuffled levels for replay: " + JoinLevels(shuffledLevelIndices, ", "));
+  eng::Log::Info("Shuffled levels for replay: " + JoinLevelList(shuffledLevelIndices, ", "));
 }
 
 void GameManager::ChooseNextLayout() {

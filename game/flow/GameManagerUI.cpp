@@ -67,11 +67,7 @@ void GameManager::OnSettingsClicked() {
     audio->PlaySFXByKey(AudioService::SFXKeys::ButtonClick);
     audio->PlayVibrationTick();
   }
-  if (SettingsPanel* panel = features_->settingUI.Get()) {
-    panel->Show();
-  } else {
-    eng::Log::Info("Settings panel is not part of this build yet");
-  }
+  Forward(features_->settingUI, &SettingsPanel::Show);
 }
 
 void GameManager::ShowLoading(bool show) { Forward(loading, &Loading::Show, show); }
