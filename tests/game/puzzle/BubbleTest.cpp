@@ -5,10 +5,13 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/Content.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/DrawList.hpp"
 #include "engine/render/Font.hpp"
 #include "engine/render/Screen.hpp"
+#include "game/data/LevelFile.hpp"
+#include "game/data/People.hpp"
 #include "game/puzzle/CharacterMessage.hpp"
 #include "tests/game/puzzle/BoardFixture.hpp"
 
@@ -223,6 +226,32 @@ TEST_F(BubbleTest, MessageIsDrawnOnTheLinesItsBackgroundWasSizedFor) {
       EXPECT_EQ(int(lines), sized) << message << " at " << pixelsPerUnit << " px per unit";
     }
     bubble->HideMessage();
+  }
+}
+
+TEST_F(BubbleTest, EveryAuthoredWishAndReactionFitsItsBubble) {
+  // The background stops growing at maxHeight: a text that needs more would run out of its bubble.
+  std::vector<LevelProblem> problems;
+  PeopleTable everyone = LoadPeople(eng::Content::Path("people.json"), problems);
+  std::vector<std::string> files;
+  LoadLevelOrder(eng::Content::Path("levels"), files, problems);
+  ASSERT_TRUE(problems.empty()) << FormatProblems(problems);
+  ASSERT_FALSE(files.empty());
+  for (const std::string& file : files) {
+    LevelFile level;
+    ASSERT_TRUE(LoadLevelFile(file, everyone, level, problems)) << FormatProblems(problems);
+    std::vector<std::string> texts;
+    for (const RequirementDef& r : level.requirements) texts.push_back(r.description);
+    for (const CharacterDef& c : level.characters) {
+      texts.push_back(c.textSatisfaction);
+      texts.push_back(c.textUnsatisfied);
+    }
+    for (const std::string& text : texts) {
+      bubble->ShowMessage(text, "Sofia", true);
+      EXPECT_LT(bubble->backgroundSize().y, bubble->maxHeight) << file << ": \"" << text << "\"";
+      EXPECT_LT(bubble->backgroundSize().x, bubble->maxWidth + 0.01f) << file << ": \"" << text << "\"";
+      bubble->HideMessage();
+    }
   }
 }
 
