@@ -13,6 +13,7 @@ bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_
 void Component::SetEnabled(bool on) {
   if (on == enabled_) return;
   enabled_ = on;
+  if (on && owner_) owner_->world().startsPending_ = true;
   if (!owner_ || owner_->building_ || !owner_->activeInHierarchy()) return;
   if (on) {
     if (!awoken_) {

@@ -18,6 +18,7 @@ void GameObject::RefreshActivity() {
   bool now = active_ && (!parent || parent->gameObject().activeInHierarchy_);
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  if (now) world_.startsPending_ = true;
   for (Transform* child : transform_.children()) child->gameObject().RefreshActivity();
 }
 

@@ -79,9 +79,16 @@ Vec3 Transform::right() const {
   return {std::cos(r), std::sin(r), 0};
 }
 
+void Transform::SetLocalRotation(float degrees) {
+  localRotation_ = degrees;
+  const float r = degrees * kDegToRad;
+  cos_ = std::cos(r);
+  sin_ = std::sin(r);
+  Changed();
+}
+
 Vec3 Transform::TransformPoint(Vec3 local) const {
-  float r = localRotation_ * kDegToRad;
-  float c = std::cos(r), s = std::sin(r);
+  const float c = cos_, s = sin_;
   Vec3 sc{local.x * localScale_.x, local.y * localScale_.y, local.z * localScale_.z};
   Vec3 p{sc.x * c - sc.y * s + localPosition_.x, sc.x * s + sc.y * c + localPosition_.y,
          sc.z + localPosition_.z};

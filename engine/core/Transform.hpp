@@ -31,10 +31,7 @@ class Transform {
     Changed();
   }
   float localRotation() const { return localRotation_; }  // degrees, counter-clockwise
-  void SetLocalRotation(float degrees) {
-    localRotation_ = degrees;
-    Changed();
-  }
+  void SetLocalRotation(float degrees);
   Vec3 localScale() const { return localScale_; }
   void SetLocalScale(Vec3 s) {
     localScale_ = s;
@@ -84,6 +81,7 @@ class Transform {
   std::vector<Transform*> children_;
   Vec3 localPosition_{};
   float localRotation_ = 0;
+  float cos_ = 1, sin_ = 0;  // of localRotation_, worked out when it is set
   Vec3 localScale_{1, 1, 1};
   mutable World world_;
   mutable bool dirty_ = true;

@@ -57,6 +57,7 @@ void World::OnAttached(Component* c) {
 }
 
 void World::WakeComponent(Component& c) {
+  startsPending_ = true;
   if (c.destroyPending_) return;
   if (!c.awoken_) {
     c.awoken_ = true;
@@ -86,6 +87,7 @@ void World::DisableComponent(Component& c) {
 }
 
 void World::ActivationChanged(GameObject& go, bool nowActive) {
+  if (nowActive) startsPending_ = true;
   if (go.building_) return;
   if (nowActive) {
     Wake(go);
@@ -249,11 +251,6 @@ void World::EndBuild() {
     if (GameObject* g = r.Get(); g && !g->destroyPending_ && g->activeInHierarchy()) Wake(*g);
 }
 
-bool World::Usable(const Component* c, bool includeInactive) const {
-  if (!c || c->destroyPending_ || c->gameObject().destroyPending_) return false;
-  return includeInactive || c->gameObject().activeInHierarchy();
-}
-
 std::vector<GameObject*> World::FindGameObjectsWithTag(const std::string& tag) const {
   std::vector<GameObject*> out;
   for (auto& g : objects_)
@@ -333,12 +330,16 @@ void World::ForEachComponent(F&& f) {
 void World::Step(float realSeconds) {
   time_.Advance(realSeconds);
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeginFrame(*this);
-  ForEachComponent([](Component& c) {
-    if (!c.started_) {
-      c.started_ = true;
-      c.Start();
-    }
-  });
+  // Only after something woke, was enabled or switched on since the last pass can a Start be due.
+  if (startsPending_) {
+    startsPending_ = false;  // a Start that wakes or enables another sets it again
+    ForEachComponent([](Component& c) {
+      if (!c.started_) {
+        c.started_ = true;
+        c.Start();
+      }
+    });
+  }
   ForEachComponent([](Component& c) {
     if (c.started_) c.Update();
   });

@@ -124,7 +124,10 @@ class World {
  private:
   friend class GameObject;
   friend class Component;
-  bool Usable(const Component* c, bool includeInactive) const;
+  static bool Usable(const Component* c, bool includeInactive) {
+    if (!c || c->destroyPending_ || c->gameObject().destroyPending_) return false;
+    return includeInactive || c->gameObject().activeInHierarchy();
+  }
   void OnAttached(Component* c);
   void Wake(GameObject& go);
   void WakeComponent(Component& c);
@@ -162,6 +165,8 @@ class World {
   std::string activeScene_;
   std::string pendingScene_;
   bool compactNeeded_ = false;
+  // A component may be due its Start: something woke, was enabled or switched on since the last pass.
+  bool startsPending_ = true;
   mutable std::unordered_map<std::type_index, ComponentsOfType> byType_;
   std::unordered_set<const Component*> dead_;  // freed since the lists were last cleaned
 };

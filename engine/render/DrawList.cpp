@@ -24,6 +24,7 @@ void DrawList::SortAll() {
 }
 
 void DrawList::BeginFrame(bool redrawAll) {
+  editing_ = nullptr;
   framing_ = true;
   redrawAll_ = redrawAll;
   rebuilt_ = false;
@@ -34,7 +35,20 @@ void DrawList::BeginFrame(bool redrawAll) {
   freshKeys_.clear();
 }
 
+DrawItem* DrawList::Edit(uint64_t key) {
+  FinishEdit();
+  if (!framing_ || rebuilt_ || key == 0) return nullptr;
+  if (next_ >= keys_.size() || keys_[next_] != key) return nullptr;
+  DrawItem* item = &items_[pos_[next_]];
+  ++next_;
+  editing_ = item;
+  editLayer_ = item->layer;
+  editOrder_ = item->order;
+  return item;
+}
+
 bool DrawList::Keep(uint64_t key) {
+  FinishEdit();
   if (!framing_ || redrawAll_ || rebuilt_ || key == 0) return false;
   if (next_ >= keys_.size() || keys_[next_] != key) return false;
   ++next_;
@@ -42,6 +56,7 @@ bool DrawList::Keep(uint64_t key) {
 }
 
 void DrawList::Add(DrawItem item, uint64_t key) {
+  FinishEdit();
   const size_t at = next_++;
   item.sequence = at;
   if (!framing_) {
@@ -50,8 +65,9 @@ void DrawList::Add(DrawItem item, uint64_t key) {
     pos_.push_back(at);
     return;
   }
-  if (!rebuilt_ && at < keys_.size() && keys_[at] == key && key != 0) {
-    // The same source at the same place: the item changes where it stands.
+  if (!rebuilt_ && at < keys_.size() && keys_[at] == key) {
+    // The same source at the same place (or an item of no particular source where another such was):
+    // the item changes where it stands.
     DrawItem& kept = items_[pos_[at]];
     if (kept.layer != item.layer || kept.order != item.order) moved_ = true;
     kept = std::move(item);
@@ -66,6 +82,7 @@ void DrawList::Add(DrawItem item, uint64_t key) {
 }
 
 void DrawList::EndFrame() {
+  FinishEdit();
   framing_ = false;
   if (!rebuilt_ && next_ < keys_.size()) {  // items at the end went away
     rebuilt_ = true;

@@ -81,6 +81,7 @@ class DrawList {
     pos_.clear();
     next_ = 0;
     framing_ = false;
+    editing_ = nullptr;
     background_ = Color::Black();
   }
   void Add(DrawItem item) { Add(std::move(item), 0); }
@@ -95,6 +96,9 @@ class DrawList {
   // The next item, from the source `key` (a component's id, with a sub-item number where one source
   // adds several); 0 = no source that can keep it.
   void Add(DrawItem item, uint64_t key);
+  // The kept item of `key` at the next place, for the source to change where it stands (cheaper than
+  // making it again: its texts and pictures stay); null when there is none and the caller adds one.
+  DrawItem* Edit(uint64_t key);
   // Puts the items that changed in their places and sorts what moved.
   void EndFrame();
   // Between BeginFrame and EndFrame: a source notes what it adds (a fresh list keeps nothing, and a
@@ -136,6 +140,14 @@ class DrawList {
   bool rebuilt_ = false;  // an item came or went: positions from rebuildFrom_ on are new
   bool moved_ = false;    // an item kept its place in the collection but changed layer or order
   size_t rebuildFrom_ = 0;
+  // The item handed out by Edit and its place in the order then: a change there means a sort.
+  DrawItem* editing_ = nullptr;
+  int editLayer_ = 0, editOrder_ = 0;
+  void FinishEdit() {
+    if (!editing_) return;
+    if (editing_->layer != editLayer_ || editing_->order != editOrder_) moved_ = true;
+    editing_ = nullptr;
+  }
   std::vector<DrawItem> fresh_;  // the new items from rebuildFrom_ on
   std::vector<uint64_t> freshKeys_;
 };

@@ -36,6 +36,21 @@ void SpriteRenderer::Collect(const Camera& camera, DrawList& out) {
                   t.worldVersion(), material().version()};
   if (now == drawn_ && out.Keep(key)) return;
   if (out.keeping()) drawn_ = now;
+  const Material& m = material();
+  if (look_.version != m.version() || !look_.known) {
+    // The material's settings the drawing needs, read once per change of the material.
+    look_.known = true;
+    look_.version = m.version();
+    look_.cutout = m.HasFloat("_CutoutRadius");
+    look_.cutoutPos = m.GetVector("_CutoutPos");
+    look_.cutoutRadius = m.GetFloat("_CutoutRadius");
+    look_.outline = m.IsKeywordEnabled("_OUTLINE_ON");
+    look_.outlineColor = Color::Hex(0xffffff);
+    if (m.HasVector("_OutlineColor")) {
+      Vec4 c = m.GetVector("_OutlineColor");
+      look_.outlineColor = {c.x, c.y, c.z, c.w};
+    }
+  }
   Vec3 scale = t.lossyScale();
   Vec2 worldSize = DrawnSize();
   float rotation = t.rotation();
@@ -43,39 +58,35 @@ void SpriteRenderer::Collect(const Camera& camera, DrawList& out) {
   Vec2 offset = Rotate({(0.5f - pivot.x) * worldSize.x, (0.5f - pivot.y) * worldSize.y}, rotation);
   float ppu = camera.pixelsPerUnit();
 
-  DrawItem item;
+  // The item this renderer added last frame is changed where it stands; every field it sets is set.
+  DrawItem* kept = out.Edit(key);
+  std::optional<DrawItem> fresh;
+  if (!kept) fresh.emplace();
+  DrawItem& item = kept ? *kept : *fresh;
+  const DrawItem::Kind kind = look_.cutout ? DrawItem::Kind::Fill : DrawItem::Kind::Sprite;
+  if (item.kind != kind) item = DrawItem{};
+  item.kind = kind;
   item.layer = 0;
   item.order = sortingOrder;
   item.center = camera.WorldToScreenPoint(t.position() + Vec3(offset)).xy();
   item.size = worldSize * ppu;
   item.rotation = rotation;
   item.color = color;
-  const Material& m = material();
-  if (m.HasFloat("_CutoutRadius")) {
+  if (look_.cutout) {
     // A dim layer: a coloured area with a round hole.
-    item.kind = DrawItem::Kind::Fill;
-    Vec4 pos = m.GetVector("_CutoutPos");
     float h = float(Screen::height());
-    item.cutout = Cutout{{pos.x * float(Screen::width()), pos.y * h}, m.GetFloat("_CutoutRadius") * h};
-    out.Add(std::move(item), key);
-    return;
+    item.cutout =
+        Cutout{{look_.cutoutPos.x * float(Screen::width()), look_.cutoutPos.y * h}, look_.cutoutRadius * h};
+  } else {
+    if (item.sprite != sprite) item.sprite = sprite;
+    item.flipX = flipX != (scale.x < 0);
+    item.flipY = flipY != (scale.y < 0);
+    item.sliced = drawMode == DrawMode::Sliced;
+    item.sliceScale = item.sliced ? ppu * std::fabs(scale.x) : 1.f;
+    item.outline = look_.outline;
+    item.outlineColor = look_.outline ? look_.outlineColor : Color::Hex(0xffffff);
   }
-  item.kind = DrawItem::Kind::Sprite;
-  item.sprite = sprite;
-  item.flipX = flipX != (scale.x < 0);
-  item.flipY = flipY != (scale.y < 0);
-  if (drawMode == DrawMode::Sliced) {
-    item.sliced = true;
-    item.sliceScale = ppu * std::fabs(scale.x);
-  }
-  if (m.IsKeywordEnabled("_OUTLINE_ON")) {
-    item.outline = true;
-    if (m.HasVector("_OutlineColor")) {
-      Vec4 c = m.GetVector("_OutlineColor");
-      item.outlineColor = {c.x, c.y, c.z, c.w};
-    }
-  }
-  out.Add(std::move(item), key);
+  if (!kept) out.Add(std::move(*fresh), key);
 }
 
 }  // namespace eng

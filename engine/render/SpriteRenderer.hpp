@@ -41,6 +41,16 @@ class SpriteRenderer : public Renderer {
     bool operator==(const Drawn&) const = default;
   };
   Drawn drawn_;
+  struct Look {
+    bool known = false;
+    uint64_t version = 0;
+    bool cutout = false;
+    Vec4 cutoutPos;
+    float cutoutRadius = 0;
+    bool outline = false;
+    Color outlineColor;
+  };
+  Look look_;
 };
 
 }  // namespace eng

@@ -86,7 +86,11 @@ void TextMesh::Collect(const Camera& camera, DrawList& out) {
   if (alignment == TextAlign::Right) shift = -m.width * 0.5f;
   float c = std::cos(rotation * kDegToRad), s = std::sin(rotation * kDegToRad);
 
-  DrawItem item;
+  // The item this text added last frame is changed where it stands; every field it sets is set.
+  DrawItem* kept = out.Edit(key);
+  std::optional<DrawItem> fresh;
+  if (!kept) fresh.emplace();
+  DrawItem& item = kept ? *kept : *fresh;
   item.kind = DrawItem::Kind::Text;
   item.layer = 0;
   item.order = sortingOrder;
@@ -94,13 +98,13 @@ void TextMesh::Collect(const Camera& camera, DrawList& out) {
   item.size = {m.width, m.height};
   item.rotation = rotation;
   item.color = color;
-  item.text = drawn;
+  if (item.text != drawn) item.text = drawn;
   item.fontPx = fontPx;
   item.bold = bold;
-  item.source = (uint64_t(Id().slot) << 32) | Id().gen;
+  item.source = key;
   item.align = alignment;
   item.wrapWidth = 0;  // the breaks are in the text
-  out.Add(std::move(item), key);
+  if (!kept) out.Add(std::move(*fresh), key);
 }
 
 }  // namespace eng

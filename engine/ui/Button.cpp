@@ -3,13 +3,14 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/World.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/UiTree.hpp"
 
 namespace eng {
 
 bool GroupsAllowInteraction(const GameObject& go) {
   for (const Transform* t = &go.transform(); t; t = t->parent()) {
     bool stop = false;
-    for (CanvasGroup* g : t->gameObject().GetComponents<CanvasGroup>()) {
+    for (CanvasGroup* g : CanvasGroupsOf(t->gameObject())) {
       if (!g->enabled()) continue;
       if (!g->interactable) return false;
       stop = stop || g->ignoreParentGroups;

@@ -101,6 +101,8 @@ bool gCollectorAdded = false;
 
 }  // namespace
 
+const std::vector<CanvasGroup*>& CanvasGroupsOf(const GameObject& go) { return ViewOf(go).groups; }
+
 void Canvas::Awake() {
   if (!gameObject().GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
   EnsureUiCollector();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/World.hpp"
+#include "engine/ui/Canvas.hpp"
 #include "engine/ui/Graphic.hpp"
 
 namespace eng {
@@ -17,6 +18,8 @@ struct UiElement {
 };
 
 std::vector<UiElement> CollectUi(World& world);
+// The canvas groups on `go`, from the typed view of its UI components kept on the object.
+const std::vector<CanvasGroup*>& CanvasGroupsOf(const GameObject& go);
 // The same into `out` (cleared first), reusing its storage.
 void CollectUi(World& world, std::vector<UiElement>& out);
 

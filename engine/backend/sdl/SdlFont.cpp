@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.hpp"
+#include "engine/core/LruCache.hpp"
 #include "engine/render/Font.hpp"
 
 namespace eng {
@@ -45,6 +46,27 @@ AsideFonts& Aside() {
   return a;
 }
 
+// What a text was laid out with: the text itself, its pixel size, the width it wraps at, boldness.
+struct MeasureKey {
+  std::string text;
+  int px = 0;
+  float wrap = 0;
+  bool bold = false;
+  bool operator==(const MeasureKey&) const = default;
+};
+struct MeasureKeyHash {
+  size_t operator()(const MeasureKey& k) const {
+    size_t h = std::hash<std::string>()(k.text);
+    h ^= std::hash<int>()(k.px) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    h ^= std::hash<float>()(k.wrap) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h ^ (k.bold ? 0x51ed27 : 0);
+  }
+};
+
+// Texts measured and laid out, most recently used kept: every text on screen is measured again when
+// it changes, and the painter lays out every text it paints.
+constexpr size_t kMaxMeasured = 2048;
+
 struct OpenFont {
   TTF_Font* font = nullptr;
   uint64_t used = 0;
@@ -55,16 +77,16 @@ struct State {
   bool failed = false;  // said once that no font is there
   std::map<std::pair<int, bool>, OpenFont> fonts;
   uint64_t uses = 0;
-  std::unordered_map<std::string, TextMetrics> measured;
-  std::unordered_map<std::string, std::vector<std::string>> layouts;
+  LruCache<MeasureKey, TextMetrics, MeasureKeyHash> measured{kMaxMeasured};
+  LruCache<MeasureKey, std::vector<std::string>, MeasureKeyHash> layouts{kMaxMeasured};
   std::map<std::pair<int, bool>, float> lineHeights;
   void Close() {
     Aside().Close();  // waits for a line being rasterised on the worker
     std::scoped_lock library(LibraryLock());
     for (auto& [key, open] : fonts) TTF_CloseFont(open.font);
     fonts.clear();
-    measured.clear();
-    layouts.clear();
+    measured.Clear();
+    layouts.Clear();
     lineHeights.clear();
     if (initialized) TTF_Quit();
     initialized = false;
@@ -78,10 +100,6 @@ State& S() {
   Aside();
   static State s;
   return s;
-}
-
-std::string MeasureKey(const std::string& text, int px, float wrap, bool bold) {
-  return Str(px, bold ? "b" : "r", wrap, "|", text);
 }
 
 int LineWidth(TTF_Font* font, const std::string& line, int px) {
@@ -203,11 +221,10 @@ std::vector<std::string> Fonts::Layout(const std::string& utf8, float fontPx, fl
   // opens no font.
   auto& s = S();
   const int px = sdl::FontPixels(fontPx);
-  std::string key = MeasureKey(utf8, px, wrapWidth, bold);
-  if (auto it = s.layouts.find(key); it != s.layouts.end()) return it->second;
+  MeasureKey key{utf8, px, wrapWidth, bold};
+  if (const auto* found = s.layouts.Find(key)) return *found;
   std::vector<std::string> lines = LayoutLines(utf8, px, wrapWidth, bold);
-  if (s.layouts.size() > 8192) s.layouts.clear();
-  s.layouts.emplace(std::move(key), lines);
+  s.layouts.Put(key, lines);
   return lines;
 }
 
@@ -258,8 +275,8 @@ TextMetrics Fonts::Measure(const std::string& utf8, float fontPx, float wrapWidt
   if (utf8.empty()) return {};
   int px = sdl::FontPixels(fontPx);
   auto& s = S();
-  std::string key = MeasureKey(utf8, px, wrapWidth, bold);
-  if (auto it = s.measured.find(key); it != s.measured.end()) return it->second;
+  MeasureKey key{utf8, px, wrapWidth, bold};
+  if (const TextMetrics* found = s.measured.Find(key)) return *found;
   TTF_Font* font = sdl::FontAt(px, bold);
   TextMetrics m;
   for (const std::string& line : Layout(utf8, fontPx, wrapWidth, bold)) {
@@ -267,8 +284,7 @@ TextMetrics Fonts::Measure(const std::string& utf8, float fontPx, float wrapWidt
     ++m.lines;
   }
   m.height = float(m.lines) * LineHeight(fontPx, bold);
-  if (s.measured.size() > 8192) s.measured.clear();
-  s.measured[key] = m;
+  s.measured.Put(key, m);
   return m;
 }
 

@@ -38,6 +38,11 @@ std::vector<std::string> Describe(const DrawList& list) {
   return out;
 }
 
+// Items of no particular source (as the advertisement overlay adds), for the world of the test only.
+World* gAnonymousWorld = nullptr;
+int gAnonymousCount = 0;
+float gAnonymousX = 0;
+
 class KeptDrawList : public eng::testing::ContentFixture {
  protected:
   void SetUp() override {
@@ -74,6 +79,23 @@ class KeptDrawList : public eng::testing::ContentFixture {
 
 TEST_F(KeptDrawList, DrawsWhatAFreshListDrawsAfterEveryKindOfChange) {
   World& w = *world_;
+  static bool collectorAdded = false;
+  if (!collectorAdded) {
+    collectorAdded = true;
+    RenderSystem::AddCollector([](World& world, DrawList& list) {
+      if (&world != gAnonymousWorld) return;
+      for (int i = 0; i < gAnonymousCount; ++i) {
+        DrawItem item;
+        item.kind = DrawItem::Kind::Fill;
+        item.layer = 2000;
+        item.order = i;
+        item.center = {gAnonymousX + float(i) * 10, 50};
+        item.size = {8, 8};
+        list.Add(std::move(item));
+      }
+    });
+  }
+  gAnonymousWorld = &w;
   std::vector<SpriteRenderer*> sprites;
   std::vector<GameObject*> objects;
   GameObject* board = w.CreateObject("Board");
@@ -161,11 +183,19 @@ TEST_F(KeptDrawList, DrawsWhatAFreshListDrawsAfterEveryKindOfChange) {
       {"the camera zoomed", [&] { camera_->orthographicSize = 6; }},
       {"the screen changed size", [&] { Screen::SetSize(600, 1000); }},
       {"the background", [&] { camera_->backgroundColor = Color::Hex(0x101010); }},
+      {"items of no source appear", [&] { gAnonymousCount = 3; }},
+      {"and move", [&] { gAnonymousX = 100; }},
+      {"one goes", [&] { gAnonymousCount = 2; }},
+      {"a sprite moves below them",
+       [&] {
+         objects[0]->transform().SetPosition({-1, -1, 0});
+       }},
   };
   for (const auto& [name, change] : steps) {
     change();
     ExpectSameAsFresh(name);
   }
+  gAnonymousWorld = nullptr;
 }
 
 }  // namespace
