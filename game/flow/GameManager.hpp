@@ -98,6 +98,8 @@ class GameManager : public eng::Component {
   void Start() override;
   // The countdown.
   void Update() override;
+  // Decides the time-out once every drop of the frame has been judged.
+  void LateUpdate() override;
   void OnDestroy() override;
 
   // ---- level play

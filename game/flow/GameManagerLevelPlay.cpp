@@ -119,17 +119,22 @@ void GameManager::Update() {
   }
   if (isTimerPaused()) return;
 
-  timeLeft -= dt;
+  timeLeft = std::max(0.f, timeLeft - dt);  // "Time's up!" at 0, while a drop under way is judged
   UpdateTimer(timeLeft);
   if ((h = hud.Get())) h->ShowFreezeEffect(false);
+}
 
-  if (timeLeft <= 0 && !isLevelComplete_) {
-    isLevelComplete_ = true;
-    PlaySfx(AudioService::SFXKeys::Failure);
-    eng::Tweens::DelayedCall(
-        FAIL_SCREEN_DELAY, [this] { ShowFailureFeedback(); }, this)
-        .SetUpdate(true);
-  }
+void GameManager::LateUpdate() {
+  // The time-out is decided after every Update of the frame, and a passenger in the player's fingers is
+  // put down first: a drop released in the frame the countdown reaches zero, or one that was under way
+  // when it did, is judged before the level is lost, and a board it clears is a win.
+  if (!isLevelStart_ || isLevelComplete_ || !(timeLeft <= 0)) return;
+  if (InputManager* input = InputManager::Instance.Get(); input && input->isDragging) return;
+  isLevelComplete_ = true;
+  PlaySfx(AudioService::SFXKeys::Failure);
+  eng::Tweens::DelayedCall(
+      FAIL_SCREEN_DELAY, [this] { ShowFailureFeedback(); }, this)
+      .SetUpdate(true);
 }
 
 void GameManager::UpdateTimer(float t) {
@@ -172,6 +177,8 @@ void GameManager::ContinueGameAfterAd() {
   world().time().timeScale = 1;
   ShowLevelHUD();
   EnablePlayerInput();
+  // A board that was already solved when the time ran out clears now, without waiting for a drop.
+  if (LevelContainer* container = CurrentLevelContainer.Get()) container->CheckAllRequirements();
 }
 
 namespace {
