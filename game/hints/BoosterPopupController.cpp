@@ -87,7 +87,17 @@ void BoosterPopupController::AnimateClosePopup(std::function<void()> onComplete)
   });
 }
 
+bool BoosterPopupController::LevelOver() {
+  GameManager* gm = GameManager::Instance.Get();
+  return gm && gm->IsLevelComplete();
+}
+
 void BoosterPopupController::OnClickUseCoin() {
+  // Once the level is won (or lost) the offer sells nothing: it only closes.
+  if (LevelOver()) {
+    ClosePopup();
+    return;
+  }
   if (!BeginClick()) return;
   SetChoicesInteractable(false);
   UserManager* user = UserManager::Instance.Get();
@@ -111,6 +121,10 @@ void BoosterPopupController::OnClickUseCoin() {
 }
 
 void BoosterPopupController::OnClickOtherOption() {
+  if (LevelOver()) {
+    ClosePopup();
+    return;
+  }
   if (!BeginClick()) return;
   SetChoicesInteractable(false);
   transform().SetLocalScale({0, 0, 0});

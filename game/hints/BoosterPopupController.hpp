@@ -64,6 +64,7 @@ class BoosterPopupController : public Popup {
   bool IsOpen() const;
 
  private:
+  static bool LevelOver();  // the level is won or lost: the offer only closes
   void SetChoicesInteractable(bool on);
 };
 

@@ -15,6 +15,7 @@
 #include "game/hints/HintBoardController.hpp"
 #include "game/hints/ResourceUse.hpp"
 #include "game/player/UserManager.hpp"
+#include "game/puzzle/LevelContainer.hpp"
 
 namespace game {
 
@@ -46,12 +47,23 @@ bool WatchRewardedAd(std::function<void()> reward) {
   return true;
 }
 
+bool LevelOver() {
+  GameManager* gm = GameManager::Instance.Get();
+  return gm && gm->IsLevelComplete();
+}
+
 eng::Vec2 ScreenPositionOf(const eng::Button* button) {
   const eng::RectTransform* r = button ? button->gameObject().GetComponent<eng::RectTransform>() : nullptr;
   return r ? r->screenPosition() : eng::Vec2{};
 }
 
 }  // namespace
+
+void Boosters::OnEnable() {
+  levelCleared_ = LevelContainer::OnGameClear.Subscribe([this] { UpdateBoosterUI(); }, this);
+}
+
+void Boosters::OnDisable() { levelCleared_.Reset(); }
 
 void Boosters::UpdateBoosterUI() {
   UserManager* user = UserManager::Instance.Get();
@@ -91,9 +103,11 @@ void Boosters::UpdateBoosterUI() {
 }
 
 void Boosters::OnTimeBoosterClicked() {
+  GameManager* gm = GameManager::Instance.Get();
+  // Nothing to freeze on a level that is over, nor a second time while the first freeze runs.
+  if (gm && (gm->IsLevelComplete() || gm->isTimeFrozen())) return;
   ClickFeedback();
   UserManager* user = UserManager::Instance.Get();
-  GameManager* gm = GameManager::Instance.Get();
   if (!user || user->BoosterTimeCount() <= 0) {
     OfferBooster(ResourceType::Time);
     return;
@@ -105,6 +119,7 @@ void Boosters::OnTimeBoosterClicked() {
 
 void Boosters::OfferBooster(ResourceType booster) {
   GameManager* gm = GameManager::Instance.Get();
+  if (gm && gm->IsLevelComplete()) return;
   if (gm) gm->PauseTimer(GameManager::TimerHold::BoosterOffer);
   BoosterPopupController* popup = popupController.Get();
   if (!popup) {
@@ -134,16 +149,19 @@ void Boosters::OfferBooster(ResourceType booster) {
 }
 
 void Boosters::OnUseCoin1() {
+  if (LevelOver()) return;
   ClickFeedback();
   if (GameManager* gm = GameManager::Instance.Get()) gm->ShowVisualHint();
 }
 
 void Boosters::OnUseCoin2() {
+  if (LevelOver()) return;
   ClickFeedback();
   if (GameManager* gm = GameManager::Instance.Get()) gm->StartTimeFreeze();
 }
 
 void Boosters::OnUseAlternative1() {
+  if (LevelOver()) return;
   ClickFeedback();
   if (!WatchRewardedAd([] {
         if (GameManager* gm = GameManager::Instance.Get()) {
@@ -155,6 +173,7 @@ void Boosters::OnUseAlternative1() {
 }
 
 void Boosters::OnUseAlternative2() {
+  if (LevelOver()) return;
   ClickFeedback();
   if (!WatchRewardedAd([] {
         if (GameManager* gm = GameManager::Instance.Get()) {

@@ -4,6 +4,7 @@
 // resource-use effects. Lives on the level controller's object; main thread only.
 #include <string>
 
+#include "engine/core/Event.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "game/scene/Features.hpp"
@@ -43,6 +44,13 @@ class Boosters : public BoosterPanel {
   void OnUseAlternative2() override;
   void ShowAdFailedPopup(const std::string& boosterType) override;
   void CreateResourceEffectAtPosition(ResourceType type, int count, eng::Vec2 position) override;
+
+  // While enabled: the buttons stop taking presses the moment the level is cleared.
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  eng::Subscription levelCleared_;
 };
 
 }  // namespace game

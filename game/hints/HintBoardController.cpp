@@ -69,6 +69,8 @@ void HintBoardController::ShowLockedFeatureMessage(const std::string& message) {
 }
 
 void HintBoardController::OnHintBoardClicked() {
+  // A level that is over has no wishes left to read, and nothing is spent on it.
+  if (GameManager* gm = GameManager::Instance.Get(); gm && gm->IsLevelComplete()) return;
   if (AudioService* audio = AudioService::Instance.Get()) {
     audio->PlaySFXByKey(AudioService::SFXKeys::ButtonClick);
     audio->PlayVibrationTick();

@@ -61,25 +61,38 @@ struct BoardModel {
   std::unordered_map<const SeatController*, int> seatIndex;
 };
 
+// What has left play (a taxi's or a train's seats and riders) is not part of the board the star is
+// worked out on: its seats take nobody, its riders' wishes no longer count, and a wish naming one of them
+// reads as if that target were absent.
 BoardModel Read(const LevelContainer& level) {
   BoardModel b;
+  auto seatInPlay = [&](SeatController* s) { return s && level.IsInPlay(s); };
+  auto characterInPlay = [&](CharacterController* c) { return c && level.IsInPlay(c); };
   for (const auto& a : level.activeAreas)
     if (AreaController* area = a.Get())
-      for (const auto& s : area->seats) b.Seat(s.Get());
-  for (const auto& s : level.activeSeats) b.Seat(s.Get());
-  for (const auto& c : level.activeCharacters) b.Character(c.Get());
+      for (const auto& s : area->seats)
+        if (seatInPlay(s.Get())) b.Seat(s.Get());
+  for (const auto& s : level.activeSeats)
+    if (seatInPlay(s.Get())) b.Seat(s.Get());
+  for (const auto& c : level.activeCharacters)
+    if (characterInPlay(c.Get())) b.Character(c.Get());
   for (const Requirement& r : level.requirements) {
+    if (!characterInPlay(r.character.Get())) continue;
     wishes::Wish w;
     w.character = b.Character(r.character.Get());
     w.type = r.wishType;
-    for (const auto& t : r.targetCharacters) w.targetCharacters.push_back(b.Character(t.Get()));
-    for (const auto& t : r.targetSeats) w.targetSeats.push_back(b.Seat(t.Get()));
+    for (const auto& t : r.targetCharacters)
+      if (characterInPlay(t.Get())) w.targetCharacters.push_back(b.Character(t.Get()));
+    for (const auto& t : r.targetSeats)
+      if (seatInPlay(t.Get())) w.targetSeats.push_back(b.Seat(t.Get()));
     for (const auto& t : r.targetAreas) w.targetAreas.push_back(b.Area(t.Get()));
     if (w.character != kNone) b.model.wishes.push_back(std::move(w));
   }
   b.seatedOn.assign(b.characters.size(), kNone);
-  for (std::size_t c = 0; c < b.characters.size(); ++c)
-    b.seatedOn[c] = b.Seat(b.characters[c]->SeatController().Get());
+  for (std::size_t c = 0; c < b.characters.size(); ++c) {
+    SeatController* seat = b.characters[c]->SeatController().Get();
+    b.seatedOn[c] = seatInPlay(seat) ? b.Seat(seat) : kNone;
+  }
   return b;
 }
 

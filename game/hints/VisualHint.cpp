@@ -50,8 +50,14 @@ void VisualHint::OnDestroy() {
 // ---- the booster
 
 void VisualHint::OnHintBoosterClicked() {
-  ClickFeedback();
   GameManager* gm = GameManager::Instance.Get();
+  // A won (or lost) level takes no booster, and a second press while the first one's hint is still
+  // appearing is the same press.
+  if (gm && gm->IsLevelComplete()) return;
+  const double now = world().time().unscaledTime;
+  if (lastPressTime_ >= 0 && now - lastPressTime_ < HINT_BOOSTER_REPEAT_GUARD) return;
+  lastPressTime_ = now;
+  ClickFeedback();
   UserManager* user = UserManager::Instance.Get();
   if (!user || user->BoosterHintCount() <= 0) {
     if (gm) gm->OfferBooster(ResourceType::Hint);
@@ -143,9 +149,11 @@ void VisualHint::HighlightAllValidSeatsForCharacter(CharacterController* charact
   LevelContainer* level = Level();
   if (!level) return;
   std::vector<SeatController*> empty, occupied;
+  const WishSolver inPlay(level);
   for (const auto& ref : level->activeSeats) {
     SeatController* seat = ref.Get();
-    if (!seat || !WishSolver::WouldRequirementBeSatisfiedAtSeat(&requirement, character, seat)) continue;
+    if (!inPlay.InPlay(seat) || !WishSolver::WouldRequirementBeSatisfiedAtSeat(&requirement, character, seat))
+      continue;
     if (seat->currentCharacter)
       occupied.push_back(seat);
     else
@@ -174,9 +182,10 @@ void VisualHint::HighlightRequirementTargets(const Requirement& requirement,
                                              CharacterController* hintCharacter) {
   if (!Level() || requirement.targetCharacters.empty()) return;
   bool avoid = requirement.wishType == Requirement::WishType::NotNextTo;
+  const WishSolver inPlay(Level());
   for (const auto& ref : requirement.targetCharacters) {
     CharacterController* target = ref.Get();
-    if (!target || target == hintCharacter) continue;
+    if (!target || target == hintCharacter || !inPlay.InPlay(target)) continue;  // gone, or not here yet
     if (avoid) {
       SetRedHighlight(target);
       markings.redTargets.emplace_back(target);
@@ -191,9 +200,10 @@ void VisualHint::HighlightRequirementTargets(const Requirement& requirement,
 void VisualHint::HighlightAllEmptySeats() {
   LevelContainer* level = Level();
   if (!level) return;
+  const WishSolver inPlay(level);
   for (const auto& ref : level->activeSeats) {
     SeatController* seat = ref.Get();
-    if (!seat || seat->currentCharacter) continue;
+    if (!inPlay.InPlay(seat) || seat->currentCharacter) continue;
     seat->SetHighlight(true);
     markings.outlinedSeats.emplace_back(seat);
   }

@@ -43,6 +43,9 @@ struct HintMarkings {
 class VisualHint : public HintBooster {
  public:
   static constexpr float HINT_BOOSTER_PROTECTION_TIME = 0.2f;  // seconds of play-field taps ignored
+  // Real seconds after a press in which another press of the hint booster is ignored (its hint, bubble
+  // and "-1" are still appearing).
+  static constexpr float HINT_BOOSTER_REPEAT_GUARD = 0.6f;
   static constexpr const char* HINT_BOOSTER_COUNT_KEY = "HintBoosterCount";
   static constexpr eng::Color WHITE{1, 1, 1, 1};
   static constexpr eng::Color GREEN{0, 1, 0, 1};
@@ -56,6 +59,7 @@ class VisualHint : public HintBooster {
   eng::Ref<CharacterController> currentHintCharacter;
   std::vector<eng::Ref<CharacterController>> redHighlightedCharacters;  // bookkeeping only
   float lastHintBoosterTime = 0;  // game seconds of the last press paid from stock
+  double lastPressTime_ = -1;     // real seconds of the last press taken, or -1
   HintMarkings markings;
 
   void OnDestroy() override;

@@ -81,7 +81,7 @@ std::vector<CharacterController*> WishSolver::GetUnplacedCharacters() const {
   std::vector<CharacterController*> out;
   if (!level_) return out;
   for (const auto& ref : level_->activeCharacters)
-    if (CharacterController* c = ref.Get(); c && !c->SeatController()) out.push_back(c);
+    if (CharacterController* c = ref.Get(); c && InPlay(c) && !c->SeatController()) out.push_back(c);
   return out;
 }
 
@@ -90,12 +90,19 @@ std::vector<CharacterController*> WishSolver::GetUnsatisfiedCharacters() const {
   if (!level_) return out;
   for (const auto& ref : level_->activeCharacters) {
     CharacterController* c = ref.Get();
-    if (!c || !c->SeatController()) continue;
+    if (!c || !InPlay(c) || !c->SeatController()) continue;
     const Requirement* r = GetCharacterRequirement(c);
     if (r && !IsRequirementSatisfiedForCharacter(*r)) out.push_back(c);
   }
   return out;
 }
+
+bool WishSolver::InPlay(const CharacterController* character) const {
+  // Gone with a taxi or a train, or not released by its spawner yet: not on the board to be helped.
+  return character && level_ && level_->IsInPlay(character) && character->gameObject().activeInHierarchy();
+}
+
+bool WishSolver::InPlay(const SeatController* seat) const { return seat && level_ && level_->IsInPlay(seat); }
 
 const Requirement* WishSolver::GetCharacterRequirement(const CharacterController* character) const {
   if (!level_ || !character) return nullptr;

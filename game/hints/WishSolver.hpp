@@ -26,6 +26,10 @@ class WishSolver {
   std::vector<CharacterController*> GetUnplacedCharacters() const;
   // Seated activeCharacters with a requirement that does not hold where they sit, in list order.
   std::vector<CharacterController*> GetUnsatisfiedCharacters() const;
+  // On the board now: not gone with a taxi or a train, and (a character) released by its spawner. Both
+  // lists above hold only characters in play.
+  bool InPlay(const CharacterController* character) const;
+  bool InPlay(const SeatController* seat) const;
   // The first requirement of `character` in the level's list; null when it has none.
   const Requirement* GetCharacterRequirement(const CharacterController* character) const;
 

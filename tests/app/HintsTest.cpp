@@ -151,26 +151,20 @@ TEST(HintBooster, FallsBackWhenNoFreeSeatSuitsTheWish) {
   }
 }
 
-TEST(HintBooster, WithNobodyToHelpItOutlinesTheFreeSeatsAndTheStockIsStillSpent) {
+TEST(HintBooster, OnAWonLevelNobodyNeedsHelpAndTheStockIsKept) {
   json wishes = {Wish("ana", "Special"), Wish("leo", "Special"), Wish("mei", "Special")};
   std::string dir = BoardDir("hint-none", wishes);
   auto run = RunGame(Start() + "drop ana t00\ndrop leo t01\ndrop mei p00\nwait 0.2\n" +
-                         "click hintBoosterButton\nframes 3\nstate\ntap ana\nstate\n",
+                         "click hintBoosterButton\nframes 3\nstate\n",
                      Flags(dir, testsupport::TempDir("hint-none-data")));
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   auto states = run.All("frame");
-  ASSERT_GE(states.size(), 2u);
-  json s = states[states.size() - 2];
-  EXPECT_TRUE(s["isLevelComplete"])
-      << "every wish holds: the level is won, and its hint button still answers";
-  EXPECT_EQ(s["boosters"]["hint"], 2);
-  ASSERT_FALSE(s["hint"].is_null());
-  EXPECT_TRUE(s["hint"]["character"].is_null());
-  EXPECT_EQ(s["hint"]["outlinedSeats"], json({"t10", "t11", "p01"}));
-  // The hint is not active, so a tap on a passenger leaves those outlines.
-  int outlined = 0;
-  for (auto& seat : states.back()["seats"]) outlined += seat["highlighted"].get<bool>();
-  EXPECT_EQ(outlined, 3);
+  ASSERT_EQ(states.size(), 1u);
+  const json& s = states[0];
+  EXPECT_TRUE(s["isLevelComplete"]) << "every wish holds: the level is won";
+  ASSERT_EQ(run.All("error").size(), 1u) << "its hint button takes no press";
+  EXPECT_EQ(s["boosters"]["hint"], 3);
+  EXPECT_TRUE(s["hint"].is_null());
 }
 
 TEST(HintBooster, EndsWithADragADropATapOnSomeoneElseOrTheFieldButNotATapOnItself) {
@@ -325,10 +319,11 @@ TEST(HintBoard, FreeOnceThenACooldownThatRunsWhileTheGameIsClosedAndAnAdvertisem
 TEST(BoosterOffer, AWatchedAdvertisementGivesOneUseAndTheCountdownGoesOn) {
   json wishes = {Wish("ana", "NextTo", {{"targetCharacters", {"mei"}}}), Wish("mei", "Special")};
   std::string dir = BoardDir("offer-ad", wishes, false);
-  // The three hints of the stock, the last one dismissed by a tap on the field.
+  // The three hints of the stock (a press while the last hint still appears is the same press), the last
+  // one dismissed by a tap on the field.
   std::string emptyHints =
-      "click hintBoosterButton\nclick hintBoosterButton\nclick hintBoosterButton\nwait 0.3\n"
-      "press 270 400\nrelease 270 400\n";
+      "click hintBoosterButton\nwait 0.7\nclick hintBoosterButton\nwait 0.7\nclick hintBoosterButton\n"
+      "wait 0.3\npress 270 400\nrelease 270 400\nwait 0.4\n";
   auto run =
       RunGame(Start() + "drop mei t00\ndrop leo t11\nwait 0.3\n" + emptyHints +
                   "click hintBoosterButton\nwait 0.5\nstate\nclick useOtherOptionButton\nwait 0.5\nstate\n"

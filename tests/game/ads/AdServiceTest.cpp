@@ -166,16 +166,21 @@ TEST_F(AdService, AnAppOpenAskedForWhileNoneIsReadyClosesOnceOneFrameLater) {
   EXPECT_EQ(events_, Events{"appOpenClosed"});
 }
 
-TEST_F(AdService, AFailedLoadAtStartLeavesTheFormatUnavailableForTheRun) {
+TEST_F(AdService, AFailedLoadAtStartIsTriedAgainFiveSecondsLater) {
   eng::LogCapture log;
   AdmobAdsScript* ads = Start(AdNetwork::Mode::Offline);
   EXPECT_TRUE(log.Contains("Rewarded ad failed to load an ad with error : "));
   EXPECT_TRUE(log.Contains("Banner view failed to load an ad with error : "));
+  EXPECT_TRUE(log.Contains("Rewarded ad: trying again in 5 s"));
   AdNetwork::SetMode(AdNetwork::Mode::Fill);
   Frames(10);
-  EXPECT_FALSE(ads->IsRewardedAdReady());
+  EXPECT_FALSE(ads->IsRewardedAdReady()) << "not before the delay";
   EXPECT_FALSE(ads->IsAppOpenAdReady());
   EXPECT_FALSE(AdNetwork::BannerVisible());
+  Frames(300);  // five seconds
+  EXPECT_TRUE(ads->IsRewardedAdReady());
+  EXPECT_TRUE(ads->IsAppOpenAdReady());
+  EXPECT_TRUE(AdNetwork::BannerVisible());
 }
 
 TEST_F(AdService, ASecondServiceDestroysItsOwnObjectAndTheFirstStays) {
