@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the debug build (AddressSanitizer + UndefinedBehaviorSanitizer) and runs
-# every test with ctest; then builds the threaded pieces under ThreadSanitizer and runs their tests; then,
-# when clang-14 is installed, runs every fuzz target for a few seconds.
+# every test with ctest; then builds the threaded pieces under ThreadSanitizer and runs their tests; then
+# builds the browser build (build/web) and plays it in headless chromium; then, when clang-14 is
+# installed, runs every fuzz target for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -36,6 +37,12 @@ threaded=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' build/tsan/threaded
 threadedGame=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) test.*/\1/p' build/tsan/threaded-game.txt | tail -n1)
 threaded=$(( ${threaded:-0} + ${threadedGame:-0} ))
 
+echo "== The browser build in headless chromium (build/web; its libraries are built once, then cached)"
+scripts/build-web.sh
+# Debian's python3, which has the DevTools driver's websocket and the image comparison.
+/usr/bin/python3 tests/web/web_test.py build/web build/dev/seatmates | tee build/web/browser-tests.txt
+browser=$(grep -c '^ok: ' build/web/browser-tests.txt || true)
+
 fuzzed=0
 if command -v clang++-14 >/dev/null; then
   echo "== Short fuzz runs of every fuzz target (build/fuzz; tools/fuzz.sh SECONDS runs them longer)"
@@ -46,4 +53,4 @@ if command -v clang++-14 >/dev/null; then
 fi
 
 # Reached only when everything passed (any failure stops the script above).
-echo "tests: $(( ${total:-0} + ${threaded:-0} + ${fuzzed:-0} )) passed, 0 failed"
+echo "tests: $(( ${total:-0} + ${threaded:-0} + ${browser:-0} + ${fuzzed:-0} )) passed, 0 failed"

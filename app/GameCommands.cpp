@@ -4,6 +4,7 @@
 
 #include "app/Autoplay.hpp"
 #include "app/Runner.hpp"
+#include "engine/render/Screen.hpp"
 #include "game/flow/LevelNavigationController.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/LevelBuilder.hpp"
@@ -40,6 +41,43 @@ bool FindCharacter(const std::string& id, CharacterController*& out, std::string
   return true;
 }
 
+// The seat (args[from]) or the world point (args[from], args[from + 1]) a drop aims at.
+bool DropTarget(const std::vector<std::string>& a, size_t from, eng::Vec2& target, std::string& error,
+                const char* cmd) {
+  if (a.size() == from + 1) {
+    game::SeatController* seat = CurrentLevelIds()->index.Seat(a[from]);
+    if (!seat) {
+      error = std::string(cmd) + ": the level has no seat \"" + a[from] + "\"";
+      return false;
+    }
+    target = seat->transform().position().xy();
+    return true;
+  }
+  if (!ParseFloat(a[from], target.x) || !ParseFloat(a[from + 1], target.y) ||
+      std::fabs(target.x) > kMaxWorldUnits || std::fabs(target.y) > kMaxWorldUnits) {
+    error = std::string(cmd) + ": X and Y must be numbers of world units from -1000000 to 1000000";
+    return false;
+  }
+  return true;
+}
+
+// {"gesture": [[frame, "down"|"move"|"up", x, y], ...], "frames": N, "screen": [w, h]}: the pointer
+// events of a plan in pixels (origin bottom-left) with the frame each comes before.
+nlohmann::json DescribeGesture(const std::vector<GestureFrame>& plan) {
+  nlohmann::json events = nlohmann::json::array();
+  for (size_t i = 0; i < plan.size(); ++i) {
+    if (!plan[i].hasEvent) continue;
+    const auto& ev = plan[i].event;
+    const char* type = ev.type == eng::PointerEvent::Type::Down ? "down"
+                       : ev.type == eng::PointerEvent::Type::Up ? "up"
+                                                                : "move";
+    events.push_back({i, type, ev.position.x, ev.position.y});
+  }
+  return {{"gesture", events},
+          {"frames", plan.size()},
+          {"screen", {eng::Screen::width(), eng::Screen::height()}}};
+}
+
 }  // namespace
 
 void RegisterGameCommands(Runner& runner) {
@@ -63,21 +101,29 @@ void RegisterGameCommands(Runner& runner) {
       return false;
     }
     CharacterController* c;
-    if (!FindCharacter(a[0], c, e, "drop")) return false;
     eng::Vec2 target;
-    if (a.size() == 2) {
-      game::SeatController* seat = CurrentLevelIds()->index.Seat(a[1]);
-      if (!seat) {
-        e = "drop: the level has no seat \"" + a[1] + "\"";
-        return false;
-      }
-      target = seat->transform().position().xy();
-    } else if (!ParseFloat(a[1], target.x) || !ParseFloat(a[2], target.y) ||
-               std::fabs(target.x) > kMaxWorldUnits || std::fabs(target.y) > kMaxWorldUnits) {
-      e = "drop: X and Y must be numbers of world units from -1000000 to 1000000";
+    if (!FindCharacter(a[0], c, e, "drop") || !DropTarget(a, 1, target, e, "drop")) return false;
+    RunGesture(r, PlanDrop(*c, target));
+    return true;
+  });
+
+  // What tap and drop would do, printed instead of done: for drivers that play with real input (the
+  // browser test plays level 1 with touch events this way).
+  runner.AddCommand("gesture", [](Runner& r, const std::vector<std::string>& a, std::string& e) {
+    const bool tap = a.size() == 2 && a[0] == "tap";
+    if (!tap && !(a.size() >= 3 && a.size() <= 4 && a[0] == "drop")) {
+      e = "usage: gesture tap ID, gesture drop ID SEAT_ID, or gesture drop ID X Y";
       return false;
     }
-    RunGesture(r, PlanDrop(*c, target));
+    CharacterController* c;
+    if (!FindCharacter(a[1], c, e, "gesture")) return false;
+    if (tap) {
+      r.Print(DescribeGesture(PlanTap(*c)));
+      return true;
+    }
+    eng::Vec2 target;
+    if (!DropTarget(a, 2, target, e, "gesture")) return false;
+    r.Print(DescribeGesture(PlanDrop(*c, target)));
     return true;
   });
 

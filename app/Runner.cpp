@@ -151,6 +151,7 @@ nlohmann::json Runner::State() {
   s["unscaledTime"] = w.time().unscaledTime;
   s["scene"] = w.ActiveSceneName();
   s["objects"] = w.ObjectCount();
+  s["appPaused"] = w.applicationPaused();
   nlohmann::json log = nlohmann::json::array();
   for (const auto& l : eng::Log::TakeCaptured())
     if (l.level != eng::LogLevel::Info)

@@ -19,7 +19,7 @@ jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # ---- Debian packages: the compiler, its optimiser's JavaScript parser, dpkg-source, the SQLite amalgamation
 pkgs=(emscripten node-acorn dpkg-dev tcl cmake ninja-build make nlohmann-json3-dev libcli11-dev fonts-dejavu-core
-      ca-certificates)
+      ca-certificates python3)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

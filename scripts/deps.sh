@@ -3,7 +3,8 @@
 # Usage: scripts/deps.sh [build|test|play|bench|web]
 #   play:  only what building and playing the game needs (no test or benchmark libraries)
 #   build: also GoogleTest, for the default configuration with its tests
-#   test:  also the virtual display for the window test, python3-jsonschema for the level schema test
+#   test:  also the virtual display for the window test, python3-jsonschema for the level schema test,
+#          chromium with python3-websocket and python3-pil for the browser tests
 #          and clang-14 with its runtime libraries for the fuzz targets
 #   bench: also Google Benchmark and Z3, which only the benchmarks link against
 #   web:   the browser build's libraries, built once from Debian's sources (scripts/deps-web.sh; the
@@ -18,7 +19,7 @@ pkgs=(build-essential cmake ninja-build pkg-config
 case "$mode" in
   build) pkgs+=(libgtest-dev libgmock-dev) ;;
   test) pkgs+=(libgtest-dev libgmock-dev xvfb xauth xdotool python3 python3-jsonschema clang-14
-               libclang-rt-14-dev) ;;
+               libclang-rt-14-dev chromium python3-websocket python3-pil) ;;
   bench) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev libz3-dev) ;;
   play) ;;
 esac

@@ -355,6 +355,7 @@ void World::Step(float realSeconds) {
 }
 
 void World::SendApplicationPause(bool paused) {
+  applicationPaused_ = paused;
   ForEachComponent([paused](Component& c) { c.OnApplicationPause(paused); });
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->ApplicationPause(*this, paused);
 }

@@ -120,6 +120,8 @@ class World {
   void Step(float realSeconds);
   void SendApplicationPause(bool paused);
   void SendApplicationFocus(bool focused);
+  // The last pause or resume sent (false until one is).
+  bool applicationPaused() const { return applicationPaused_; }
 
  private:
   friend class GameObject;
@@ -167,6 +169,7 @@ class World {
   bool compactNeeded_ = false;
   // A component may be due its Start: something woke, was enabled or switched on since the last pass.
   bool startsPending_ = true;
+  bool applicationPaused_ = false;
   mutable std::unordered_map<std::type_index, ComponentsOfType> byType_;
   std::unordered_set<const Component*> dead_;  // freed since the lists were last cleaned
 };

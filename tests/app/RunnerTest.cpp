@@ -73,3 +73,47 @@ TEST(Demo, ADamagedPreferenceFileIsReportedSetAsideAndPlayStartsFresh) {
     if (e.path().filename().string().rfind("prefs.sqlite.broken-", 0) == 0) ++setAside;
   EXPECT_EQ(setAside, 1);
 }
+
+TEST(Runner, GestureDescribesTheDropInPixelsAndPlaysNothingWhileTheDropItselfSeats) {
+  const std::string flags = "--data-dir " + testsupport::TempDir("gesture");
+  auto run = RunGame(
+      "wait 2.5\n"
+      "gesture drop ana taxi_r0c0\n"
+      "state\n"
+      "app pause\n"
+      "state\n"
+      "app resume\n"
+      "drop ana taxi_r0c0\n"
+      "state\n"
+      "gesture drop ana nowhere\n",
+      flags);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  auto plan = run.First("gesture");
+  ASSERT_FALSE(plan.is_null()) << run.errors;
+  const auto& events = plan["gesture"];
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events.front()[1], "down");
+  EXPECT_EQ(events.back()[1], "up");
+  EXPECT_EQ(events.back()[0].get<int>() + 1, plan["frames"].get<int>()) << "the release comes last";
+  EXPECT_EQ(plan["screen"], nlohmann::json::array({540, 960}));
+  for (const auto& e : events) {
+    EXPECT_GE(e[2].get<float>(), 0.f);
+    EXPECT_LE(e[3].get<float>(), 960.f);
+  }
+  auto states = run.All("frame");
+  ASSERT_EQ(states.size(), 3u);
+  EXPECT_EQ(states[0]["frame"], 150) << "describing a gesture runs no frame";
+  EXPECT_FALSE(states[0]["appPaused"].get<bool>());
+  EXPECT_TRUE(states[1]["appPaused"].get<bool>());
+  EXPECT_FALSE(states[2]["appPaused"].get<bool>());
+  auto seatOf = [](const nlohmann::json& s, const std::string& id) {
+    for (const auto& c : s["characters"])
+      if (c["id"] == id) return c["seat"];
+    return nlohmann::json();
+  };
+  EXPECT_TRUE(seatOf(states[0], "ana").is_null());
+  EXPECT_EQ(seatOf(states[2], "ana"), "taxi_r0c0");
+  auto error = run.First("error");
+  ASSERT_FALSE(error.is_null());
+  EXPECT_NE(error["error"].get<std::string>().find("nowhere"), std::string::npos);
+}

@@ -163,9 +163,10 @@ class Browser:
         self.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
 
     def mouse(self, kind, x, y, buttons=1):
-        self.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left",
-                                               "buttons": buttons if kind != "mouseReleased" else 0,
-                                               "clickCount": 1})
+        held = buttons if kind != "mouseReleased" else 0
+        button = "none" if kind == "mouseMoved" and not held else "left"
+        self.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": button, "buttons": held,
+                                               "clickCount": 0 if button == "none" else 1})
 
     def close(self):
         try:

@@ -1,0 +1,324 @@
+#!/usr/bin/python3
+"""The browser build in a real browser: Debian's chromium, headless, driven through its DevTools protocol.
+
+    tests/web/web_test.py BUILD_WEB_DIR HEADLESS_BINARY
+
+Serves BUILD_WEB_DIR with tools/serve_web.py and checks, each in a fresh browser profile unless said:
+  - the page loads and plays with no error in the console;
+  - level 1 is won by touch events on the canvas, the win screen's claim pays 75 coins;
+  - a reload keeps level 2 and the 75 coins (the saves are in IndexedDB);
+  - with IndexedDB refused, the game still plays and the page says that progress is not kept;
+  - a screenshot of level 1 matches the headless build's screenshot of the same frame;
+  - a broken level file gives the same message as the headless build;
+  - the service worker keeps the build's files: the page starts again with the server gone.
+When chromium cannot start at all, it says so on one line and exits 0 with "SKIPPED" in it.
+"""
+import json
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cdp import Browser, find_chromium  # noqa: E402
+
+from PIL import Image, ImageChops  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SOLUTION = [("ana", "taxi_r0c0"), ("leo", "taxi_r0c1"), ("mei", "taxi_r1c0")]
+failures = []
+
+
+def check(ok, what):
+    print(("ok: " if ok else "FAILED: ") + what, flush=True)
+    if not ok:
+        failures.append(what)
+    return ok
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Server:
+    def __init__(self, web_dir):
+        self.port = free_port()
+        self.proc = subprocess.Popen([sys.executable, os.path.join(ROOT, "tools", "serve_web.py"), "--dir", web_dir,
+                                      "--port", str(self.port), "--quiet"], stdout=subprocess.PIPE, text=True)
+        line = self.proc.stdout.readline()
+        if "http://127.0.0.1:%d/" % self.port not in line:
+            raise RuntimeError("the server did not start: " + line)
+        self.url = "http://127.0.0.1:%d/" % self.port
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(10)
+
+
+def state(b):
+    lines = b.evaluate("window.seatmates.lines('state')")
+    return lines[-1] if lines else {}
+
+
+def open_game(b, url, timeout=60):
+    b.navigate(url)
+    b.wait_for("window.seatmates && window.seatmates.firstFrameAt !== null", timeout, "the game's first frame")
+    # Past the loading wait: the level is in play.
+    b.wait_for("(() => { const s = window.seatmates.lines('state').pop(); return s && s.scene === 'Game' && "
+               "s.loading === false && s.levelId !== null; })()", 30, "the level in play")
+
+
+def canvas_geometry(b):
+    return b.evaluate("(() => { const c = document.getElementById('canvas'); const r = c.getBoundingClientRect();"
+                      " return {left: r.left, top: r.top, width: r.width, height: r.height,"
+                      " pw: c.width, ph: c.height}; })()")
+
+
+def to_css(geo, x, y):
+    """Game pixels (origin bottom-left) to the page's CSS pixels."""
+    return (geo["left"] + x * geo["width"] / geo["pw"], geo["top"] + (geo["ph"] - y) * geo["height"] / geo["ph"])
+
+
+def play_gesture(b, plan, geo, touch=True):
+    """Sends a runner gesture plan as real input, one plan frame per 1/60 s."""
+    start = time.time()
+    for frame, kind, x, y in plan["gesture"]:
+        due = start + frame / 60.0
+        if due > time.time():
+            b.pump(due - time.time())
+        cx, cy = to_css(geo, x, y)
+        if touch:
+            b.touch({"down": "touchStart", "move": "touchMove", "up": "touchEnd"}[kind], cx, cy)
+        else:
+            if kind == "down":  # a real mouse moves there first
+                b.mouse("mouseMoved", cx, cy, buttons=0)
+            b.mouse({"down": "mousePressed", "move": "mouseMoved", "up": "mouseReleased"}[kind], cx, cy)
+    b.pump(0.3)
+
+
+def win_level_one(b, touch=True):
+    geo = canvas_geometry(b)
+    for who, seat in SOLUTION:
+        plan = b.evaluate("window.seatmates.lines(%s)[0]" % json.dumps("gesture drop %s %s" % (who, seat)))
+        play_gesture(b, plan, geo, touch)
+        seated = {c["id"]: c["seat"] for c in state(b)["characters"]}
+        check(seated.get(who) == seat, "%s is seated on %s by %s events (seats: %s)" %
+              (who, seat, "touch" if touch else "mouse", seated))
+    b.wait_for("(() => { const s = window.seatmates.lines('state').pop();"
+               " return s.popups.some((p) => p.name === 'GameClear'); })()", 10, "the win screen")
+
+
+def claim(b):
+    # The claim button answers once the win screen has opened.
+    end = time.time() + 10
+    while True:
+        out = b.evaluate("window.seatmates.run('click buttonClaim')")
+        if '"error"' not in out or time.time() > end:
+            break
+        b.pump(0.2)
+    check('"error"' not in out, "the win screen's claim button is clicked (%s)" % out.strip())
+    b.wait_for("(() => { const s = window.seatmates.lines('state').pop(); return s.coins === 75 && s.level === 2"
+               " && s.loading === false && s.levelId !== 'level01'; })()", 20, "level 2 with 75 coins")
+
+
+def test_play_save_reload(url):
+    b = Browser(width=390, height=844, scale=2, touch=True)  # a phone
+    try:
+        open_game(b, url)
+        geo = canvas_geometry(b)
+        check(abs(geo["width"] / geo["height"] - 9 / 16) < 0.01,
+              "the canvas keeps the portrait shape (%.0fx%.0f CSS px)" % (geo["width"], geo["height"]))
+        check(geo["pw"] >= 2 * geo["width"] - 2, "the canvas draws at the device's pixel ratio (%dx%d pixels)" %
+              (geo["pw"], geo["ph"]))
+        win_level_one(b, touch=True)
+        claim(b)
+        s = state(b)
+        check(s.get("coins") == 75 and s.get("level") == 2, "the claim paid 75 coins and level 2 is next")
+        b.wait_for("window.seatmates.saves > 0", 10, "a save copied to IndexedDB")
+        b.reload()
+        b.pump(0.5)
+        b.wait_for("window.seatmates && window.seatmates.firstFrameAt !== null", 60, "the first frame after a reload")
+        b.wait_for("(() => { const s = window.seatmates.lines('state').pop(); return s && s.loading === false"
+                   " && s.levelId !== null; })()", 30, "the level in play after the reload")
+        s = state(b)
+        check(s.get("level") == 2 and s.get("coins") == 75,
+              "after a reload: level %s with %s coins (expected 2 with 75)" % (s.get("level"), s.get("coins")))
+        check(b.errors() == [], "no console error while playing: %s" % b.errors())
+    finally:
+        b.close()
+
+
+def test_mouse_and_pause(url):
+    b = Browser()
+    try:
+        open_game(b, url)
+        check(b.errors() == [], "the page loads with no console error: %s" % b.errors())
+        title = b.evaluate("document.title")
+        check(title == "Seatmates", "the tab's title is %r" % title)
+        icon = b.evaluate("document.querySelector('link[rel=icon]').href")
+        check(icon.endswith("icon.svg"), "the page names its icon")
+        csp = b.evaluate("document.querySelector('meta[http-equiv=Content-Security-Policy]').content")
+        check("default-src 'self'" in csp and "'unsafe-inline'" not in csp and "'unsafe-eval'" not in csp,
+              "the page's Content-Security-Policy allows only its own files")
+        win_level_one(b, touch=False)
+        claim(b)
+        # Hiding the tab is the app's pause: the ad policy and the player record see it.
+        b.send("Emulation.setFocusEmulationEnabled", {"enabled": False})
+        b.evaluate("Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => 'hidden'});"
+                   "Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});"
+                   "document.dispatchEvent(new Event('visibilitychange'))")
+        paused = state(b).get("appPaused")
+        b.evaluate("Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => 'visible'});"
+                   "Object.defineProperty(document, 'hidden', {configurable: true, get: () => false});"
+                   "document.dispatchEvent(new Event('visibilitychange'))")
+        resumed = state(b).get("appPaused")
+        check(paused is True and resumed is False,
+              "hiding the tab pauses the app and showing it resumes (paused: %s, then %s)" % (paused, resumed))
+        check(b.errors() == [], "no console error with the mouse: %s" % b.errors())
+    finally:
+        b.close()
+
+
+def test_refused_storage(url):
+    b = Browser()
+    try:
+        b.send("Page.addScriptToEvaluateOnNewDocument",
+               {"source": "Object.defineProperty(window, 'indexedDB', {get: () => undefined});"})
+        open_game(b, url)
+        notice = b.evaluate("document.getElementById('notice').hidden ? '' : document.getElementById('notice').textContent")
+        check("progress" in notice and "lost" in notice, "a refused store shows a clear notice: %r" % notice)
+        win_level_one(b, touch=True)
+        claim(b)
+        check(b.errors() == [], "no console error with saves refused: %s" % b.errors())
+    finally:
+        b.close()
+
+
+def headless_run(binary, script, *flags):
+    data = tempfile.mkdtemp(prefix="seatmates-web-test-")
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy", ASAN_OPTIONS="detect_leaks=0")
+    return subprocess.run([binary, "--headless", "--script", "-", "--data-dir", data, *flags], input=script,
+                          capture_output=True, text=True, env=env, cwd=data, timeout=300)
+
+
+def test_screenshot(url, binary, work):
+    reference = os.path.join(work, "headless-level1.png")
+    run = headless_run(binary, "wait 3\nscreenshot %s\n" % reference)
+    if not check(run.returncode == 0 and os.path.exists(reference), "the headless build's screenshot of level 1"):
+        print(run.stderr)
+        return
+    b = Browser(width=540, height=960, scale=1)
+    try:
+        open_game(b, url)
+        b.pump(1.5)
+        shot = os.path.join(work, "browser-level1.png")
+        b.screenshot(shot)
+    finally:
+        b.close()
+    a = Image.open(reference).convert("RGB")
+    c = Image.open(shot).convert("RGB")
+    if not check(a.size == c.size, "the screenshots have one size (%s, %s)" % (a.size, c.size)):
+        return
+    diff = ImageChops.difference(a, c).convert("L")
+    hist = diff.histogram()
+    total = a.size[0] * a.size[1]
+    mean = sum(i * n for i, n in enumerate(hist)) / total
+    far = sum(hist[48:]) / total
+    check(mean < 4 and far < 0.02, "level 1 in the browser matches the headless screenshot "
+          "(mean difference %.2f of 255, %.2f%% of pixels off by more than 48)" % (mean, 100 * far))
+
+
+def test_broken_level(url, binary, work):
+    broken = '{"format": 1, "levelId": '
+    levels = os.path.join(work, "levels")
+    os.makedirs(levels, exist_ok=True)
+    with open(os.path.join(levels, "order.json"), "w") as f:
+        f.write('["level01.json"]')
+    with open(os.path.join(levels, "level01.json"), "w") as f:
+        f.write(broken)
+    run = headless_run(binary, "state\n", "--levels", levels)
+    desktop = [l for l in run.stderr.splitlines() if "level01.json" in l]
+    check(run.returncode == 1 and desktop, "the headless build refuses the broken level: %s" % desktop)
+    b = Browser()
+    try:
+        b.send("Page.addScriptToEvaluateOnNewDocument", {"source": (
+            "window.seatmatesBeforeStart = (FS) => {"
+            " FS.writeFile('/content/levels/order.json', '[\"level01.json\"]');"
+            " FS.writeFile('/content/levels/level01.json', %s); };" % json.dumps(broken))})
+        b.navigate(url)
+        b.wait_for("window.seatmates && window.seatmates.firstFrameAt !== null", 60, "the first frame")
+        b.pump(1)
+        page = [e.split("console.error: ", 1)[1] for e in b.errors() if "level01.json" in e]
+        # The same words; only the folder differs (content/levels in the page).
+        same = [d.replace(levels, "/content/levels") for d in desktop]
+        check(page and page == same, "the page gives the same message as the desktop:\n  page: %s\n  desktop: %s" %
+              (page, same))
+    finally:
+        b.close()
+
+
+def test_offline(web_dir):
+    profile = tempfile.mkdtemp(prefix="seatmates-chromium-")
+    server = Server(web_dir)
+    b = Browser(profile=profile)
+    try:
+        open_game(b, server.url)
+        b.wait_for("navigator.serviceWorker.controller !== null", 30, "the service worker in control")
+        cached = b.evaluate("caches.keys().then((keys) => Promise.all(keys.map((k) => caches.open(k)"
+                            ".then((c) => c.keys())))).then((lists) => lists.map((l) => l.length))", True)
+        check(len(cached) == 1 and cached[0] >= 9, "one build's files are cached (%s)" % cached)
+        server.stop()
+        open_game(b, server.url)
+        check(state(b).get("levelId") == "level01", "with the server gone the page starts from its offline copy")
+        check(not [e for e in b.errors() if "Failed to load" not in e],
+              "no console error offline: %s" % b.errors())
+    finally:
+        b.close()
+        server.stop()
+        import shutil
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    web_dir, binary = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    if not find_chromium():
+        print("SKIPPED the browser tests: no chromium is installed (scripts/deps.sh test installs it)")
+        return 0
+    try:
+        Browser().close()
+    except Exception as e:  # the browser truly cannot run here
+        print("SKIPPED the browser tests: chromium cannot start here (%s)" % e)
+        return 0
+    work = tempfile.mkdtemp(prefix="seatmates-web-")
+    server = Server(web_dir)
+    try:
+        for name, test in [("touch, saves and reload", lambda: test_play_save_reload(server.url)),
+                           ("mouse, page and pause", lambda: test_mouse_and_pause(server.url)),
+                           ("refused storage", lambda: test_refused_storage(server.url)),
+                           ("screenshot", lambda: test_screenshot(server.url, binary, work)),
+                           ("broken level", lambda: test_broken_level(server.url, binary, work)),
+                           ("offline", lambda: test_offline(web_dir))]:
+            print("== browser: " + name, flush=True)
+            try:
+                test()
+            except Exception as e:
+                check(False, "%s: %s: %s" % (name, type(e).__name__, e))
+    finally:
+        server.stop()
+    if failures:
+        print("browser tests: %d failed" % len(failures))
+        return 1
+    print("browser tests: all passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
