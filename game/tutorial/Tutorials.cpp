@@ -8,6 +8,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/platform/ads/Ads.hpp"
 #include "engine/render/Screen.hpp"
 #include "engine/tween/Tween.hpp"
 #include "engine/ui/Button.hpp"
@@ -17,6 +18,7 @@
 #include "engine/ui/UiFactory.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/player/UserManager.hpp"
+#include "game/popups/Popup.hpp"
 #include "game/popups/UiKit.hpp"
 #include "game/scene/GameSceneParts.hpp"
 
@@ -217,8 +219,11 @@ void InteractiveTutorialManager::OnDestroy() {
 
 bool InteractiveTutorialManager::MayStartNow() {
   GameManager* gm = GameManager::Instance.Get();
-  // Never under a finger: a tap or a drag in progress finishes first.
-  return !eng::Input::GetPointer() && !(gm && gm->IsLevelComplete());
+  // Never under a finger (a tap or a drag in progress finishes first), nor over a popup, whose own buttons
+  // the dim would cover, nor under a full-screen advertisement.
+  BlackOverlayManager* overlay = BlackOverlayManager::Instance.Get();
+  return !eng::Input::GetPointer() && !(gm && gm->IsLevelComplete()) && !(overlay && overlay->IsShown()) &&
+         !eng::ads::AdNetwork::BlocksInput();
 }
 
 bool InteractiveTutorialManager::LevelOver() {

@@ -136,7 +136,8 @@ class InteractiveTutorialManager : public eng::Component {
   std::vector<TutorialStep> Resolve(const std::vector<TutorialStepDef>& defs) const;
 
  private:
-  // A tutorial may start: no finger is on the screen and the level is not over.
+  // A tutorial may start: no finger is on the screen, the level is not over, no popup and no full-screen
+  // advertisement is up.
   static bool MayStartNow();
   static bool LevelOver();  // won or lost: an end screen is on its way or shown
   // The step's control can take a press now (shown, enabled, interactable).

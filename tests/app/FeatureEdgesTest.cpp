@@ -169,6 +169,20 @@ TEST(TutorialEdges, NoTutorialOpensOverAWonLevel) {
   EXPECT_EQ(r.states[1]["coins"], 75) << "the claim took the press";
 }
 
+// Settings open when the tutorial is due: its dim would cover the panel's close; it waits for the panel.
+TEST(TutorialEdges, TheTutorialWaitsForAnOpenPopupToClose) {
+  Played r = Play(
+      "ads offline\nwait 3\ntap minh\nwait 0.5\nclick SettingsButton\nwait 3\nstate\nclick buttonClose\n"
+      "wait 1\nstate\n",
+      SavedAt(2));
+  ASSERT_EQ(r.states.size(), 2u);
+  EXPECT_TRUE(r.errors.empty()) << r.errors.front().dump();
+  EXPECT_TRUE(r.states[0]["tutorial"].is_null());
+  EXPECT_EQ(PopupNames(r.states[0]), Names{"Settings"});
+  EXPECT_TRUE(r.states[1]["settings"].is_null()) << "the close answered";
+  EXPECT_FALSE(r.states[1]["tutorial"].is_null()) << "and the tutorial came after";
+}
+
 // ---- full-screen advertisements stop the game's time
 
 // While the advertisement is up neither the countdown nor the freeze moves; after it they run again.
