@@ -23,6 +23,16 @@ namespace game {
 
 namespace {
 
+// The box of a mark of `length` along `d` and `width` across, resting at `centre` and bouncing `bounce`
+// away from what it points at.
+BoardBox MarkBox(eng::Vec3 centre, eng::Vec3 d, float length, float width, float bounce) {
+  const bool alongX = std::abs(d.x) > std::abs(d.y);
+  const float hx = (alongX ? length : width) * 0.5f, hy = (alongX ? width : length) * 0.5f;
+  BoardBox box{{centre.x - hx, centre.y - hy}, {centre.x + hx, centre.y + hy}};
+  const eng::Vec3 away{centre.x - d.x * bounce, centre.y - d.y * bounce, 0};
+  return box.Union({{away.x - hx, away.y - hy}, {away.x + hx, away.y + hy}});
+}
+
 void ClickFeedback() {
   if (AudioService* audio = AudioService::Instance.Get()) {
     audio->PlaySFXByKey(AudioService::SFXKeys::ButtonClick);
@@ -131,7 +141,23 @@ void VisualHint::ShowSolverStar(CharacterController* character) {
   if (!target) return;
   eng::GameObject* go = world().Instantiate(starTemplate);
   if (!go) return;
-  go->transform().SetPosition(target->transform().position() + kStarOffset);
+  // The first of a few spots near its target that covers no face, tag, bubble or arrow.
+  const eng::Vec3 at = target->transform().position();
+  std::vector<eng::Vec3> spots = {kStarOffset, {0.33f, 0.3f, 0}, {-0.33f, 0.3f, 0}};
+  if (star.mustMove) spots = {{0, 1.3f + kStarSize * 0.5f + kGap, 0}, {0.8f, 0.75f, 0}, {-0.8f, 0.75f, 0}};
+  std::vector<BoardBox> keep = board_space::KeepClear(nullptr);
+  keep.insert(keep.end(), placedMarks_.begin(), placedMarks_.end());
+  eng::Vec3 place = at + spots.front();
+  float least = 1e9f;
+  for (const eng::Vec3& s : spots) {
+    const eng::Vec3 p = at + s;
+    const float covered = board_space::Covered(MarkBox(p, {0, -1, 0}, kStarSize, kStarSize, 0), keep);
+    if (covered < least - 1e-4f) {
+      least = covered;
+      place = p;
+    }
+  }
+  go->transform().SetPosition(place);
   go->SetActive(true);
   activeHintIndicators.emplace_back(go);
   markings.starSeat = star.seat;
@@ -220,27 +246,63 @@ void VisualHint::CreateHintIndicator(eng::GameObject* target, eng::Color indicat
     eng::Log::Warning("Hint indicator template made nothing");
     return;
   }
-  indicator->transform().SetPosition(target->transform().position() + eng::Vec3{0, 1.5f, 0});
-  indicator->transform().SetLocalRotation(-90.f);
+  const MarkSpot spot = PlaceArrow(*target);
+  indicator->transform().SetPosition(target->transform().position() + spot.offset);
+  indicator->transform().SetLocalRotation(std::atan2(spot.direction.y, spot.direction.x) * 57.2957795f);
   indicator->SetActive(true);
   if (auto* sr = indicator->GetComponent<eng::SpriteRenderer>())
     sr->color = IsClear(indicatorColor) ? WHITE : indicatorColor;
   activeHintIndicators.emplace_back(indicator);
-  StartRoutine(AnimateHintIndicator(indicator, target));
+  StartRoutine(AnimateHintIndicator(indicator, target, spot));
+}
+
+VisualHint::MarkSpot VisualHint::PlaceArrow(eng::GameObject& target) {
+  const eng::Vec3 at = target.transform().position();
+  const float reach = kGap + kArrowLength * 0.5f;
+  std::vector<MarkSpot> candidates;
+  if (target.GetComponent<SeatController>()) {
+    // On the free seat itself, then from its sides.
+    candidates = {{{0, kSeatArrowY, 0}, {0, -1, 0}},
+                  {{0.55f + reach, 0.5f, 0}, {-1, 0, 0}},
+                  {{-0.55f - reach, 0.5f, 0}, {1, 0, 0}}};
+  } else if (auto* c = target.GetComponent<CharacterController>()) {
+    const BoardBox part = board_space::ReadablePart(*c);
+    const float headY = (part.min.y + part.max.y) * 0.5f - at.y;
+    candidates = {{{0, part.max.y - at.y + reach, 0}, {0, -1, 0}},
+                  {{part.max.x - at.x + reach, headY, 0}, {-1, 0, 0}},
+                  {{part.min.x - at.x - reach, headY, 0}, {1, 0, 0}},
+                  {{0, part.min.y - at.y - reach, 0}, {0, 1, 0}}};
+  } else {
+    candidates = {{{0, 1.5f, 0}, {0, -1, 0}}};
+  }
+  std::vector<BoardBox> keep = board_space::KeepClear(nullptr);
+  keep.insert(keep.end(), placedMarks_.begin(), placedMarks_.end());
+  const BoardBox field = board_space::Playfield();
+  const MarkSpot* best = nullptr;
+  BoardBox bestBox;
+  float bestCovered = 1e9f;
+  for (const MarkSpot& spot : candidates) {
+    BoardBox box = MarkBox(at + spot.offset, spot.direction, kArrowLength, kArrowWidth, kBounceHeight);
+    float covered = board_space::Covered(box, keep) + (box.Inside(field) ? 0.f : 100.f);
+    if (covered < bestCovered - 1e-4f) {
+      bestCovered = covered;
+      best = &spot;
+      bestBox = box;
+    }
+  }
+  placedMarks_.push_back(bestBox);
+  return *best;
 }
 
 eng::Routine VisualHint::AnimateHintIndicator(eng::Ref<eng::GameObject> indicator,
-                                              eng::Ref<eng::GameObject> target) {
+                                              eng::Ref<eng::GameObject> target, MarkSpot spot) {
   float t = 0;
   for (;;) {
     eng::GameObject* i = indicator.Get();
     eng::GameObject* g = target.Get();
     if (!i || !g) co_return;
-    eng::Vec3 anchor = g->transform().position();
-    if (auto* seat = g->GetComponent<SeatController>())
-      anchor = seat->SeatTransform().position() - eng::Vec3{0, 0.5f, 0};
-    i->transform().SetPosition(anchor + kBaseOffset +
-                               eng::Vec3{0, kBounceHeight * std::sin(kBounceSpeed * t), 0});
+    const float away = kBounceHeight * 0.5f * (1.f - std::cos(kBounceSpeed * t));
+    i->transform().SetPosition(g->transform().position() + spot.offset - spot.direction * away);
     co_await eng::NextFrame{};
     t += world().time().deltaTime;
   }
@@ -256,6 +318,7 @@ void VisualHint::ClearHintIndicators() {
   for (const auto& ref : activeHintIndicators)
     if (eng::GameObject* g = ref.Get()) g->world().Destroy(g);
   activeHintIndicators.clear();
+  placedMarks_.clear();
   markings.seats.clear();
   markings.greenTargets.clear();
   markings.redTargets.clear();
@@ -325,8 +388,8 @@ eng::Template MakeHintStarTemplate() {
   return [star](eng::World& world, eng::GameObject* parent) {
     eng::GameObject* go = world.CreateObject("HintStar", parent);
     auto* sr = go->AddComponent<eng::SpriteRenderer>(star);
-    sr->sortingOrder = 96;  // above the arrows
-    go->transform().SetLocalScale(0.6f);
+    sr->sortingOrder = 96;                                 // above the arrows
+    go->transform().SetLocalScale(VisualHint::kStarSize);  // the picture is one unit across
     return go;
   };
 }

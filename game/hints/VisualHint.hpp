@@ -12,6 +12,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/Routine.hpp"
 #include "engine/core/World.hpp"
+#include "game/puzzle/BoardSpace.hpp"
 #include "game/scene/Features.hpp"
 
 namespace eng {
@@ -85,14 +86,31 @@ class VisualHint : public HintBooster {
   void OnCharacterDragStarted(CharacterController* character);
   void OnCharacterPlacedSuccessfully(CharacterController* character);
 
-  // Indicator motion: over the anchor by baseOffset, bouncing bounceHeight at bounceSpeed rad/s.
+  // Indicator motion: an arrow points at its passenger or seat from the nearest side where it covers no
+  // face, name tag, bubble or other mark (over a passenger's head, beside it, under it; on a free seat),
+  // bouncing kBounceHeight back and forth along its direction at kBounceSpeed rad/s, never nearer
+  // than its resting place.
   static constexpr float kBounceHeight = 0.1f;
   static constexpr float kBounceSpeed = 10.5f;
-  static constexpr eng::Vec3 kBaseOffset{0, 1.5f, 0};
-  static constexpr eng::Vec3 kStarOffset{0, 0.55f, 0};  // the star over its seat or passenger
+  static constexpr float kArrowLength = 0.7f;  // the arrow picture, world units
+  static constexpr float kArrowWidth = 0.56f;
+  static constexpr float kGap = 0.05f;         // between an arrow's tip and what it points at
+  static constexpr float kStarSize = 0.45f;    // the star's drawn size, world units
+  static constexpr float kSeatArrowY = 0.78f;  // an arrow on a free seat: its middle over the seat's spot
+  static constexpr eng::Vec3 kStarOffset{0, 0.55f, 0};  // the star's first choice over its seat or passenger
+
+  // Where a mark rests, relative to its target's position, and the way it points (unit, world).
+  struct MarkSpot {
+    eng::Vec3 offset;
+    eng::Vec3 direction{0, -1, 0};
+  };
 
  private:
-  eng::Routine AnimateHintIndicator(eng::Ref<eng::GameObject> indicator, eng::Ref<eng::GameObject> target);
+  eng::Routine AnimateHintIndicator(eng::Ref<eng::GameObject> indicator, eng::Ref<eng::GameObject> target,
+                                    MarkSpot spot);
+  // The clear spot for an arrow at `target` (a passenger or a seat).
+  MarkSpot PlaceArrow(eng::GameObject& target);
+  std::vector<BoardBox> placedMarks_;  // boxes of the marks of the current hint, bounce included
   void MarkSeat(SeatController* seat);
   void ShowSolverStar(CharacterController* character);
   LevelContainer* Level() const;

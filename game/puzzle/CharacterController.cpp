@@ -1,7 +1,10 @@
 #include "game/puzzle/CharacterController.hpp"
 
+#include "game/puzzle/BoardSpace.hpp"
+
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "game/puzzle/BoardSpace.hpp"
 #include "game/puzzle/CharacterMessage.hpp"
 #include "game/puzzle/SeatController.hpp"
 #include "game/puzzle/SpriteOutlineToggle.hpp"
@@ -140,8 +143,12 @@ void CharacterController::SetHighlight(bool enabled) {
 void CharacterController::ShowMessage(const std::string& message) {
   if (!characterMessage) return;
   bool isLeft = transform().localPosition().x > 0;
-  characterMessage->ShowMessage(message, characterData ? characterData->characterName : std::string(),
-                                isLeft);
+  if (!characterMessage->ShowMessage(message, characterData ? characterData->characterName : std::string(),
+                                     isLeft))
+    return;
+  // Off the faces and name tags of the others: the nearest clear spot to its place over the head.
+  characterMessage->PlaceClear(board_space::KeepClear(this), board_space::Playfield(), transform().position(),
+                               isLeft);
 }
 
 void CharacterController::HideMessage() {

@@ -1,9 +1,12 @@
 #include "game/puzzle/CharacterMessage.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
+#include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Transform.hpp"
 #include "engine/tween/Tween.hpp"
 
 namespace game {
@@ -21,8 +24,8 @@ size_t Utf16Length(const std::string& utf8) {
 
 }  // namespace
 
-void CharacterMessage::ShowMessage(const std::string& message, const std::string& name, bool isLeft) {
-  if (isShown && !texts.empty() && texts[0] && texts[0]->text == message) return;
+bool CharacterMessage::ShowMessage(const std::string& message, const std::string& name, bool isLeft) {
+  if (isShown && !texts.empty() && texts[0] && texts[0]->text == message) return false;
   eng::Log::Info(
       eng::Str("ShowMessage \"", message, "\" name \"", name, "\" side ", isLeft ? "left" : "right"));
   for (const auto& t : texts)
@@ -35,6 +38,11 @@ void CharacterMessage::ShowMessage(const std::string& message, const std::string
   eng::GameObject* right = anchors.size() > 1 ? anchors[1].Get() : nullptr;
   if (left) left->SetActive(isLeft);
   if (right) right->SetActive(!isLeft);
+  opensLeft_ = isLeft;
+  offset_ = kOverHead;
+  tailShown_ = true;
+  for (const auto& t : tails)
+    if (t) t->SetActive(true);
   if (left) {
     left->transform().SetLocalScale(0.f);
     left->transform().SetLocalRotation(90.f);
@@ -63,6 +71,79 @@ void CharacterMessage::ShowMessage(const std::string& message, const std::string
     add(eng::Tweens::Rotate(right->transform(), 0.f, kAnimationDuration));
   }
   isShown = true;
+  return true;
+}
+
+BoardBox CharacterMessage::BoxAt(eng::Vec2 a, bool left, float scale) const {
+  const float w = backgroundSize_.x * scale, h = backgroundSize_.y * scale, inset = frameInset * scale;
+  const float x0 = left ? a.x - (w - inset) : a.x - inset;
+  return {{x0, a.y}, {x0 + w, a.y + h}};
+}
+
+BoardBox CharacterMessage::WorldBox() const {
+  if (!isShown || backgroundSize_.x <= 0) return {};
+  const eng::Transform& t = transform();
+  const float scale = std::abs(t.lossyScale().y);
+  const eng::Vec3 p = t.position();
+  BoardBox box = BoxAt({p.x, p.y}, opensLeft_, scale);
+  // The tail reaches a little under the anchor, to the head.
+  if (tailShown_) box.min.y -= 0.55f * scale;
+  return box;
+}
+
+void CharacterMessage::PlaceClear(const std::vector<BoardBox>& keepClear, const BoardBox& field,
+                                  eng::Vec3 speakerFeet, bool preferLeft) {
+  if (backgroundSize_.x <= 0) return;
+  const float scale = std::abs(transform().lossyScale().y);
+  const eng::Vec2 home{speakerFeet.x + kOverHead.x, speakerFeet.y + kOverHead.y};
+  constexpr float kStep = 0.15f;
+  constexpr float kOtherSide = 0.3f;  // a spot opened the other way must be this much nearer to win
+  struct Best {
+    float covered = std::numeric_limits<float>::infinity();
+    float cost = std::numeric_limits<float>::infinity();
+    eng::Vec2 at;
+    bool left = false;
+  } best;
+  auto consider = [&](eng::Vec2 a, bool left) {
+    BoardBox box = BoxAt(a, left, scale);
+    if (!box.Inside(field)) return;
+    box.min.y -= 0.55f * scale;  // room for the tail
+    const float covered = board_space::Covered(box, keepClear);
+    const float cost = eng::Distance(eng::Vec3{a.x, a.y, 0}, eng::Vec3{home.x, home.y, 0}) +
+                       (left == preferLeft ? 0.f : kOtherSide);
+    if (covered < best.covered - 1e-4f || (covered < best.covered + 1e-4f && cost < best.cost)) {
+      best.covered = covered;
+      best.cost = cost;
+      best.at = a;
+      best.left = left;
+    }
+  };
+  for (bool left : {preferLeft, !preferLeft}) {
+    consider(home, left);
+    for (float y = field.min.y; y <= field.max.y; y += kStep)
+      for (float x = field.min.x; x <= field.max.x; x += kStep) consider({x, y}, left);
+  }
+  if (!std::isfinite(best.cost)) return;  // nowhere on the field: stays over the head
+  offset_ = {best.at.x - speakerFeet.x, best.at.y - speakerFeet.y, 0};
+  if (best.left != opensLeft_) {
+    opensLeft_ = best.left;
+    if (anchors.size() > 1) {
+      if (anchors[0]) anchors[0]->SetActive(opensLeft_);
+      if (anchors[1]) anchors[1]->SetActive(!opensLeft_);
+    }
+  }
+  tailShown_ = std::abs(offset_.y - kOverHead.y) < 0.05f && std::abs(offset_.x - kOverHead.x) < 0.35f;
+  for (const auto& t : tails)
+    if (t) t->SetActive(tailShown_);
+  LateUpdate();
+}
+
+void CharacterMessage::LateUpdate() {
+  eng::Transform& t = transform();
+  eng::Transform* speaker = t.parent();
+  if (!speaker) return;
+  t.SetPosition(speaker->position() + offset_);
+  if (t.rotation() != 0.f) t.SetRotation(0.f);
 }
 
 void CharacterMessage::HideMessage() {

@@ -10,6 +10,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/TextMesh.hpp"
+#include "game/puzzle/BoardSpace.hpp"
 
 namespace game {
 
@@ -37,8 +38,25 @@ class CharacterMessage : public eng::Component {
   float messageTopFromTop = 2.05f;  // from the background's top edge to the message's top
   float textMargin = 0.6f;          // kept clear on both sides of the message when it wraps
 
-  // Opens with `message` titled `name`; left-opening when isLeft. The same text already open does nothing.
-  void ShowMessage(const std::string& message, const std::string& name, bool isLeft);
+  std::vector<eng::Ref<eng::GameObject>> tails;  // [i] belongs to anchors[i]; shown only beside the head
+
+  // Opens with `message` titled `name`; left-opening when isLeft. The same text already open does nothing
+  // (and answers false).
+  bool ShowMessage(const std::string& message, const std::string& name, bool isLeft);
+  // Moves the open bubble to the spot nearest its place over the speaker's head (`speakerFeet` + 1.3 up,
+  // world) where it lies inside `field` and covers nothing of `keepClear`, either way open (`preferLeft`
+  // first); where no spot is clear, the one that covers least. Its tail shows only when it stays over
+  // the head. It then follows the speaker at that offset, upright however the speaker is turned.
+  void PlaceClear(const std::vector<BoardBox>& keepClear, const BoardBox& field, eng::Vec3 speakerFeet,
+                  bool preferLeft);
+  // Keeps the bubble at its offset from the speaker and upright.
+  void LateUpdate() override;
+  // The open bubble's box in the world (background and tail); empty while closed.
+  BoardBox WorldBox() const;
+  // Where the bubble's anchor sits relative to the speaker's feet (world units, upright).
+  eng::Vec3 offsetFromSpeaker() const { return offset_; }
+  bool opensLeft() const { return opensLeft_; }
+  static constexpr eng::Vec3 kOverHead{0, 1.3f, 0};  // the anchor's place over the speaker's feet
   void HideMessage();
   // Resizes the backgrounds to texts[0] (and lays the texts out in their frames).
   void UpdateSpriteRendererSizes();
@@ -48,7 +66,12 @@ class CharacterMessage : public eng::Component {
 
  private:
   void LayOut(float height, float messageHeight);
+  // The box of the background opened at world anchor `a` (world scale `scale`).
+  BoardBox BoxAt(eng::Vec2 a, bool left, float scale) const;
   eng::Vec2 backgroundSize_{0, 0};
+  eng::Vec3 offset_ = kOverHead;
+  bool opensLeft_ = false;
+  bool tailShown_ = true;
 };
 
 }  // namespace game

@@ -221,6 +221,7 @@ void AddBubbleVariant(eng::World& world, const Art& art, eng::GameObject* anchor
   text->color = kInk;
   text->sortingOrder = BoardOrder::kBubbleText;
 
+  message.tails.emplace_back(&tail->gameObject());
   message.frames.emplace_back(frame);
   message.spriteRenderers.emplace_back(background);
   message.textsName.emplace_back(name);
