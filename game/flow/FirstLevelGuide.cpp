@@ -239,12 +239,15 @@ eng::GameObject* BuildTutorialOverlay(eng::World& world) {
   eng::RectTransform* pr = panel->gameObject().GetComponent<eng::RectTransform>();
   pr->anchorMin = pr->anchorMax = {0.5f, 1};
   pr->anchoredPosition = {0, -330};
-  pr->sizeDelta = {900, 170};
+  pr->sizeDelta = {1000, 170};
   eng::Text* line = UiFactory::MakeText(&panel->gameObject(), "TutorialText", "Drag a passenger onto a seat",
-                                        54, eng::Color::Hex(0x3b2f4a));
+                                        44, eng::Color::Hex(0x3b2f4a));
   line->bold = true;
   line->wrap = false;
-  line->gameObject().GetComponent<eng::RectTransform>()->Stretch();
+  // Inside the band's rounded ends (70 each side) with a margin to spare.
+  eng::RectTransform* lr = line->gameObject().GetComponent<eng::RectTransform>();
+  lr->Stretch();
+  lr->sizeDelta.x = -2 * 100;
 
   eng::Image* hand =
       UiFactory::MakeImage(overlay, "TutorialHand", eng::Sprites::Load("art/ui/tutorial_hand.svg"));

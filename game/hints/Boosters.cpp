@@ -196,7 +196,7 @@ void Boosters::CreateResourceEffectAtPosition(ResourceType type, int count, eng:
     eng::Log::Error("Resource-use template or UI canvas is missing");
     return;
   }
-  ShowResourceUse(world(), resourceUseTemplate, *canvas, type, count, position);
+  ShowResourceUse(world(), resourceUseTemplate, *canvas, type, count, position, EffectPath::SinkBelow);
 }
 
 }  // namespace game

@@ -453,10 +453,12 @@ CharacterHintBoard* BuildCharacterHintBoard(eng::World& world) {
 
   eng::Image* header = Picture(body, "HintBoardHeader", eng::Sprites::Load("art/hints/offer_header.svg"),
                                {0.5f, 1}, {0, -10}, {720, 170});
-  eng::Text* title = eng::UiFactory::MakeText(&header->gameObject(), "HintBoardTitle", "Who wants what?", 60);
+  eng::Text* title = eng::UiFactory::MakeText(&header->gameObject(), "HintBoardTitle", "Who wants what?", 50);
   title->bold = true;
   title->wrap = false;
+  // On the ribbon's flat face: inside its notched ends (62 of 720 each) with 30 more to spare.
   RectOf(title)->Stretch();
+  RectOf(title)->sizeDelta.x = -2 * 92;
 
   eng::ScrollRect* scroll = eng::UiFactory::MakeScrollView(body, "HintBoardScroll", {920, 1220});
   eng::RectTransform* sr = RectOf(scroll);

@@ -117,12 +117,21 @@ void BuildHintsPart(GameSceneBuild& build) {
   ui::Centre(ui::Rect(boardButton), {1, 1}, {-90, -186}, {120, 120});  // its cooldown pill clear of the edge
   eng::GameObject* bb = &boardButton->gameObject();
   Picture(bb, "Icon", "art/hints/hint_board_icon.svg", {0.5f, 0.5f}, {0, 12}, {76, 76});
-  eng::Image* pill = eng::UiFactory::MakeImage(bb, "CooldownPill", {}, eng::Color{0.16f, 0.12f, 0.3f, 0.9f});
-  pill->raycastTarget = false;
-  ui::Centre(ui::Rect(pill), {0.5f, 0}, {0, -8}, {136, 46});
-  eng::Text* cooldown = ui::Label(bb, "hintBoardCooldownText", "", 34);
-  ui::Centre(ui::Rect(cooldown), {0.5f, 0}, {0, -8}, {136, 46});
-  eng::Image* ads = Picture(bb, "hintBoardAdsIcon", "art/hints/ad_badge.svg", {0, 1}, {8, -10}, {78, 56});
+  // The label ("Lvl. 05", "Ready!", the cooldown) on the timer's pill: the coin counter's frame over a
+  // darkened level pill, the HUD's own look.
+  eng::RectTransform* pillRect = eng::UiFactory::MakeRect(bb, "CooldownPill");
+  ui::Centre(pillRect, {0.5f, 0}, {0, -10}, {150, 50});
+  for (eng::Image* layer : {ui::Sliced(&pillRect->gameObject(), "PillBase", ui::PillArt("level_label.svg")),
+                            ui::Sliced(&pillRect->gameObject(), "PillFrame", ui::CoinPillArt())}) {
+    layer->raycastTarget = false;
+    ui::Rect(layer)->Stretch();
+    if (layer->gameObject().name == "PillBase") layer->color = eng::Color{0.2f, 0.25f, 0.6f, 1};
+  }
+  eng::Text* cooldown = ui::Label(bb, "hintBoardCooldownText", "", 30);
+  ui::Centre(ui::Rect(cooldown), {0.5f, 0}, {0, -10}, {126, 46});  // 12 clear of the pill's ends
+  // The advertisement badge on the button's right edge, under the settings button and clear of the hint
+  // booster's stock badge on its left.
+  eng::Image* ads = Picture(bb, "hintBoardAdsIcon", "art/hints/ad_badge.svg", {1, 1}, {-10, -46}, {62, 44});
   eng::Image* lock = Picture(bb, "hintBoardLockedIcon", "art/hints/lock.svg", {1, 1}, {-16, -18}, {58, 68});
   board->hintBoardButton = boardButton;
   board->hintBoardCooldownText = cooldown;

@@ -91,11 +91,18 @@ eng::Template MakeResourceUseTemplate() {
 }
 
 void ShowResourceUse(eng::World& world, const eng::Template& effectTemplate, eng::GameObject& parent,
-                     ResourceType type, int count, eng::Vec2 screenPosition) {
+                     ResourceType type, int count, eng::Vec2 screenPosition, EffectPath path) {
   eng::GameObject* effect = world.Instantiate(effectTemplate, &parent);
   if (!effect) return;
-  if (auto* r = effect->GetComponent<eng::RectTransform>()) r->SetScreenPosition(screenPosition);
-  if (auto* use = effect->GetComponent<ResourceUse>()) use->ShowWithTypeAndCount(type, count);
+  auto* use = effect->GetComponent<ResourceUse>();
+  if (auto* r = effect->GetComponent<eng::RectTransform>()) {
+    r->SetScreenPosition(screenPosition);
+    if (path == EffectPath::SinkBelow) {
+      r->anchoredPosition.y -= kSinkStart;
+      if (use) use->moveAmount = -kSinkAmount;
+    }
+  }
+  if (use) use->ShowWithTypeAndCount(type, count);
 }
 
 }  // namespace game

@@ -18,7 +18,7 @@ namespace game {
 
 class ResourceUse : public eng::Component {
  public:
-  float moveAmount = 150;  // UI units risen
+  float moveAmount = 150;  // UI units risen (negative: sinks)
   float moveDuration = 1.5f;
   float fadeDuration = 0.5f;  // at the end of the rise
   eng::Sprite coinIcon, timeIcon, hintIcon;
@@ -37,8 +37,15 @@ class ResourceUse : public eng::Component {
 // The effect's template: icon and count side by side in a fading group.
 eng::Template MakeResourceUseTemplate();
 
+// Where an effect goes from its screen position: up, or down from just under a HUD button (a booster's
+// "-1" must not rise into the coin counter above it and read as part of the count).
+enum class EffectPath { Rise, SinkBelow };
+inline constexpr float kSinkStart = 90;  // UI units under the position where a sinking effect starts
+inline constexpr float kSinkAmount = 60;
+
 // One effect made from `effectTemplate` under `parent`, at a screen position, showing `type` and `count`.
 void ShowResourceUse(eng::World& world, const eng::Template& effectTemplate, eng::GameObject& parent,
-                     ResourceType type, int count, eng::Vec2 screenPosition);
+                     ResourceType type, int count, eng::Vec2 screenPosition,
+                     EffectPath path = EffectPath::Rise);
 
 }  // namespace game
