@@ -40,11 +40,11 @@ void DescribeLevelPlayState(const StateContext&, nlohmann::json& s) {
   GameManager* gm = GameManager::Instance.Get();
   s["layout"] = gm ? nlohmann::json(gm->lastLevelToLoad) : nlohmann::json(nullptr);
   s["timeLeft"] = gm && std::isfinite(gm->timeLeft) ? nlohmann::json(gm->timeLeft) : nlohmann::json(nullptr);
-  s["isLevelStart"] = gm && gm->isLevelStart();
+  s["isLevelStart"] = gm && gm->IsLevelStart();
   s["isLevelComplete"] = gm && gm->IsLevelComplete();
-  s["timeFrozen"] = gm && gm->isTimeFrozen();
-  s["freezeLeft"] = gm && gm->isTimeFrozen() ? gm->timeFreezeRemaining() : 0.f;
-  s["timerPaused"] = gm && gm->isTimerPaused();
+  s["timeFrozen"] = gm && gm->IsTimeFrozen();
+  s["freezeLeft"] = gm && gm->IsTimeFrozen() ? gm->TimeFreezeRemaining() : 0.f;
+  s["timerPaused"] = gm && gm->IsTimerPaused();
   s["loading"] = gm && gm->loading && gm->loading->IsShown();
   Hud* hud = gm ? gm->hud.Get() : nullptr;
   s["hud"] = hud && hud->IsShown();

@@ -53,17 +53,17 @@ class GameManager : public eng::Component {
 
   // ---- flags owned here, read by everyone
   bool IsLevelComplete() const { return isLevelComplete_; }  // the level is over, won or lost
-  bool isLevelStart() const { return isLevelStart_; }  // the countdown has begun (first touch on a character)
-  bool isTimeFrozen() const { return isTimeFrozen_; }  // the time booster's freeze runs
-  float timeFreezeRemaining() const { return timeFreezeRemaining_; }  // seconds
-  bool isTimerPaused() const { return timerHolds_ != 0; }  // some holder keeps the countdown paused
-  bool hasUserTouchedScreen() const { return hasUserTouchedScreen_; }  // since the level started
-  float lastTouchTime() const { return lastTouchTime_; }               // game seconds of the last finger-down
+  bool IsLevelStart() const { return isLevelStart_; }  // the countdown has begun (first touch on a character)
+  bool IsTimeFrozen() const { return isTimeFrozen_; }  // the time booster's freeze runs
+  float TimeFreezeRemaining() const { return timeFreezeRemaining_; }  // seconds
+  bool IsTimerPaused() const { return timerHolds_ != 0; }  // some holder keeps the countdown paused
+  bool HasUserTouchedScreen() const { return hasUserTouchedScreen_; }  // since the level started
+  float LastTouchTime() const { return lastTouchTime_; }               // game seconds of the last finger-down
   // A hint of the hint booster is being shown (the hint booster keeps the flag; false without one).
   bool IsHintBoosterActive() const;
 
   // Everything that plugs in (see the rule above). Filled by the part builders.
-  FeatureLinks& features() { return *features_; }
+  FeatureLinks& Features() { return *features_; }
 
   eng::Ref<Hud> hud;                   // the in-level HUD: level label, coin counter, timer and effects
   eng::Ref<Loading> loading;           // the loading overlay

@@ -117,7 +117,7 @@ void GameManager::Update() {
     }
     return;
   }
-  if (isTimerPaused()) return;
+  if (IsTimerPaused()) return;
 
   timeLeft = std::max(0.f, timeLeft - dt);  // "Time's up!" at 0, while a drop under way is judged
   UpdateTimer(timeLeft);

@@ -87,7 +87,7 @@ void Boosters::UpdateBoosterUI() {
     if (eng::Text* t = hintBoosterCountText.Get()) t->text = std::to_string(hintStock);
     bool complete = gm && gm->IsLevelComplete();
     if (eng::Button* b = timeBoosterButton.Get())
-      b->interactable = gm && gm->isLevelStart() && !gm->isTimeFrozen() && !complete;
+      b->interactable = gm && gm->IsLevelStart() && !gm->IsTimeFrozen() && !complete;
     if (eng::Button* b = hintBoosterButton.Get()) b->interactable = !complete;
     if (timeBoosterAds && timeBoosterCount) {
       SetShown(timeBoosterAds.Get(), timeStock <= 0);
@@ -105,7 +105,7 @@ void Boosters::UpdateBoosterUI() {
 void Boosters::OnTimeBoosterClicked() {
   GameManager* gm = GameManager::Instance.Get();
   // Nothing to freeze on a level that is over, nor a second time while the first freeze runs.
-  if (gm && (gm->IsLevelComplete() || gm->isTimeFrozen())) return;
+  if (gm && (gm->IsLevelComplete() || gm->IsTimeFrozen())) return;
   ClickFeedback();
   UserManager* user = UserManager::Instance.Get();
   if (!user || user->BoosterTimeCount() <= 0) {

@@ -1,7 +1,7 @@
 #pragma once
 // The features that plug into the level controller. Each is an abstract component here; the feature's own
 // component (in its subsystem folder) derives from it, and its part builder links it into
-// `GameManager::features()` while the scene is built. While a link is empty the controller skips that
+// `GameManager::Features()` while the scene is built. While a link is empty the controller skips that
 // step. Only GameManager's own sources and the part builders include this header, so adding a link here
 // recompiles neither the puzzle nor the player store.
 #include <functional>

@@ -100,7 +100,7 @@ void BuildGameScene(eng::World& world, const GameSceneConfig& config, LoadedCont
 
   GameSceneBuild build{world, config, content};
   for (GameScenePart part : GameSceneParts()) part(build);
-  if (build.gm) build.gm->features() = build.features;
+  if (build.gm) build.gm->Features() = build.features;
 
   if (!content.noticeLines.empty() && !content.noticeShown) {
     content.noticeShown = true;

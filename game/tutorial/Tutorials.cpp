@@ -238,7 +238,7 @@ eng::Routine InteractiveTutorialManager::StartLevel2After(float seconds) {
   // comes down under a finger that is still on the screen, nor over a level that is over.
   eng::WaitUntil ready{[] {
     GameManager* gm = GameManager::Instance.Get();
-    return !gm || LevelOver() || (gm->isLevelStart() && MayStartNow());
+    return !gm || LevelOver() || (gm->IsLevelStart() && MayStartNow());
   }};
   co_await ready;
   if (PlayerLevel() != 2 || LevelOver()) co_return;  // moved on to another level, or won meanwhile

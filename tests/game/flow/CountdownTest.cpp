@@ -46,13 +46,13 @@ class Countdown : public FlowFixture {
 TEST_F(Countdown, WaitsForTheFirstTouchOnACharacterThenCountsDown) {
   StartTimedLevel();
   Run(5);
-  EXPECT_FALSE(gm()->isLevelStart());
+  EXPECT_FALSE(gm()->IsLevelStart());
   EXPECT_FLOAT_EQ(gm()->TimeLeft(), 60.f);
   ASSERT_NE(Find("TimerGroup"), nullptr);
   EXPECT_EQ(TimeText(*world_)->text, "1:00");
 
   Tap(AnyCharacter());
-  EXPECT_TRUE(gm()->isLevelStart());
+  EXPECT_TRUE(gm()->IsLevelStart());
   Run(10);
   EXPECT_NEAR(gm()->TimeLeft(), 50.f, 0.1f);
   EXPECT_EQ(TimeText(*world_)->text, Hud::FormatTime(gm()->TimeLeft()));
@@ -115,7 +115,7 @@ TEST_F(Countdown, LowTimeTicksOncePerSecond) {
 TEST_F(Countdown, TimeOutPlaysFailureAndOpensTheFailScreenOneRealSecondLater) {
   StartTimedLevel();
   auto* probe = world_->CreateObject("FailProbe")->AddComponent<FailScreenProbe>();
-  gm()->features().failurePopup = probe;
+  gm()->Features().failurePopup = probe;
   gm()->StartCountdown();
   gm()->timeLeft = 0.2f;
   eng::AudioEngine::ClearEvents();
@@ -159,7 +159,7 @@ TEST_F(Countdown, FreezeHoldsTheDisplayAndTheHandThenCountingResumes) {
   EXPECT_EQ(hand->transform().localRotation(), angle);
   EXPECT_NE(Find("FreezeEffect"), nullptr);
   Run(1.5f);
-  EXPECT_FALSE(gm()->isTimeFrozen());
+  EXPECT_FALSE(gm()->IsTimeFrozen());
   EXPECT_EQ(Find("FreezeEffect"), nullptr);
   EXPECT_LT(gm()->TimeLeft(), held);
   EXPECT_GT(gm()->TimeLeft(), held - 1.f);
@@ -176,7 +176,7 @@ TEST_F(Countdown, PauseStopsTheCountdownButNotAFreeze) {
 
   gm()->StartTimeFreeze(2.f);
   Run(2.5f);
-  EXPECT_FALSE(gm()->isTimeFrozen()) << "the freeze runs out while paused";
+  EXPECT_FALSE(gm()->IsTimeFrozen()) << "the freeze runs out while paused";
   Run(2);
   EXPECT_EQ(gm()->TimeLeft(), 40.f) << "still paused after the freeze";
   gm()->ResumeTimer();
@@ -205,7 +205,7 @@ TEST_F(Countdown, ContinueAfterAdGivesThirtySecondsAndAWhiteTimer) {
   eng::Color normal = text->color;
   gm()->StartCountdown();
   gm()->timeLeft = 0.1f;
-  gm()->features().failurePopup = world_->CreateObject("FailProbe")->AddComponent<FailScreenProbe>();
+  gm()->Features().failurePopup = world_->CreateObject("FailProbe")->AddComponent<FailScreenProbe>();
   Run(0.2f);
   ASSERT_TRUE(gm()->IsLevelComplete());
   gm()->ContinueGameAfterAd();

@@ -18,7 +18,7 @@ namespace {
 class Guide : public FlowFixture {
  public:
   FirstLevelGuide* guide() const {
-    return dynamic_cast<FirstLevelGuide*>(gm()->features().firstLevelHint.Get());
+    return dynamic_cast<FirstLevelGuide*>(gm()->Features().firstLevelHint.Get());
   }
   // Game seconds since the level started.
   float Since() const { return float(world_->time().time) - guide()->gameStartTime; }

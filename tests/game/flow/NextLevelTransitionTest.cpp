@@ -24,7 +24,7 @@ class NextLevelTransition : public FlowFixture {
     FlowFixture::SetUp();
     LaunchAndStart();
     screen = world_->CreateObject("SlowWin")->AddComponent<SlowWinScreen>();
-    gm()->features().winPopup = screen;
+    gm()->Features().winPopup = screen;
     gm()->RequestNextLevelFromPopup();
   }
   SlowWinScreen* screen = nullptr;

@@ -30,7 +30,7 @@ class BoosterOfferTest : public FlowFixture {
     Run(1);  // the loading overlay fades away
     Tap(gm()->CurrentLevelContainer->activeCharacters.front().Get());
     Run(0.2f);
-    ASSERT_TRUE(gm()->isLevelStart()) << "the first touch starts the countdown";
+    ASSERT_TRUE(gm()->IsLevelStart()) << "the first touch starts the countdown";
   }
   void Click(const std::string& name) {
     eng::Button* b = eng::FindButton(*world_, name);
@@ -38,12 +38,12 @@ class BoosterOfferTest : public FlowFixture {
     b->Click();
   }
   game::BoosterPopupController* offer() const {
-    auto* b = dynamic_cast<game::Boosters*>(gm()->features().boosterPanel.Get());
+    auto* b = dynamic_cast<game::Boosters*>(gm()->Features().boosterPanel.Get());
     return b ? b->popupController.Get() : nullptr;
   }
   bool OfferOpen() const { return offer() && offer()->gameObject().activeInHierarchy(); }
   game::VisualHint* hint() const {
-    return dynamic_cast<game::VisualHint*>(gm()->features().hintBooster.Get());
+    return dynamic_cast<game::VisualHint*>(gm()->Features().hintBooster.Get());
   }
   std::vector<std::string> CoinLabels() const {
     std::vector<std::string> out;
@@ -57,14 +57,14 @@ TEST_F(BoosterOfferTest, TooFewCoinsSpendsNothingAndGivesNothing) {
   Click("hintBoosterButton");
   Run(0.5f);
   ASSERT_TRUE(OfferOpen());
-  EXPECT_TRUE(gm()->isTimerPaused()) << "the countdown waits while the offer is open";
+  EXPECT_TRUE(gm()->IsTimerPaused()) << "the countdown waits while the offer is open";
   float before = gm()->timeLeft;
   Run(1);
   EXPECT_FLOAT_EQ(gm()->timeLeft, before);
 
   Click("useCoinButton");
   EXPECT_FALSE(OfferOpen()) << "the panel goes at once";
-  EXPECT_FALSE(gm()->isTimerPaused());
+  EXPECT_FALSE(gm()->IsTimerPaused());
   Run(0.5f);
   EXPECT_EQ(user()->Coin(), 299);
   EXPECT_EQ(user()->BoosterHintCount(), 0);
@@ -89,17 +89,17 @@ TEST_F(BoosterOfferTest, PayingTheExactPriceGivesOneUseAfterTheCloseAndLeavesThe
     EXPECT_EQ(eng::Prefs::GetInt("Coin", -1), 0) << "the payment is saved at once";
     EXPECT_EQ(CoinLabels(), std::vector<std::string>{"-300"});
     Run(0.2f);
-    EXPECT_FALSE(hint()->isHintBoosterActive || gm()->isTimeFrozen()) << "the action waits for the close";
+    EXPECT_FALSE(hint()->isHintBoosterActive || gm()->IsTimeFrozen()) << "the action waits for the close";
     Run(0.2f);
     if (c.hint) {
       EXPECT_TRUE(hint()->isHintBoosterActive);
     } else {
-      EXPECT_TRUE(gm()->isTimeFrozen());
-      EXPECT_NEAR(gm()->timeFreezeRemaining(), 30, 0.3);
+      EXPECT_TRUE(gm()->IsTimeFrozen());
+      EXPECT_NEAR(gm()->TimeFreezeRemaining(), 30, 0.3);
     }
     EXPECT_EQ(user()->BoosterHintCount(), 0);
     EXPECT_EQ(user()->BoosterTimeCount(), 0);
-    EXPECT_FALSE(gm()->isTimerPaused());
+    EXPECT_FALSE(gm()->IsTimerPaused());
     EXPECT_EQ(eng::Prefs::GetInt(c.hint ? "HintBoosterCount" : "TimeBoosterCount", 0), 0)
         << "a bought use is not counted as one from stock";
   }
@@ -113,8 +113,8 @@ TEST_F(BoosterOfferTest, ClosedUnpaidOrWithNoAdvertisementReadyNothingHappensAnd
   Click("Close");
   Run(0.5f);
   EXPECT_FALSE(OfferOpen());
-  EXPECT_FALSE(gm()->isTimerPaused());
-  EXPECT_FALSE(gm()->isTimeFrozen());
+  EXPECT_FALSE(gm()->IsTimerPaused());
+  EXPECT_FALSE(gm()->IsTimeFrozen());
   EXPECT_EQ(user()->Coin(), 1000);
 
   // This world has no advertising network attached: no rewarded advertisement is ever ready.
@@ -123,8 +123,8 @@ TEST_F(BoosterOfferTest, ClosedUnpaidOrWithNoAdvertisementReadyNothingHappensAnd
   Click("useOtherOptionButton");
   Run(0.5f);
   EXPECT_FALSE(OfferOpen());
-  EXPECT_FALSE(gm()->isTimerPaused());
-  EXPECT_FALSE(gm()->isTimeFrozen());
+  EXPECT_FALSE(gm()->IsTimerPaused());
+  EXPECT_FALSE(gm()->IsTimeFrozen());
   EXPECT_EQ(user()->Coin(), 1000);
 }
 

@@ -19,7 +19,7 @@ using game::HintBoardController;
 class HintBoardTest : public FlowFixture {
  protected:
   HintBoardController* board() const {
-    return dynamic_cast<HintBoardController*>(gm()->features().hintBoard.Get());
+    return dynamic_cast<HintBoardController*>(gm()->Features().hintBoard.Get());
   }
   std::string ButtonText() const { return board()->hintBoardCooldownText->text; }
 };

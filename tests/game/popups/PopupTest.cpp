@@ -96,11 +96,11 @@ TEST_F(PopupKit, TheOverlayKeepsTouchesOffTheBoardUntilItHasFadedOut) {
   popup->Open();
   Run(0.4f);
   Tap(gm()->CurrentLevelContainer->activeCharacters.front().Get());
-  EXPECT_FALSE(gm()->isLevelStart()) << "the tap landed on the dim overlay";
+  EXPECT_FALSE(gm()->IsLevelStart()) << "the tap landed on the dim overlay";
   popup->Close();
   Run(0.4f);
   Tap(gm()->CurrentLevelContainer->activeCharacters.front().Get());
-  EXPECT_TRUE(gm()->isLevelStart());
+  EXPECT_TRUE(gm()->IsLevelStart());
 }
 
 TEST_F(PopupKit, ForceCloseEndsAnAnimationAtOnceAndTheNextOpenWorks) {

@@ -53,8 +53,8 @@ TEST_F(TouchInput, QuickTapOpensTheWishAndStartsTheCountdown) {
   EXPECT_EQ(Bubble(ann), "Ann's wish");
   EXPECT_TRUE(Outlined(ann));
   EXPECT_TRUE(level->hasFirstInteractionOccurred);
-  EXPECT_TRUE(gm->isLevelStart());
-  EXPECT_TRUE(gm->hasUserTouchedScreen());
+  EXPECT_TRUE(gm->IsLevelStart());
+  EXPECT_TRUE(gm->HasUserTouchedScreen());
   EXPECT_EQ(hints->calls, (std::vector<std::string>{"Tapped Ann"}));
   EXPECT_TRUE(input->isOnTap);
 
@@ -85,9 +85,9 @@ TEST_F(TouchInput, TapOnEmptySpaceClearsTheBoardAndStartsNoCountdown) {
   Frames(1);
   Up(Pixel({-6, -6, 0}));
   Frames(1);
-  EXPECT_FALSE(gm->isLevelStart());
+  EXPECT_FALSE(gm->IsLevelStart());
   EXPECT_FALSE(level->hasFirstInteractionOccurred);
-  EXPECT_TRUE(gm->hasUserTouchedScreen());
+  EXPECT_TRUE(gm->HasUserTouchedScreen());
   EXPECT_EQ(hints->calls, (std::vector<std::string>{"Outside"}));
   EXPECT_EQ(Bubble(ann), "");
   EXPECT_FALSE(Outlined(ann));
@@ -256,7 +256,7 @@ TEST_F(TouchInputWithControls, SecondFingerIsIgnoredWhileTheFirstRestsOnAButton)
   EXPECT_FALSE(level->hasFirstInteractionOccurred);
   EXPECT_FALSE(CharacterDragHandler::draggingHandler);
   EXPECT_EQ(ann->transform().position(), (eng::Vec3{0, 0, 0}));
-  EXPECT_FALSE(gm->hasUserTouchedScreen());
+  EXPECT_FALSE(gm->HasUserTouchedScreen());
   Up(Pixel({1, 1, 0}), 2, true);
   Up(buttonPixel, 1, true);
   Frames(2);

@@ -98,9 +98,9 @@ class LevelFixture : public ::testing::Test {
     gm = gmObject->AddComponent<GameManager>();
     GameManager::Instance = gm;
     winScreen = world.CreateObject("WinScreen")->AddComponent<WinScreenProbe>();
-    gm->features().winPopup = winScreen;
+    gm->Features().winPopup = winScreen;
     hints = world.CreateObject("HintBooster")->AddComponent<HintBoosterProbe>();
-    gm->features().hintBooster = hints;
+    gm->Features().hintBooster = hints;
 
     eng::GameObject* levelObject = world.CreateObject("Level");
     level = levelObject->AddComponent<LevelContainer>();

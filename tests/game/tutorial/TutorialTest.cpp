@@ -43,7 +43,7 @@ class TutorialFlow : public FlowFixture {
     game::LevelContainer* level = gm()->CurrentLevelContainer.Get();
     ASSERT_NE(level, nullptr);
     Tap(level->activeCharacters.front().Get());
-    ASSERT_TRUE(gm()->isLevelStart());
+    ASSERT_TRUE(gm()->IsLevelStart());
   }
 };
 
@@ -60,7 +60,7 @@ TEST_F(TutorialFlow, LevelTwoTeachesTheTimeBoosterAndOnlyItsButtonAnswers) {
   const auto* step = tutorials()->CurrentStep();
   ASSERT_NE(step, nullptr);
   EXPECT_EQ(step->targetButton.Get(), ButtonNamed("timeBoosterButton"));
-  EXPECT_TRUE(gm()->isTimerPaused());
+  EXPECT_TRUE(gm()->IsTimerPaused());
   const float paused = gm()->TimeLeft();
   Run(2.f);
   EXPECT_FLOAT_EQ(gm()->TimeLeft(), paused) << "the countdown waits for the tutorial";
@@ -81,9 +81,9 @@ TEST_F(TutorialFlow, LevelTwoTeachesTheTimeBoosterAndOnlyItsButtonAnswers) {
   ASSERT_GT(stock, 0);
   PressOn("timeBoosterButton");
   EXPECT_EQ(user()->BoosterTimeCount(), stock - 1);
-  EXPECT_TRUE(gm()->isTimeFrozen());
+  EXPECT_TRUE(gm()->IsTimeFrozen());
   EXPECT_FALSE(tutorials()->IsRunning());
-  EXPECT_FALSE(gm()->isTimerPaused());
+  EXPECT_FALSE(gm()->IsTimerPaused());
   EXPECT_FALSE(game::TutorialHighlighter::Instance->IsShown());
   EXPECT_FALSE(lifted->overrideSorting) << "the button goes back to its own layer";
   // Its run-time click action is gone for good: another press is just a booster press.
@@ -132,7 +132,7 @@ TEST_F(TutorialFlow, AStepWithoutItsControlEndsTheTutorialWithAnErrorAndTheCount
   missing.target = "rocketButton";
   tutorials()->StartTutorial(std::vector<game::TutorialStepDef>{missing});
   EXPECT_FALSE(tutorials()->IsRunning());
-  EXPECT_FALSE(gm()->isTimerPaused());
+  EXPECT_FALSE(gm()->IsTimerPaused());
   bool logged = false;
   for (const auto& line : eng::Log::Captured())
     if (line.level == eng::LogLevel::Error && line.text.find("step 0") != std::string::npos) logged = true;
@@ -141,7 +141,7 @@ TEST_F(TutorialFlow, AStepWithoutItsControlEndsTheTutorialWithAnErrorAndTheCount
   // An empty list ends at once too.
   tutorials()->StartTutorial(std::vector<game::TutorialStepDef>{});
   EXPECT_FALSE(tutorials()->IsRunning());
-  EXPECT_FALSE(gm()->isTimerPaused());
+  EXPECT_FALSE(gm()->IsTimerPaused());
 }
 
 TEST(TutorialFile, BrokenStepsAreRefusedWithTheirPath) {
