@@ -83,8 +83,8 @@ game/puzzle/LevelContainer.cpp: game/flow/GameManager.hpp
 game/setpieces/SetPieces.hpp: game/scene/Features.hpp
 game/settings/Settings.cpp: game/scene/GameSceneParts.hpp
 game/settings/Settings.hpp: game/scene/Features.hpp
-game/solver/LevelCheck.cpp: game/puzzle/WishRules.hpp
-game/solver/LevelSolver.hpp: game/puzzle/WishRules.hpp
+game/solver/LevelCheck.cpp: game/data/WishRules.hpp
+game/solver/LevelSolver.hpp: game/data/WishRules.hpp
 game/tutorial/Tutorials.cpp: game/flow/GameManager.hpp
 game/tutorial/Tutorials.cpp: game/scene/GameSceneParts.hpp'
 

@@ -10,13 +10,13 @@
 #include "engine/physics/Collider2D.hpp"
 #include "engine/tween/Tween.hpp"
 #include "game/audio/AudioService.hpp"
+#include "game/data/WishRules.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/puzzle/AreaController.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/CharacterDragHandler.hpp"
 #include "game/puzzle/CharacterTapHandler.hpp"
 #include "game/puzzle/SeatController.hpp"
-#include "game/puzzle/WishRules.hpp"
 
 namespace game {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "game/data/AreaLooks.hpp"
-#include "game/puzzle/WishRules.hpp"
+#include "game/data/WishRules.hpp"
 #include "game/solver/LevelSolver.hpp"
 
 namespace game {

@@ -8,7 +8,7 @@
 // propagation fixpoint a matching check proves that the passengers still fit the seats left to them
 // (and that those who want to be alone still fit the areas), so counting arguments that plain clause
 // learning would need exponential time for are settled at once. Every seating the search finds is judged
-// again by the wish rules of play (game/puzzle/WishRules), so play and the solver cannot disagree.
+// again by the wish rules of play (game/data/WishRules), so play and the solver cannot disagree.
 //
 // Set pieces are part of the model: passengers of a spawner exist only once its trigger area has been
 // complete (full, everyone in it happy); a taxi that leaves when its area completes takes that area's
@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/puzzle/WishRules.hpp"
+#include "game/data/WishRules.hpp"
 #include "game/solver/Sat.hpp"
 
 namespace game {

@@ -1,4 +1,4 @@
-#include "game/puzzle/WishRules.hpp"
+#include "game/data/WishRules.hpp"
 
 #include <cstdlib>
 
