@@ -12,8 +12,8 @@
 #include "game/ads/AdmobAdsScript.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/Hud.hpp"
-#include "game/player/CoinFlight.hpp"
 #include "game/player/UserManager.hpp"
+#include "game/popups/CoinFlight.hpp"
 #include "game/popups/UiKit.hpp"
 #include "game/scene/GameSceneParts.hpp"
 

@@ -14,8 +14,8 @@
 #include "game/ads/AdmobAdsScript.hpp"
 #include "game/audio/AudioService.hpp"
 #include "game/flow/GameManager.hpp"
-#include "game/player/CoinFlight.hpp"
 #include "game/player/UserManager.hpp"
+#include "game/popups/CoinFlight.hpp"
 #include "game/popups/UiKit.hpp"
 #include "game/scene/GameSceneParts.hpp"
 

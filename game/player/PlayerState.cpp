@@ -2,8 +2,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/World.hpp"
-#include "game/player/CoinEffect.hpp"
 #include "game/player/UserManager.hpp"
+#include "game/popups/CoinEffect.hpp"
 
 namespace game {
 

@@ -7,7 +7,7 @@
 #include "game/hints/BoosterPopupController.hpp"
 #include "game/hints/Boosters.hpp"
 #include "game/hints/VisualHint.hpp"
-#include "game/player/CoinEffect.hpp"
+#include "game/popups/CoinEffect.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/scene/Features.hpp"
 #include "tests/game/flow/FlowFixture.hpp"

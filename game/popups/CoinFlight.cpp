@@ -1,4 +1,4 @@
-#include "game/player/CoinFlight.hpp"
+#include "game/popups/CoinFlight.hpp"
 
 #include <algorithm>
 #include <memory>

@@ -13,9 +13,9 @@
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiFactory.hpp"
-#include "game/player/CoinEffect.hpp"
-#include "game/player/CoinFlight.hpp"
 #include "game/player/ObjectBubbleMessage.hpp"
+#include "game/popups/CoinEffect.hpp"
+#include "game/popups/CoinFlight.hpp"
 
 namespace game {
 namespace {

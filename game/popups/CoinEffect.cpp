@@ -1,4 +1,4 @@
-#include "game/player/CoinEffect.hpp"
+#include "game/popups/CoinEffect.hpp"
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
@@ -9,7 +9,7 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiFactory.hpp"
 #include "engine/ui/UiTweens.hpp"
-#include "game/player/CoinFlight.hpp"
+#include "game/popups/CoinFlight.hpp"
 
 namespace game {
 
