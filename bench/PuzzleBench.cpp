@@ -85,6 +85,7 @@ struct Board {
       ids = root->GetComponent<game::LevelIds>();
     }
     gm->CurrentLevelContainer = level;
+    game::LevelContainer::SetCurrent(level);  // what the controller does when it starts a level
     world.Step(kFrame);
   }
   ~Board() {

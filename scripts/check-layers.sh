@@ -70,21 +70,15 @@ game/hints/HintsPart.cpp: game/flow/GameManager.hpp
 game/hints/HintsPart.cpp: game/scene/GameSceneParts.hpp
 game/hints/VisualHint.cpp: game/flow/GameManager.hpp
 game/hints/VisualHint.hpp: game/scene/Features.hpp
-game/popups/CoinFlight.cpp: game/audio/AudioService.hpp
-game/popups/CoinFlight.cpp: game/flow/GameManager.hpp
 game/player/UserManager.cpp: game/flow/GameManager.hpp
+game/popups/CoinFlight.cpp: game/flow/GameManager.hpp
 game/popups/MessagePopups.cpp: game/flow/GameManager.hpp
 game/popups/MessagePopups.cpp: game/scene/GameSceneParts.hpp
 game/popups/MessagePopups.hpp: game/scene/Features.hpp
-game/puzzle/InputManager.cpp: game/audio/AudioService.hpp
-game/puzzle/InputManager.cpp: game/flow/GameManager.hpp
-game/puzzle/LevelContainer.cpp: game/audio/AudioService.hpp
 game/puzzle/LevelContainer.cpp: game/flow/GameManager.hpp
 game/setpieces/SetPieces.hpp: game/scene/Features.hpp
 game/settings/Settings.cpp: game/scene/GameSceneParts.hpp
 game/settings/Settings.hpp: game/scene/Features.hpp
-game/solver/LevelCheck.cpp: game/data/WishRules.hpp
-game/solver/LevelSolver.hpp: game/data/WishRules.hpp
 game/tutorial/Tutorials.cpp: game/flow/GameManager.hpp
 game/tutorial/Tutorials.cpp: game/scene/GameSceneParts.hpp'
 

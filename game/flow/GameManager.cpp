@@ -25,6 +25,7 @@ GameManager::~GameManager() = default;
 void GameManager::Awake() {
   world().time().targetFrameRate = 60;
   if (!Instance) Instance = this;
+  if (Instance == this) ListenToPlay();
   LoadLevelProgress();
   LoadShuffleState();
   if (eng::GameObject* t = tutorial.Get()) t->SetActive(false);
@@ -81,7 +82,10 @@ void GameManager::Start() {
   if (Hud* h = hud.Get()) h->CaptureTimerColour();
 }
 
-void GameManager::OnDestroy() { appOpenClosedSubscription_.Reset(); }
+void GameManager::OnDestroy() {
+  appOpenClosedSubscription_.Reset();
+  playSubscriptions_.clear();
+}
 
 // ---- calls into later features
 

@@ -105,8 +105,8 @@ class GameManager : public eng::Component {
   // ---- level play
   void StartLevel();
   void StartCountdown();
-  // Called by the level container when every wish holds: the level is over.
-  void MarkLevelComplete() { isLevelComplete_ = true; }
+  // When every wish holds (the level container's OnAllWishesHeld): the level is over.
+  void MarkLevelComplete() { SetLevelOver(true); }
   // Who pauses the countdown: it runs again only once every holder has resumed it, so a tutorial that
   // ends does not start it under an open booster offer.
   enum class TimerHold : unsigned { Other = 1, Tutorial = 2, BoosterOffer = 4 };
@@ -220,6 +220,11 @@ class GameManager : public eng::Component {
   eng::Routine NextLevelRoutine();
   void ChooseNextLayout();
   void HideScreens();
+  // Subscribes to what the level container and the touch input raise (Awake).
+  void ListenToPlay();
+  // The level is over (won or lost) or open again; the level in play learns it too.
+  void SetLevelOver(bool over);
+  void SetCurrentLevel(LevelContainer* level);
   // Runs `op` on the feature behind `link`; nothing while the link is empty.
   template <class F, class... P, class... A>
   static void Forward(const eng::Ref<F>& link, void (F::*op)(P...), A&&... args) {
@@ -235,6 +240,7 @@ class GameManager : public eng::Component {
   bool hasUserTouchedScreen_ = false;
   float lastTouchTime_ = 0;
   eng::Subscription appOpenClosedSubscription_;
+  std::vector<eng::Subscription> playSubscriptions_;
 };
 
 }  // namespace game

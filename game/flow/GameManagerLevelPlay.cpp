@@ -58,7 +58,7 @@ void GameManager::StartLevel() {
       eng::Tweens::Kill(&old->gameObject());
       eng::Tweens::Kill(old);
       world().Destroy(&old->gameObject());
-      CurrentLevelContainer.Reset();
+      SetCurrentLevel(nullptr);
     }
 
     CleanupTutorialEvents();
@@ -79,7 +79,7 @@ void GameManager::StartLevel() {
       eng::Log::Error(eng::Str("Error starting level: layout ", level, " has no level container"));
       return;
     }
-    CurrentLevelContainer = container;
+    SetCurrentLevel(container);
     if (!untimed) timeLeft = container->GetTimeLimit();
 
     if (AudioService* audio = audioService.Get()) audio->PlayLevelMusic(container->levelData.backgroundMusic);
@@ -90,6 +90,60 @@ void GameManager::StartLevel() {
   } catch (const std::exception& e) {
     eng::Log::Error(std::string("Error starting level: ") + e.what());
   }
+}
+
+void GameManager::ListenToPlay() {
+  playSubscriptions_.clear();
+  auto listen = [this](eng::Subscription s) { playSubscriptions_.push_back(std::move(s)); };
+  auto clearHint = [this] {
+    if (IsHintBoosterActive()) ClearHintBoosterEffects();
+  };
+  listen(LevelContainer::OnFirstInteraction.Subscribe([this] { StartCountdown(); }, this));
+  listen(LevelContainer::OnTapped.Subscribe([this](CharacterController* c) { OnCharacterTapped(c); }, this));
+  listen(LevelContainer::OnPicked.Subscribe(
+      [clearHint](CharacterController*) {
+        clearHint();
+        PlaySfx(AudioService::SFXKeys::Pick);
+      },
+      this));
+  listen(LevelContainer::OnSeated.Subscribe([clearHint](CharacterController*) { clearHint(); }, this));
+  listen(LevelContainer::OnDropCancelled.Subscribe(
+      [this](CharacterController* c) { OnCharacterDragCancelled(c); }, this));
+  listen(LevelContainer::OnDropSettled.Subscribe(
+      [](CharacterController*, bool seated) {
+        PlaySfx(seated ? AudioService::SFXKeys::Pop : AudioService::SFXKeys::Cancel);
+      },
+      this));
+  listen(LevelContainer::OnAllWishesHeld.Subscribe(
+      [this] {
+        MarkLevelComplete();
+        PlaySfx(AudioService::SFXKeys::Success);
+        PlayConfetti();
+      },
+      this));
+  listen(LevelContainer::OnClearCelebrated.Subscribe([this] { GameClear(); }, this));
+  listen(InputManager::OnFingerDown.Subscribe(
+      [this] {
+        HideTutorial();
+        OnUserTouch();
+      },
+      this));
+  listen(InputManager::OnPressedNothing.Subscribe([this] { OnTapOutside(); }, this));
+  listen(InputManager::OnTouchTick.Subscribe(
+      [] {
+        if (AudioService* audio = AudioService::Instance.Get()) audio->PlayVibrationTick();
+      },
+      this));
+}
+
+void GameManager::SetLevelOver(bool over) {
+  isLevelComplete_ = over;
+  if (LevelContainer* level = CurrentLevelContainer.Get()) level->SetPlayOver(over);
+}
+
+void GameManager::SetCurrentLevel(LevelContainer* level) {
+  CurrentLevelContainer = level;
+  LevelContainer::SetCurrent(level);
 }
 
 void GameManager::StartCountdown() {
@@ -130,7 +184,7 @@ void GameManager::LateUpdate() {
   // when it did, is judged before the level is lost, and a board it clears is a win.
   if (!isLevelStart_ || isLevelComplete_ || !(timeLeft <= 0)) return;
   if (InputManager* input = InputManager::Instance.Get(); input && input->isDragging) return;
-  isLevelComplete_ = true;
+  SetLevelOver(true);
   PlaySfx(AudioService::SFXKeys::Failure);
   eng::Tweens::DelayedCall(
       FAIL_SCREEN_DELAY, [this] { ShowFailureFeedback(); }, this)
@@ -145,7 +199,7 @@ void GameManager::UpdateTimer(float t) {
 }
 
 void GameManager::GameClear() {
-  isLevelComplete_ = true;
+  SetLevelOver(true);
   CancelTutorialSequence();
   ShowWinPopup();  // before the level number advances, so the screen sees the level just won
   ChooseNextLayout();
@@ -166,7 +220,7 @@ void GameManager::PlayConfetti() {
 
 void GameManager::ContinueGameAfterAd() {
   eng::Log::Info("Continue game after ad");
-  isLevelComplete_ = false;
+  SetLevelOver(false);
   timeLeft += CONTINUE_EXTRA_TIME;
   UpdateTimer(timeLeft);
   if (Hud* h = hud.Get()) h->ResetTimerLook();

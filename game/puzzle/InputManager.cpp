@@ -5,8 +5,6 @@
 #include "engine/platform/ads/Ads.hpp"
 #include "engine/ui/Button.hpp"  // EventSystem.hpp needs the complete Button
 #include "engine/ui/EventSystem.hpp"
-#include "game/audio/AudioService.hpp"
-#include "game/flow/GameManager.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/CharacterDragHandler.hpp"
 #include "game/puzzle/CharacterTapHandler.hpp"
@@ -14,14 +12,9 @@
 namespace game {
 
 eng::Ref<InputManager> InputManager::Instance;
-
-namespace {
-
-void VibrationTick() {
-  if (AudioService* audio = AudioService::Instance.Get()) audio->PlayVibrationTick();
-}
-
-}  // namespace
+eng::OwnedEvent<InputManager> InputManager::OnFingerDown;
+eng::OwnedEvent<InputManager> InputManager::OnPressedNothing;
+eng::OwnedEvent<InputManager> InputManager::OnTouchTick;
 
 void InputManager::Awake() { Instance = this; }
 
@@ -47,15 +40,10 @@ void InputManager::Press(eng::Vec2 position) {
   isDragging = false;
   tapStartPosition = position;
   tapStartTime = now;
-  if (GameManager* gm = GameManager::Instance.Get()) {
-    gm->HideTutorial();
-    gm->OnUserTouch();
-  }
+  OnFingerDown.Raise();
   bool hit = CharacterTapHandler::CheckTap(position);
-  VibrationTick();
-  if (!hit) {
-    if (GameManager* gm = GameManager::Instance.Get()) gm->OnTapOutside();
-  }
+  OnTouchTick.Raise();
+  if (!hit) OnPressedNothing.Raise();
 }
 
 void InputManager::Update() {
@@ -70,7 +58,7 @@ void InputManager::Update() {
     bool held =
         static_cast<float>(world().time().time) - tapStartTime > tapThreshold && eng::Input::GetPointer();
     if (moved || held) {
-      VibrationTick();
+      OnTouchTick.Raise();
       StartDrag();
     }
   }
@@ -82,7 +70,7 @@ void InputManager::Update() {
     if (isDragging) {
       CharacterDragHandler::EndDrag(position);
       isDragging = false;
-      VibrationTick();
+      OnTouchTick.Raise();
     }
   }
 }

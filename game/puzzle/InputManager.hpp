@@ -4,6 +4,7 @@
 // of holding, into a drag. Touches on on-screen controls, and everything while a full-screen
 // advertisement is up, never reach the board. One per game scene.
 #include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/Object.hpp"
 
@@ -22,6 +23,14 @@ class InputManager : public eng::Component {
   float dragDistanceThreshold = 10.f;               // pixels; a press moving farther becomes a drag
   // The scene's input manager; set at creation (a later one replaces an earlier one).
   static eng::Ref<InputManager> Instance;
+
+  // ---- what the touch input tells the level controller (it calls nothing above the puzzle)
+  // A finger went down on the board; raised before the tap is tested against the characters.
+  static eng::OwnedEvent<InputManager> OnFingerDown;
+  // The press hit no character; raised after the tap test.
+  static eng::OwnedEvent<InputManager> OnPressedNothing;
+  // A press, the start of a drag and its release: each is one vibration tick.
+  static eng::OwnedEvent<InputManager> OnTouchTick;
 
   void Awake() override;
   void Update() override;

@@ -9,9 +9,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/physics/Collider2D.hpp"
 #include "engine/tween/Tween.hpp"
-#include "game/audio/AudioService.hpp"
 #include "game/data/WishRules.hpp"
-#include "game/flow/GameManager.hpp"
 #include "game/puzzle/AreaController.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/CharacterDragHandler.hpp"
@@ -23,60 +21,19 @@ namespace game {
 eng::OwnedEvent<LevelContainer, AreaController*> LevelContainer::OnAreaCompleted;
 eng::OwnedEvent<LevelContainer> LevelContainer::OnGameClear;
 
-namespace {
+eng::OwnedEvent<LevelContainer> LevelContainer::OnFirstInteraction;
+eng::OwnedEvent<LevelContainer, CharacterController*> LevelContainer::OnTapped;
+eng::OwnedEvent<LevelContainer, CharacterController*> LevelContainer::OnPicked;
+eng::OwnedEvent<LevelContainer, CharacterController*> LevelContainer::OnSeated;
+eng::OwnedEvent<LevelContainer, CharacterController*> LevelContainer::OnDropCancelled;
+eng::OwnedEvent<LevelContainer, CharacterController*, bool> LevelContainer::OnDropSettled;
+eng::OwnedEvent<LevelContainer> LevelContainer::OnAllWishesHeld;
+eng::OwnedEvent<LevelContainer> LevelContainer::OnClearCelebrated;
+eng::Ref<LevelContainer> LevelContainer::current_;
 
-void PlaySfx(const char* key) {
-  if (AudioService* audio = AudioService::Instance.Get()) audio->PlaySFXByKey(key);
-}
+LevelContainer* LevelContainer::Current() { return current_.Get(); }
 
-// The level controller's side of play. Every call does nothing when there is no level controller.
-namespace level_controller {
-
-GameManager* Get() { return GameManager::Instance.Get(); }
-
-bool IsLevelComplete() {
-  if (GameManager* gm = Get()) return gm->IsLevelComplete();
-  return false;
-}
-
-void SetLevelComplete() {
-  if (GameManager* gm = Get()) gm->MarkLevelComplete();
-}
-
-void StartCountdown() {
-  if (GameManager* gm = Get()) gm->StartCountdown();
-}
-
-void ClearHintIfActive() {
-  if (GameManager* gm = Get(); gm && gm->IsHintBoosterActive()) gm->ClearHintBoosterEffects();
-}
-
-void CharacterTapped(CharacterController* character) {
-  if (GameManager* gm = Get()) gm->OnCharacterTapped(character);
-}
-
-void DragCancelled(CharacterController* character) {
-  if (GameManager* gm = Get()) gm->OnCharacterDragCancelled(character);
-}
-
-void PlayConfetti() {
-  if (GameManager* gm = Get()) gm->PlayConfetti();
-}
-
-void GameClear() {
-  if (GameManager* gm = Get()) gm->GameClear();
-}
-
-LevelContainer* CurrentLevelContainer() {
-  if (GameManager* gm = Get()) return gm->CurrentLevelContainer.Get();
-  return nullptr;
-}
-
-}  // namespace level_controller
-
-}  // namespace
-
-LevelContainer* LevelContainer::Current() { return level_controller::CurrentLevelContainer(); }
+void LevelContainer::SetCurrent(LevelContainer* level) { current_ = level; }
 
 void LevelContainer::Awake() {
   tapSubscription_ = CharacterTapHandler::OnCharacterTapped.Subscribe(
@@ -98,7 +55,7 @@ void LevelContainer::OnDestroy() {
 void LevelContainer::FirstInteraction() {
   if (hasFirstInteractionOccurred) return;
   hasFirstInteractionOccurred = true;
-  level_controller::StartCountdown();
+  OnFirstInteraction.Raise();
 }
 
 const Requirement* LevelContainer::FindRequirement(const CharacterController* character) const {
@@ -120,7 +77,7 @@ void LevelContainer::OnCharacterTapped(CharacterController* character) {
   if (!character) return;
   eng::Ref<CharacterController> alive = character;
   FirstInteraction();
-  level_controller::CharacterTapped(character);
+  OnTapped.Raise(character);
   if (alive) ShowWish(character);
 }
 
@@ -128,10 +85,9 @@ void LevelContainer::OnCharacterDragStart(CharacterController* character) {
   if (!character) return;
   eng::Ref<CharacterController> alive = character;
   FirstInteraction();
-  level_controller::ClearHintIfActive();
+  OnPicked.Raise(character);
   UnhighlightAllCharacters();
   UnhighlightAllSeats();
-  PlaySfx(AudioService::SFXKeys::Pick);
   if (alive) ShowWish(character);
 }
 
@@ -153,12 +109,12 @@ void LevelContainer::OnCharacterDropped(CharacterController* character) {
 
   if (nearest && nearest->IsPlacementValid(character)) {
     nearest->PlaceCharacter(character);
-    level_controller::ClearHintIfActive();
+    OnSeated.Raise(character);
     CheckAllRequirements();
     if (!alive) return;
     // A passenger that left with its vehicle at this drop says nothing more.
     if (!IsInPlay(character)) {
-      PlaySfx(AudioService::SFXKeys::Pop);
+      OnDropSettled.Raise(character, true);
       return;
     }
     switch (character->CurrentEmotion()) {
@@ -172,17 +128,17 @@ void LevelContainer::OnCharacterDropped(CharacterController* character) {
         ShowWish(character);
         break;
     }
-    PlaySfx(AudioService::SFXKeys::Pop);
+    OnDropSettled.Raise(character, true);
     return;
   }
 
-  level_controller::DragCancelled(character);
+  OnDropCancelled.Raise(character);
   CheckAllRequirements();
   if (!alive) return;
   ShowWish(character);
   character->ResetPosition();
   character->Idle();
-  PlaySfx(AudioService::SFXKeys::Cancel);
+  OnDropSettled.Raise(character, false);
 }
 
 // ---- highlights and bubbles
@@ -447,13 +403,12 @@ void LevelContainer::CheckAllRequirements() {
   }
   evaluating_ = wasEvaluating;
 
-  if (!allSatisfied || level_controller::IsLevelComplete()) return;
+  if (!allSatisfied || playOver_) return;
 
   eng::Log::Info(eng::Str("Level ", levelData.levelId, " cleared"));
-  level_controller::SetLevelComplete();
-  PlaySfx(AudioService::SFXKeys::Success);
+  playOver_ = true;
+  OnAllWishesHeld.Raise();
   AllCharactersCelebrate();
-  level_controller::PlayConfetti();
   eng::Tweens::DelayedCall(
       kCleanUpDelay,
       [this] {
@@ -465,7 +420,7 @@ void LevelContainer::CheckAllRequirements() {
       .SetUpdate(true);
   OnGameClear.Raise();
   eng::Tweens::DelayedCall(
-      kGameClearDelay, [] { level_controller::GameClear(); }, this)
+      kGameClearDelay, [] { OnClearCelebrated.Raise(); }, this)
       .SetUpdate(true);
 }
 

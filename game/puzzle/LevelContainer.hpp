@@ -26,6 +26,25 @@ class LevelContainer : public eng::Component {
   // Raised once when the level is cleared.
   static eng::OwnedEvent<LevelContainer> OnGameClear;
 
+  // ---- what the referee tells the level controller (it calls nothing above the puzzle)
+  // The level's first tap or pick-up: the countdown may start.
+  static eng::OwnedEvent<LevelContainer> OnFirstInteraction;
+  // A character in play was tapped; raised before its wish shows.
+  static eng::OwnedEvent<LevelContainer, CharacterController*> OnTapped;
+  // A character was picked up; raised before the outlines are cleared (a showing hint ends, "Pick").
+  static eng::OwnedEvent<LevelContainer, CharacterController*> OnPicked;
+  // A character was set down on a seat; raised before the wishes are evaluated (a showing hint ends).
+  static eng::OwnedEvent<LevelContainer, CharacterController*> OnSeated;
+  // A dropped character found no seat and goes back; raised before the wishes are evaluated again.
+  static eng::OwnedEvent<LevelContainer, CharacterController*> OnDropCancelled;
+  // A drop is over: the character sits (`seated`, "Pop") or stands back where it came from ("Cancel").
+  // Raised last, after the evaluation and the character's bubble.
+  static eng::OwnedEvent<LevelContainer, CharacterController*, bool> OnDropSettled;
+  // The last wish came true while play is open; raised once, before the celebration.
+  static eng::OwnedEvent<LevelContainer> OnAllWishesHeld;
+  // The celebration is over (kGameClearDelay of real time after OnAllWishesHeld): the win screen's turn.
+  static eng::OwnedEvent<LevelContainer> OnClearCelebrated;
+
   // ---- filled by the level's template; nothing adds to or removes from them during play
   LevelData levelData;
   std::vector<eng::Ref<AreaController>> activeAreas;  // in the order completion is reported
@@ -34,8 +53,14 @@ class LevelContainer : public eng::Component {
   std::vector<eng::Ref<SeatController>> activeSeats;  // in search order
   bool hasFirstInteractionOccurred = false;
 
-  // The level being played: the level controller's current container; null when there is none.
+  // The level being played, as the level controller made it current; null when there is none.
   static LevelContainer* Current();
+  // Called by the level controller when it starts a level (null when it drops one).
+  static void SetCurrent(LevelContainer* level);
+  // Whether play is over (won or lost): the controller closes and reopens play (time out, continue);
+  // a level that clears closes it itself. A closed level does not clear again.
+  bool IsPlayOver() const { return playOver_; }
+  void SetPlayOver(bool over) { playOver_ = over; }
 
   // Subscribes the three input reactions; the touch input's events exist by then.
   void Awake() override;
@@ -93,6 +118,8 @@ class LevelContainer : public eng::Component {
   std::vector<eng::Ref<SeatController>> seatsOutOfPlay_;
   std::vector<eng::Ref<CharacterController>> charactersOutOfPlay_;
   bool evaluating_ = false;
+  bool playOver_ = false;
+  static eng::Ref<LevelContainer> current_;
 
   eng::Subscription tapSubscription_;
   eng::Subscription dragStartSubscription_;

@@ -35,7 +35,9 @@ namespace game {
 // States of the level controller that play reaches only through a whole level.
 class GameManagerTestAccess {
  public:
-  static void SetLevelComplete(GameManager& gm, bool complete) { gm.isLevelComplete_ = complete; }
+  static void SetLevelComplete(GameManager& gm, bool complete) { gm.SetLevelOver(complete); }
+  static void ListenToPlay(GameManager& gm) { gm.ListenToPlay(); }
+  static void SetCurrentLevel(GameManager& gm, LevelContainer* level) { gm.SetCurrentLevel(level); }
 };
 }  // namespace game
 
@@ -104,7 +106,8 @@ class LevelFixture : public ::testing::Test {
 
     eng::GameObject* levelObject = world.CreateObject("Level");
     level = levelObject->AddComponent<LevelContainer>();
-    gm->CurrentLevelContainer = level;
+    GameManagerTestAccess::SetCurrentLevel(*gm, level);
+    GameManagerTestAccess::ListenToPlay(*gm);  // what its Awake would subscribe
     eng::AudioEngine::ClearEvents();
   }
 
