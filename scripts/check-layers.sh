@@ -70,8 +70,6 @@ game/hints/HintsPart.cpp: game/flow/GameManager.hpp
 game/hints/HintsPart.cpp: game/scene/GameSceneParts.hpp
 game/hints/VisualHint.cpp: game/flow/GameManager.hpp
 game/hints/VisualHint.hpp: game/scene/Features.hpp
-game/player/UserManager.cpp: game/flow/GameManager.hpp
-game/popups/CoinFlight.cpp: game/flow/GameManager.hpp
 game/popups/MessagePopups.cpp: game/flow/GameManager.hpp
 game/popups/MessagePopups.cpp: game/scene/GameSceneParts.hpp
 game/popups/MessagePopups.hpp: game/scene/Features.hpp

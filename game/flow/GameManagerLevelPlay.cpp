@@ -128,6 +128,7 @@ void GameManager::ListenToPlay() {
         OnUserTouch();
       },
       this));
+  listen(UserManager::OnCoinsChanged.Subscribe([this](int) { UpdateCoinDisplay(); }, this));
   listen(InputManager::OnPressedNothing.Subscribe([this] { OnTapOutside(); }, this));
   listen(InputManager::OnTouchTick.Subscribe(
       [] {

@@ -11,7 +11,6 @@
 #include "engine/core/World.hpp"
 #include "engine/platform/Clock.hpp"
 #include "engine/platform/Prefs.hpp"
-#include "game/flow/GameManager.hpp"
 #include "game/player/Serialization.hpp"
 
 namespace game {
@@ -21,6 +20,7 @@ using eng::Prefs;
 using eng::Str;
 
 eng::Ref<UserManager> UserManager::Instance;
+eng::OwnedEvent<UserManager, int> UserManager::OnCoinsChanged;
 
 UserManager::UserManager() {
   BoosterTimeCount = 3;
@@ -65,10 +65,7 @@ void UserManager::SaveNowAndClean() {
 
 void UserManager::ForceSave() { SaveNowAndClean(); }
 
-// A missing level controller is not an error: there is just no counter to refresh.
-void UserManager::RefreshCoinDisplay() {
-  if (GameManager* gm = GameManager::Instance.Get()) gm->UpdateCoinDisplay();
-}
+void UserManager::RefreshCoinDisplay() { OnCoinsChanged.Raise(Coin()); }
 
 // ---------------------------------------------------------------- loading
 

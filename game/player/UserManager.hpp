@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/Event.hpp"
 #include "engine/core/Object.hpp"
 #include "game/data/StatePart.hpp"
 
@@ -44,6 +45,9 @@ class UserManager : public eng::Component {
  public:
   // The most recently created store; empty once its object is gone.
   static eng::Ref<UserManager> Instance;
+  // The balance changed (or must be shown again, when a coin flight lands); carries the balance. The
+  // level controller listens and refreshes the HUD's counter.
+  static eng::OwnedEvent<UserManager, int> OnCoinsChanged;
 
   static constexpr int SAVE_VERSION = 1;
   static constexpr float SAVE_DELAY = 2.0f;  // seconds of game time after the last change
@@ -108,6 +112,8 @@ class UserManager : public eng::Component {
   void Awake() override;
   // The delayed save: counts scaled time while dirty.
   void Update() override;
+  // Raises OnCoinsChanged with the balance: every change of it does, and so does a coin flight landing.
+  void RefreshCoinDisplay();
   // Paused: save at once; resumed: load again.
   void OnApplicationPause(bool paused) override;
   // Focus lost: save at once; regained: load again.
@@ -116,7 +122,6 @@ class UserManager : public eng::Component {
  private:
   void MarkDirty();
   void SaveNowAndClean();
-  void RefreshCoinDisplay();
   void LoadStored();
 
   bool _isDirty = false;

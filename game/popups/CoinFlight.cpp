@@ -12,7 +12,6 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiFactory.hpp"
 #include "game/audio/AudioService.hpp"
-#include "game/flow/GameManager.hpp"
 #include "game/player/UserManager.hpp"
 
 namespace game {
@@ -70,8 +69,7 @@ void FlyCoin(eng::GameObject& coin, float delay, float popScale, eng::Vec2 scatt
 }
 
 void RefreshCounter() {
-  if (!UserManager::Instance) return;
-  if (GameManager* gm = GameManager::Instance.Get()) gm->UpdateCoinDisplay();
+  if (UserManager* user = UserManager::Instance.Get()) user->RefreshCoinDisplay();
 }
 
 }  // namespace
