@@ -3,19 +3,15 @@
 
 #include "engine/core/World.hpp"
 #include "game/player/UserManager.hpp"
-#include "game/popups/CoinEffect.hpp"
 
 namespace game {
 
-void DescribePlayerState(const StateContext& context, nlohmann::json& s) {
+void DescribePlayerState(const StateContext&, nlohmann::json& s) {
   UserManager* user = UserManager::Instance.Get();
   s["level"] = user ? nlohmann::json(user->CurrentLevel()) : nlohmann::json(nullptr);
   s["coins"] = user ? user->Coin() : 0;
   s["boosters"] = {{"time", user ? user->BoosterTimeCount() : 0},
                    {"hint", user ? user->BoosterHintCount() : 0}};
-  nlohmann::json labels = nlohmann::json::array();
-  for (CoinEffect* label : context.world.FindObjectsOfType<CoinEffect>()) labels.push_back(label->Label());
-  s["coinLabels"] = labels;
 }
 
 }  // namespace game

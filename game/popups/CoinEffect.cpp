@@ -1,5 +1,7 @@
 #include "game/popups/CoinEffect.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/render/Sprite.hpp"
@@ -109,6 +111,12 @@ void BuildCoinEffects(eng::World& world, eng::GameObject* canvas) {
   manager->uiParent = canvas;
   world.RegisterTemplate("Effect", MakeCoinBurstTemplate());
   EnsureCoinAnimationService(world);
+}
+
+void DescribeCoinLabelsState(const StateContext& context, nlohmann::json& s) {
+  nlohmann::json labels = nlohmann::json::array();
+  for (CoinEffect* label : context.world.FindObjectsOfType<CoinEffect>()) labels.push_back(label->Label());
+  s["coinLabels"] = labels;
 }
 
 }  // namespace game

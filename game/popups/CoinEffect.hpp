@@ -7,6 +7,7 @@
 #include "engine/core/Math.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "game/data/StatePart.hpp"
 
 namespace eng {
 class CanvasGroup;
@@ -57,5 +58,8 @@ eng::Template MakeCoinLabelTemplate();
 // The scene's coin effects: the label spawner over `canvas` (the HUD), the resource template "Effect"
 // (a coin burst) and the persistent coin animation service.
 void BuildCoinEffects(eng::World& world, eng::GameObject* canvas);
+
+// The runner's `state`: "coinLabels", the texts of the floating labels on screen.
+void DescribeCoinLabelsState(const StateContext& context, nlohmann::json& state);
 
 }  // namespace game

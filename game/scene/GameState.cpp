@@ -8,6 +8,7 @@
 #include "game/flow/GameManager.hpp"
 #include "game/hints/HintsPart.hpp"
 #include "game/player/UserManager.hpp"
+#include "game/popups/CoinEffect.hpp"
 #include "game/popups/Popup.hpp"
 #include "game/puzzle/AreaController.hpp"
 #include "game/puzzle/CharacterController.hpp"
@@ -23,17 +24,18 @@ namespace game {
 
 const std::vector<StatePart>& GameStateParts() {
   static const std::vector<StatePart> parts = {
-      DescribePlayerState,     // level, coins, boosters, coinLabels
-      DescribeLevelPlayState,  // layout, the countdown's flags, loading, hud, timerText, ...
-      DescribeAudioState,      // music, sounds
-      DescribeBoardState,      // levelId, characters, seats, areas
-      DescribeHintsState,      // hint, boosterBadges, hintBoardButton, hintBoard
-      DescribeSetPiecesState,  // setPieces, props
-      DescribeAdsState,        // ad, bannerShown, dailyReward
-      DescribeTutorialState,   // tutorial
-      DescribeSettingsState,   // settings
-      DescribeScreensState,    // popups
-      DescribeOverlayState,    // overlay
+      DescribePlayerState,      // level, coins, boosters
+      DescribeCoinLabelsState,  // coinLabels
+      DescribeLevelPlayState,   // layout, the countdown's flags, loading, hud, timerText, ...
+      DescribeAudioState,       // music, sounds
+      DescribeBoardState,       // levelId, characters, seats, areas
+      DescribeHintsState,       // hint, boosterBadges, hintBoardButton, hintBoard
+      DescribeSetPiecesState,   // setPieces, props
+      DescribeAdsState,         // ad, bannerShown, dailyReward
+      DescribeTutorialState,    // tutorial
+      DescribeSettingsState,    // settings
+      DescribeScreensState,     // popups
+      DescribeOverlayState,     // overlay
   };
   return parts;
 }
