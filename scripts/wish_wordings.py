@@ -10,7 +10,7 @@
         the target area or the side/row of the target seats not named (or the opposite one named), a
         NotNextTo without a "not", a NextTo or NextToAll with one, a Special or Alone wish naming a side or
         an area.
-DIR defaults to content/levels; people come from DIR/../people.json.
+DIR defaults to content/levels; people come from DIR/../people.json, else the game's content/people.json.
 """
 import argparse
 import collections
@@ -51,7 +51,10 @@ def seat_group(seat_ids, seats):
 
 def load(folder):
     folder = pathlib.Path(folder)
-    people = {p['id']: p['name'] for p in json.loads((folder.parent / 'people.json').read_text(encoding='utf-8'))}
+    people_file = folder.parent / 'people.json'
+    if not people_file.exists():  # a folder of candidates: the game's people
+        people_file = pathlib.Path(__file__).resolve().parent.parent / 'content' / 'people.json'
+    people = {p['id']: p['name'] for p in json.loads(people_file.read_text(encoding='utf-8'))}
     order = folder / 'order.json'
     files = ([folder / f for f in json.loads(order.read_text())] if order.exists()
              else sorted(pathlib.Path(p) for p in glob.glob(str(folder / 'level*.json'))))

@@ -64,27 +64,323 @@ std::vector<std::vector<AreaSpot>> Layouts(int areas) {
   }
 }
 
+// ---- How passengers say their wishes: many wordings for each meaning, every one saying exactly what the
+// wish asks (which seats, whom, which area, alone or not), so that a run of candidates reads as different
+// people talking. The designers reword freely; scripts/wish_wordings.py --check tells whether a wording
+// still says its wish.
+
+enum class Say {
+  Anywhere,
+  Beside,
+  BesideEither,
+  Apart,
+  InArea,
+  NotInArea,
+  AreaBeside,
+  Alone,
+  Seats,
+  NotSeats,
+  SeatsBeside
+};
+
+struct Meaning {
+  Say say = Say::Anywhere;
+  std::string name, other;  // the target people
+  std::string area;         // "the bus", "the left park"
+  std::string word;         // the area's picture: "taxi", "bus", "train", "park"
+  bool vehicle = true;      // a park's rows are its top and bottom, its seats benches
+  std::string side;         // "front", "back", "left", "right": the seats of a Seats kind
+};
+
+// A seat group as an object ("a front seat in the bus"), a place ("in the front row of the bus") and a
+// definite noun for refusals ("the front row of the bus"), three forms each.
+struct GroupForms {
+  std::vector<std::string> object, place, noun;
+};
+
+const GroupForms& Forms(bool vehicle, const std::string& side) {
+  static const std::map<std::string, GroupForms> vehicles = {
+      {"front",
+       {{"a front seat in {P}", "a seat at the front of {P}", "a front-row seat in {P}"},
+        {"in the front row of {P}", "at the front of {P}", "up front in {P}"},
+        {"the front row of {P}", "the front seats of {P}", "the front of {P}"}}},
+      {"back",
+       {{"a back seat in {P}", "a seat at the back of {P}", "a back-row seat in {P}"},
+        {"in the back row of {P}", "at the back of {P}", "in a back seat of {P}"},
+        {"the back row of {P}", "the back seats of {P}", "the back of {P}"}}},
+      {"left",
+       {{"a seat on the left side of {P}", "a seat on the left of {P}", "a left-hand seat in {P}"},
+        {"on the left side of {P}", "in the left-hand seats of {P}", "on the left in {P}"},
+        {"the left side of {P}", "the left-hand seats of {P}", "the left seats of {P}"}}},
+      {"right",
+       {{"a seat on the right side of {P}", "a seat on the right of {P}", "a right-hand seat in {P}"},
+        {"on the right side of {P}", "in the right-hand seats of {P}", "on the right in {P}"},
+        {"the right side of {P}", "the right-hand seats of {P}", "the right seats of {P}"}}}};
+  static const std::map<std::string, GroupForms> parks = {
+      {"front",
+       {{"a bench in the top row of {P}", "a top-row bench in {P}", "a bench at the top of {P}"},
+        {"in the top row of {P}", "on a top-row bench in {P}", "at the top of {P}"},
+        {"the top row of {P}", "the top benches of {P}", "the top-row benches of {P}"}}},
+      {"back",
+       {{"a bench in the bottom row of {P}", "a bottom-row bench in {P}", "a bench at the bottom of {P}"},
+        {"in the bottom row of {P}", "on a bottom-row bench in {P}", "at the bottom of {P}"},
+        {"the bottom row of {P}", "the bottom benches of {P}", "the bottom-row benches of {P}"}}},
+      {"left",
+       {{"a bench on the left side of {P}", "a left-hand bench in {P}", "a bench on the left of {P}"},
+        {"on the left side of {P}", "on a left-hand bench in {P}", "on the left in {P}"},
+        {"the left side of {P}", "the left-hand benches of {P}", "the left benches of {P}"}}},
+      {"right",
+       {{"a bench on the right side of {P}", "a right-hand bench in {P}", "a bench on the right of {P}"},
+        {"on the right side of {P}", "on a right-hand bench in {P}", "on the right in {P}"},
+        {"the right side of {P}", "the right-hand benches of {P}", "the right benches of {P}"}}}};
+  return (vehicle ? vehicles : parks).at(side);
+}
+
+const std::vector<std::string>& Frames(Say say) {
+  static const std::map<Say, std::vector<std::string>> frames = {
+      {Say::Anywhere,
+       {"I don't mind where I sit.", "Anywhere is fine with me!", "I'm easy, any seat will do.",
+        "Just get me a seat, please!", "Any seat is fine for me!", "I'm happy anywhere.",
+        "Wherever you like!", "Any free seat will do.", "I'll sit anywhere, really.",
+        "Seat me wherever, thanks!", "No fuss, any seat works.", "Any spot at all is fine.",
+        "I'm not picky about seats.", "Put me wherever there's room.", "Any seat, I just need to sit!",
+        "All seats look good to me.", "Surprise me, any seat!", "Honestly, any seat is fine."}},
+      {Say::Beside,
+       {"I want to sit next to {N}!", "Can I sit beside {N}?", "{N} and I always sit together.",
+        "Seat me next to {N}, please.", "I'd love to sit by {N}.", "Put me beside {N}!",
+        "Is there a seat next to {N}?", "I'd like to be next to {N}.", "Next to {N}, please!",
+        "Let me sit beside {N}.", "I have to sit next to {N}.", "Anywhere, as long as it's beside {N}.",
+        "Beside {N}, if you can!", "{N} is my buddy. Next to {N}!", "Wherever {N} sits, I sit beside.",
+        "Save me the seat by {N}!"}},
+      {Say::BesideEither,
+       {"I'd like {N} or {M} next to me.", "Next to {N} or {M}, please!", "Beside {N} or {M} will do."}},
+      {Say::Apart,
+       {"Please, not next to {N}.", "Keep me away from {N}!", "Anyone but {N} beside me.",
+        "Don't seat me next to {N}.", "I can't sit beside {N}.", "Not beside {N}, please!",
+        "I'd rather not sit by {N}.", "Any seat not next to {N}."}},
+      {Say::InArea,
+       {"Put me in {P}, please.", "I'm going in {P}!", "A seat in {P}, please.", "Only {P} for me!"}},
+      {Say::NotInArea,
+       {"Anything but {P}!", "I won't sit in {P}.", "Keep me out of {P}.", "Not {P}, please.",
+        "Any seat outside {P}."}},
+      {Say::AreaBeside,
+       {"I want {P}, next to {N}.", "Seat me in {P}, beside {N}.", "In {P}, next to {N}, please.",
+        "I'd like a seat in {P}, by {N}."}},
+      {Say::Alone,
+       {"I'd like to sit alone: nobody else in with me!", "Nobody else in with me, please!",
+        "I need some peace: nobody else in with me!"}},
+      {Say::Seats,
+       {"I need {O}.", "{O}, please.", "Could I have {O}?", "I'd love {O}!", "Only {O} will do.",
+        "Save me {O}, please!", "Seat me {L}, please.", "I want to sit {L}.", "I always sit {L}.",
+        "Put me {L}!", "Somewhere {L}, please.", "It has to be {O}.", "Find me {O}, please."}},
+      {Say::NotSeats,
+       {"Not {D}, please.", "Anywhere but {D}!", "Keep me out of {D}.", "I won't sit {L}.",
+        "Don't put me {L}.", "{D}? No, thanks.", "Not {L}, please!", "I'd rather not sit {L}.",
+        "Any seat except {D}.", "Never {L}!", "Not {L}, if you don't mind."}},
+      {Say::SeatsBeside,
+       {"I need {O}, beside {N}.", "Seat me {L}, next to {N}.", "I want {O}, with {N} beside me.",
+        "Could I have {O}, next to {N}?", "I'd like {O}, close by {N}.", "Put me {L}, beside {N}.",
+        "{O} for me, next to {N}!", "Find me {O}, next to {N}, please.",
+        "I'll take {O}, if {N} is beside me.", "I'd love {O}, sitting by {N}.",
+        "It has to be {O}, beside {N}.", "Save me {O}, next to {N}!", "I want to sit {L}, by {N}.",
+        "Give me {O}, next to {N}.", "I always sit {L}, beside {N}.", "I'd like to sit {L}, by {N}.",
+        "Next to {N}, and {L}, please.", "Beside {N} and {L}, please!"}},
+  };
+  return frames.at(say);
+}
+
+std::string Fill(std::string text, const std::string& key, const std::string& value) {
+  for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+    text.replace(at, key.size(), value);
+  return text;
+}
+
+// Every wording of a meaning, each with the key its uses are counted under (the frame and form used).
+std::vector<std::pair<std::string, std::string>> Wordings(const Meaning& m) {
+  std::vector<std::pair<std::string, std::string>> out;
+  const std::vector<std::string>& frames = Frames(m.say);
+  const bool seats = m.say == Say::Seats || m.say == Say::NotSeats || m.say == Say::SeatsBeside;
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    const int forms = seats ? 3 : 1;
+    for (int k = 0; k < forms; ++k) {
+      std::string text = frames[f];
+      if (seats) {
+        const GroupForms& g = Forms(m.vehicle, m.side);
+        text = Fill(Fill(Fill(text, "{O}", g.object[k]), "{L}", g.place[k]), "{D}", g.noun[k]);
+      }
+      text = Fill(Fill(Fill(Fill(text, "{P}", m.area), "{W}", m.word), "{N}", m.name), "{M}", m.other);
+      text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+      out.emplace_back(
+          std::to_string(static_cast<int>(m.say)) + "/" + std::to_string(f) + "/" + std::to_string(k), text);
+    }
+  }
+  return out;
+}
+
+// Picks wordings across a run so that none is used much more than another: the least used that fits a
+// bubble comfortably (at most 56 characters), ties broken at random.
+class Phrasebook {
+ public:
+  explicit Phrasebook(std::mt19937& rng) : rng_(rng) {}
+
+  std::string Say(const Meaning& m) { return Least(Wordings(m)); }
+  std::pair<std::string, std::string> Reactions() {
+    static const std::vector<std::string> happy = {"Brilliant!",
+                                                   "Excellent!",
+                                                   "So comfy!",
+                                                   "Perfect, thank you!",
+                                                   "Yay, just right!",
+                                                   "Lovely!",
+                                                   "Perfect, thanks!",
+                                                   "Great spot!",
+                                                   "Lovely, thank you!",
+                                                   "Sweet!",
+                                                   "Just right.",
+                                                   "Love it!",
+                                                   "Just what I wanted!",
+                                                   "Nice, thanks!",
+                                                   "Yay, perfect!",
+                                                   "Wonderful!",
+                                                   "Nice one!",
+                                                   "Ah, much better!",
+                                                   "This is the spot!",
+                                                   "Thanks a lot!",
+                                                   "Couldn't be better!",
+                                                   "Oh, this is nice.",
+                                                   "Spot on!",
+                                                   "Comfy and happy!",
+                                                   "Great, thanks!",
+                                                   "Ahh, lovely.",
+                                                   "You're a star!",
+                                                   "That's the one!",
+                                                   "Happy now!",
+                                                   "Thank you kindly!",
+                                                   "Marvellous!",
+                                                   "Now we're talking!",
+                                                   "Cosy!",
+                                                   "Fantastic!",
+                                                   "All set, thanks!",
+                                                   "Just how I like it.",
+                                                   "Ooh, nice seat!",
+                                                   "Cheers!",
+                                                   "Superb!",
+                                                   "Exactly where I wanted!",
+                                                   "Ready to go!",
+                                                   "Splendid!",
+                                                   "Aah, perfect.",
+                                                   "Best seat ever!",
+                                                   "Perfect fit!",
+                                                   "Thanks, that's great!",
+                                                   "Oh yes, this one!",
+                                                   "How lovely!",
+                                                   "Nailed it!"};
+    static const std::vector<std::string> unhappy = {"I'd rather not sit here.",
+                                                     "Hmm, not quite.",
+                                                     "Not here, please.",
+                                                     "Hmm, not this seat.",
+                                                     "Nope, can we swap?",
+                                                     "This won't do...",
+                                                     "Hmm, not here...",
+                                                     "This isn't right...",
+                                                     "Oh no, not here.",
+                                                     "Not this seat, please.",
+                                                     "Nope, not here.",
+                                                     "Not my seat.",
+                                                     "Ugh, not here.",
+                                                     "Hmm, can we swap?",
+                                                     "No, no, no.",
+                                                     "That's not what I asked for.",
+                                                     "Could I move, please?",
+                                                     "Not quite what I wanted.",
+                                                     "Uh-oh, wrong seat.",
+                                                     "This seat won't do.",
+                                                     "Can I sit somewhere else?",
+                                                     "Hmm, try again?",
+                                                     "Oh dear, no.",
+                                                     "Wrong spot, sorry!",
+                                                     "Not ideal...",
+                                                     "I'm not happy here.",
+                                                     "Is there another seat?",
+                                                     "Please move me!",
+                                                     "That's not it.",
+                                                     "Hmm... no.",
+                                                     "Not for me, thanks.",
+                                                     "Wrong seat, I'm afraid.",
+                                                     "Ehh, not this one.",
+                                                     "Let's try another seat.",
+                                                     "I don't like it here.",
+                                                     "Oops, not this one!",
+                                                     "This isn't my spot.",
+                                                     "Please, somewhere else.",
+                                                     "Hmm, I'd like to move.",
+                                                     "Not this one, sorry.",
+                                                     "No thanks, not here.",
+                                                     "This is all wrong!",
+                                                     "Wait, not here!",
+                                                     "Uh, can I move?",
+                                                     "I can't sit here.",
+                                                     "Hmm, no good.",
+                                                     "Not what I wanted.",
+                                                     "This won't work.",
+                                                     "Swap me, please!",
+                                                     "Oh no, wrong seat."};
+    return {Least(Tagged("happy", happy)), Least(Tagged("unhappy", unhappy))};
+  }
+
+ private:
+  static std::vector<std::pair<std::string, std::string>> Tagged(const std::string& tag,
+                                                                 const std::vector<std::string>& texts) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const std::string& t : texts) out.emplace_back(tag + t, t);
+    return out;
+  }
+
+  std::string Least(const std::vector<std::pair<std::string, std::string>>& options) {
+    std::vector<const std::pair<std::string, std::string>*> best;
+    int fewest = 0;
+    for (bool shortOnly : {true, false}) {
+      for (const auto& o : options) {
+        if (shortOnly && o.second.size() > 56) continue;
+        const int used = uses_[o.first];
+        if (best.empty() || used < fewest) {
+          best = {&o};
+          fewest = used;
+        } else if (used == fewest) {
+          best.push_back(&o);
+        }
+      }
+      if (!best.empty()) break;
+    }
+    const auto* pick = best[std::uniform_int_distribution<std::size_t>(0, best.size() - 1)(rng_)];
+    ++uses_[pick->first];
+    return pick->second;
+  }
+
+  std::mt19937& rng_;
+  std::map<std::string, int> uses_;
+};
+
 struct SeatInfo {
   std::string id;
   int area, row, col;
 };
 
-// A group of seats the wishes can name, with how a passenger says it.
+// A group of seats the wishes can name: a whole row or side of one area.
 struct SeatGroup {
   std::vector<int> seats;
-  std::string phrase;  // "a front seat in the bus"
+  std::string side;  // "front", "back", "left", "right"
 };
 
 struct Candidate {
   game::WishType type = game::WishType::Special;
   std::vector<int> chars, seats, areas;
-  std::string description;
+  Meaning meaning;   // what the passenger says; worded when the level is written
   int strength = 0;  // rough: how much it binds
 };
 
 class Generator {
  public:
-  Generator(std::mt19937& rng, const game::PeopleTable& people) : rng_(rng), people_(people) {}
+  Generator(std::mt19937& rng, const game::PeopleTable& people) : rng_(rng), people_(people), words_(rng) {}
   bool verbose = false;
 
   int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
@@ -183,38 +479,71 @@ class Generator {
     return same > 1 ? std::string(layout_[a].look) + std::to_string(index + 1) : std::string(layout_[a].look);
   }
 
-  // "the bus", "the left taxi", "the top zone" ...
+  // What the area's picture is called: its look's word.
+  std::string Word(int a) const { return layout_[a].look == std::string("zone") ? "park" : layout_[a].look; }
+
+  // Several taxis are told apart by colour: red, blue, then yellow (the plain taxi's colour).
+  std::string Variant(int a) const {
+    static const char* colours[] = {"red", "blue", "yellow"};
+    if (layout_[a].look != std::string("taxi")) return "";
+    int index = 0, same = 0;
+    for (std::size_t i = 0; i < layout_.size(); ++i) {
+      if (layout_[i].look != std::string("taxi")) continue;
+      if (static_cast<int>(i) < a) ++index;
+      ++same;
+    }
+    return same > 1 && index < 3 ? colours[index] : "";
+  }
+
+  // "the bus", "the red taxi", "the left park": by colour, else by the side of the board only it is on.
   std::string AreaPhrase(int a) const {
-    const std::string look = layout_[a].look == std::string("zone") ? "bench" : layout_[a].look;
-    int same = 0;
-    for (const AreaSpot& s : layout_)
-      if (std::string(s.look) == layout_[a].look) ++same;
-    if (same == 1) return "the " + look;
-    bool sameColumn = false;
-    for (std::size_t i = 0; i < layout_.size(); ++i)
-      if (static_cast<int>(i) != a && std::string(layout_[i].look) == layout_[a].look &&
-          layout_[i].x == layout_[a].x)
-        sameColumn = true;
-    if (sameColumn) return std::string("the ") + (layout_[a].y > 0 ? "top " : "bottom ") + look;
-    return std::string("the ") + (layout_[a].x < 0 ? "left " : "right ") + look;
+    const std::string word = Word(a);
+    const std::string variant = Variant(a);
+    if (!variant.empty()) return "the " + variant + " " + word;
+    bool alone = true, aloneOnSide = true, aloneOnLevel = true;
+    for (std::size_t i = 0; i < layout_.size(); ++i) {
+      if (static_cast<int>(i) == a || layout_[i].look != layout_[a].look) continue;
+      alone = false;
+      if ((layout_[i].x < 0) == (layout_[a].x < 0)) aloneOnSide = false;
+      if ((layout_[i].y > 0) == (layout_[a].y > 0)) aloneOnLevel = false;
+    }
+    if (alone) return "the " + word;
+    const std::string side = layout_[a].x < 0 ? "left" : "right";
+    const std::string level = layout_[a].y > 0 ? "top" : "bottom";
+    if (aloneOnSide) return "the " + side + " " + word;
+    if (aloneOnLevel) return "the " + level + " " + word;
+    return "the " + level + "-" + side + " " + word;
   }
 
   std::vector<SeatGroup> Groups(int area) const {
     std::vector<SeatGroup> out;
     const AreaSpot& spot = layout_[area];
-    const std::string where = AreaPhrase(area);
     auto seatsWhere = [&](auto pred) {
       std::vector<int> s;
       for (std::size_t i = 0; i < seats_.size(); ++i)
         if (seats_[i].area == area && pred(seats_[i])) s.push_back(static_cast<int>(i));
       return s;
     };
-    out.push_back({seatsWhere([](const SeatInfo& s) { return s.row == 0; }), "a front seat in " + where});
-    out.push_back(
-        {seatsWhere([&](const SeatInfo& s) { return s.row == spot.rows - 1; }), "a back seat in " + where});
-    out.push_back({seatsWhere([](const SeatInfo& s) { return s.col == 0; }), "the left side of " + where});
-    out.push_back({seatsWhere([](const SeatInfo& s) { return s.col == 1; }), "the right side of " + where});
+    out.push_back({seatsWhere([](const SeatInfo& s) { return s.row == 0; }), "front"});
+    out.push_back({seatsWhere([&](const SeatInfo& s) { return s.row == spot.rows - 1; }), "back"});
+    out.push_back({seatsWhere([](const SeatInfo& s) { return s.col == 0; }), "left"});
+    out.push_back({seatsWhere([&](const SeatInfo& s) { return s.col == spot.cols - 1; }), "right"});
     return out;
+  }
+
+  // The meaning of a wish about area `a` (and its seats on `side`), with people d and e.
+  Meaning About(Say say, int a = -1, const std::string& side = "", int d = -1, int e = -1) const {
+    Meaning m;
+    m.say = say;
+    if (d >= 0) m.name = names_[d];
+    if (e >= 0) m.other = names_[e];
+    if (a >= 0) {
+      m.area = AreaPhrase(a);
+      m.word = Word(a);
+      m.vehicle = layout_[a].look != std::string("zone");
+    }
+    m.side = side;
+    return m;
   }
 
   bool Adjacent(int s, int t) const {
@@ -239,102 +568,45 @@ class Generator {
     for (int b = 0; b < static_cast<int>(layout_.size()); ++b)
       if (b != a) otherArea.push_back(b);
 
-    out.push_back({game::WishType::Special,
-                   {},
-                   {},
-                   {},
-                   Any(std::vector<std::string>{"Anywhere is fine with me!", "I'm easy, any seat will do.",
-                                                "I don't mind where I sit.", "Just get me a seat, please!"}),
-                   0});
-    for (int d : beside) {
-      out.push_back({game::WishType::NextTo,
-                     {d},
-                     {},
-                     {},
-                     Any(std::vector<std::string>{"I want to sit next to " + names_[d] + "!",
-                                                  "Can I sit beside " + names_[d] + "?",
-                                                  names_[d] + " and I always sit together."}),
-                     6});
-    }
+    out.push_back({game::WishType::Special, {}, {}, {}, About(Say::Anywhere), 0});
+    for (int d : beside)
+      out.push_back({game::WishType::NextTo, {d}, {}, {}, About(Say::Beside, -1, "", d), 6});
     for (int d : apart) {
       const bool sameArea = seats_[planted_[d]].area == a;
-      out.push_back({game::WishType::NotNextTo,
-                     {d},
-                     {},
-                     {},
-                     Any(std::vector<std::string>{"Please, not next to " + names_[d] + ".",
-                                                  "Keep me away from " + names_[d] + "!",
-                                                  "Anyone but " + names_[d] + " beside me."}),
-                     sameArea ? 4 : 2});
+      out.push_back({game::WishType::NotNextTo, {d}, {}, {}, About(Say::Apart, -1, "", d), sameArea ? 4 : 2});
     }
     if (beside.size() >= 2) {
       // Two friends, either of whom will do.
       std::vector<int> two = {beside[0], beside[1]};
-      out.push_back({game::WishType::NextTo,
-                     two,
-                     {},
-                     {},
-                     "I'd like " + names_[two[0]] + " or " + names_[two[1]] + " next to me.",
-                     4});
+      out.push_back(
+          {game::WishType::NextTo, two, {}, {}, About(Say::BesideEither, -1, "", two[0], two[1]), 4});
     }
     if (layout_.size() > 1) {
-      out.push_back({game::WishType::NextTo,
-                     {},
-                     {},
-                     {a},
-                     Any(std::vector<std::string>{"I'd like to ride " + AreaPhrase(a) + ".",
-                                                  "I'm going in " + AreaPhrase(a) + "!",
-                                                  "Put me in " + AreaPhrase(a) + ", please."}),
-                     3});
-      for (int b : otherArea) {
-        std::string phrase = AreaPhrase(b);
-        std::vector<std::string> says = {"Anything but " + phrase + "!", "I won't sit in " + phrase + "."};
-        if (std::count(phrase.begin(), phrase.end(), ' ') == 1)
-          says.push_back("No " + phrase.substr(4) + " for me, thanks.");
-        out.push_back({game::WishType::NotNextTo, {}, {}, {b}, Any(says), 1});
-      }
+      out.push_back({game::WishType::NextTo, {}, {}, {a}, About(Say::InArea, a), 3});
+      for (int b : otherArea)
+        out.push_back({game::WishType::NotNextTo, {}, {}, {b}, About(Say::NotInArea, b), 1});
     }
     for (const SeatGroup& g : Groups(a)) {
       if (g.seats.empty() || g.seats.size() == seats_.size()) continue;
       const bool mine = std::find(g.seats.begin(), g.seats.end(), s) != g.seats.end();
       if (mine) {
-        out.push_back({game::WishType::NextTo, {}, g.seats, {}, "I need " + g.phrase + ".", 5});
-        for (int d : beside) {
-          out.push_back({game::WishType::NextToAll,
-                         {d},
-                         g.seats,
-                         {},
-                         "I need " + g.phrase + ", beside " + names_[d] + ".",
-                         9});
-        }
+        out.push_back({game::WishType::NextTo, {}, g.seats, {}, About(Say::Seats, a, g.side), 5});
+        for (int d : beside)
+          out.push_back(
+              {game::WishType::NextToAll, {d}, g.seats, {}, About(Say::SeatsBeside, a, g.side, d), 9});
       } else {
-        out.push_back({game::WishType::NotNextTo, {}, g.seats, {}, "Not " + g.phrase + ", please.", 2});
+        out.push_back({game::WishType::NotNextTo, {}, g.seats, {}, About(Say::NotSeats, a, g.side), 2});
       }
     }
     if (layout_.size() > 1) {
-      for (int d : beside) {
-        out.push_back({game::WishType::NextToAll,
-                       {d},
-                       {},
-                       {a},
-                       "I want " + AreaPhrase(a) + ", next to " + names_[d] + ".",
-                       8});
-      }
+      for (int d : beside)
+        out.push_back({game::WishType::NextToAll, {d}, {}, {a}, About(Say::AreaBeside, a, "", d), 8});
     }
     if (allowAlone) {
       bool alone = true;
       for (int d = 0; d < n; ++d)
         if (d != c && seats_[planted_[d]].area == a) alone = false;
-      if (alone) {
-        out.push_back({game::WishType::Alone,
-                       {},
-                       {},
-                       {},
-                       Any(std::vector<std::string>{"I want " + AreaPhrase(a) + " all to myself!",
-                                                    "I need some peace. Nobody else in here!",
-                                                    "I'm riding alone today."}),
-                       7});
-      }
+      if (alone) out.push_back({game::WishType::Alone, {}, {}, {}, About(Say::Alone), 7});
     }
     return out;
   }
@@ -403,24 +675,17 @@ class Generator {
       }
       std::string name = AreaPhrase(static_cast<int>(a)).substr(4);
       name[0] = static_cast<char>(std::toupper(name[0]));
-      areas.push_back({{"id", AreaId(static_cast<int>(a))},
-                       {"name", name},
-                       {"look", spot.look},
-                       {"position", {spot.x, spot.y}},
-                       {"seats", seats}});
+      ordered_json area = {{"id", AreaId(static_cast<int>(a))}, {"name", name}, {"look", spot.look}};
+      if (!Variant(static_cast<int>(a)).empty()) area["variant"] = Variant(static_cast<int>(a));
+      area["position"] = {spot.x, spot.y};
+      area["seats"] = seats;
+      areas.push_back(area);
     }
     level["areas"] = areas;
     const int n = static_cast<int>(chosen.size());
     ordered_json characters = ordered_json::array();
-    static const std::vector<std::pair<std::string, std::string>> reactions = {
-        {"Perfect, thank you!", "Hmm, not this seat."},
-        {"So comfy!", "Not here, please."},
-        {"Lovely!", "This won't do..."},
-        {"Yay, just right!", "Nope, can we swap?"},
-        {"Excellent!", "Hmm, not quite."},
-        {"Brilliant!", "I'd rather not sit here."}};
     for (int c = 0; c < n; ++c) {
-      const auto& [happy, unhappy] = Any(reactions);
+      const auto [happy, unhappy] = words_.Reactions();
       characters.push_back({{"id", ids_[c]},
                             {"person", ids_[c]},
                             {"position", WaitingSpot(c, n)},
@@ -445,7 +710,7 @@ class Generator {
         r["targetAreas"] = ordered_json::array();
         for (int a : chosen[c].areas) r["targetAreas"].push_back(AreaId(a));
       }
-      r["description"] = chosen[c].description;
+      r["description"] = words_.Say(chosen[c].meaning);
       requirements.push_back(r);
     }
     level["requirements"] = requirements;
@@ -475,6 +740,7 @@ class Generator {
   std::vector<SeatInfo> seats_;
   std::vector<std::string> ids_, names_;
   std::vector<int> planted_;
+  Phrasebook words_;  // across the whole run, so that candidates do not repeat each other
 };
 
 // Seconds on the countdown: room to read every wish and reason out the difficulty, never under twice a
