@@ -71,6 +71,9 @@ void HintBoardController::ShowLockedFeatureMessage(const std::string& message) {
 void HintBoardController::OnHintBoardClicked() {
   // A level that is over has no wishes left to read, and nothing is spent on it.
   if (GameManager* gm = GameManager::Instance.Get(); gm && gm->IsLevelComplete()) return;
+  // A second press while the board opens (or is open) is the first press again: it neither opens the
+  // board twice nor asks for an advertisement for a board already on screen.
+  if (CharacterHintBoard* b = characterHintBoard.Get(); b && (b->IsOpen() || b->isAnimating)) return;
   if (AudioService* audio = AudioService::Instance.Get()) {
     audio->PlaySFXByKey(AudioService::SFXKeys::ButtonClick);
     audio->PlayVibrationTick();

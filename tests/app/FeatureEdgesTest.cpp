@@ -322,6 +322,16 @@ TEST(LevelEnd, TwoQuickPressesOfABoosterSpendOne) {
   }
 }
 
+// The hint board pressed twice as it opens: one free opening, and no advertisement for a board on screen.
+TEST(LevelEnd, TwoQuickPressesOfTheHintBoardOpenItOnce) {
+  Played r =
+      Play("ads fill\nwait 2.5\nclick hintBoardButton\nframes 2\nclick hintBoardButton\nwait 1\nstate\n",
+           SavedAt(5));
+  ASSERT_EQ(r.states.size(), 1u);
+  EXPECT_EQ(r.states[0]["ad"], nullptr);
+  EXPECT_EQ(PopupNames(r.states[0]), Names{"CharacterHintBoard"});
+}
+
 // ---- hints after set pieces
 
 namespace {
