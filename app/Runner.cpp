@@ -43,6 +43,7 @@ constexpr double kMaxWaitSeconds = 3600;             // one hour of game time pe
 constexpr int kMaxFrames = 216000;                   // one hour at 60 frames a second
 constexpr long long kMaxClockSeconds = 32000000000;  // about a thousand years
 constexpr int kMaxPixels = 1000000;
+constexpr float kMaxTimeScale = 100;  // a hundred times normal speed
 
 template <typename... Parts>
 std::string Limits(const char* command, const Parts&... parts) {
@@ -197,8 +198,8 @@ void Runner::AddEngineCommands() {
   AddCommand("timescale", [](Runner& r, auto& a, std::string& e) {
     float scale;
     if (!ArgCount(a, 1, "timescale S", e)) return false;
-    if (!ParseFloat(a[0], scale) || scale < 0) {
-      e = "timescale: S must be a number, 0 or more (1 is normal speed)";
+    if (!ParseFloat(a[0], scale) || !(scale >= 0 && scale <= kMaxTimeScale)) {
+      e = Limits("timescale", "S must be a number from 0 to ", kMaxTimeScale, " (1 is normal speed)");
       return false;
     }
     r.world().time().timeScale = scale;

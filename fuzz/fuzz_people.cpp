@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<game::LevelProblem> problems;
   const game::PeopleTable table = game::LoadPeople(file.string(), problems);
   for (const auto& p : table.people) {
-    if (p.id.empty() || p.emojis.size() != 3) __builtin_trap();  // only whole people are kept
+    // Only whole people are kept: an id and at least the three emotion faces (more may follow).
+    if (p.id.empty() || p.emojis.size() < 3) __builtin_trap();
     if (table.Find(p.id) == nullptr) __builtin_trap();
   }
   (void)game::FormatProblems(problems);

@@ -1,9 +1,12 @@
 #include "engine/platform/Prefs.hpp"
 
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -63,6 +66,10 @@ struct Store {
   std::function<void()> afterWrite;  // see Prefs::SetAfterWrite
   int batchDepth = 0;                // open Prefs::Batch scopes
   bool saveRequested = false;        // a Save() was deferred by an open batch
+  SaveHealth health = SaveHealth::NotOpen;
+  std::string retryPath;       // a file read while the disk was too full to open it for writing
+  bool failureLogged = false;  // the current stretch of failed saves has had its error line
+  int failedSaves = 0;         // saves failed since the last one that reached the file
 
   ~Store() {
     if (db) sqlite3_close_v2(db);
@@ -97,9 +104,73 @@ bool Exec(sqlite3* db, const char* sql, int* rcOut = nullptr) {
   return rc == SQLITE_OK;
 }
 
-// Reads our table into `out`; creates it in a file that holds no tables at all.
-// Returns an empty `what` on success.
-ReadProblem ReadStore(sqlite3* db, std::map<std::string, PrefValue>& out, bool mayCreate = true) {
+// A whole number in the int's range, with blanks around it allowed; false for anything else.
+bool ParseWholeNumber(const std::string& text, int& out) {
+  const size_t begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return false;
+  const size_t end = text.find_last_not_of(" \t\r\n");
+  size_t i = begin;
+  const bool negative = text[i] == '-';
+  if (text[i] == '+' || text[i] == '-') ++i;
+  if (i > end) return false;
+  long long value = 0;
+  for (; i <= end; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+    if (value > static_cast<long long>(INT_MAX) + 1) return false;
+  }
+  if (negative) value = -value;
+  if (value < INT_MIN || value > INT_MAX) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+// The value in `column` as an int: an integer in range, a real with no fraction in range, or text
+// that holds a whole number.
+bool ColumnInt(const Statement& st, int column, int& out) {
+  sqlite3_stmt* r = st.get();
+  switch (sqlite3_column_type(r, column)) {
+    case SQLITE_INTEGER: {
+      const sqlite3_int64 v = sqlite3_column_int64(r, column);
+      if (v < INT_MIN || v > INT_MAX) return false;
+      out = static_cast<int>(v);
+      return true;
+    }
+    case SQLITE_FLOAT: {
+      const double v = sqlite3_column_double(r, column);
+      if (!(v >= INT_MIN && v <= INT_MAX) || std::floor(v) != v) return false;
+      out = static_cast<int>(v);
+      return true;
+    }
+    case SQLITE_TEXT:
+      return ParseWholeNumber(st.ColumnText(column), out);
+    default:
+      return false;
+  }
+}
+
+// What `column` holds, for a warning.
+std::string Described(const Statement& st, int column) {
+  sqlite3_stmt* r = st.get();
+  switch (sqlite3_column_type(r, column)) {
+    case SQLITE_NULL:
+      return "nothing";
+    case SQLITE_BLOB:
+      return "binary data";
+    case SQLITE_TEXT: {
+      const std::string text = st.ColumnText(column);
+      return Str("\"", text.substr(0, 40), text.size() > 40 ? "...\"" : "\"");
+    }
+    default:
+      return st.ColumnText(column);
+  }
+}
+
+// Reads our table into `out`; a file without it holds no values (the first save makes the table).
+// A row the build cannot read is left out of `out` (and left in the file), with one line naming its
+// key in `skipped`. Returns an empty `what` on success.
+ReadProblem ReadStore(sqlite3* db, std::map<std::string, PrefValue>& out, std::vector<std::string>& skipped) {
+  skipped.clear();
   std::vector<std::string> tables;
   {
     Statement q(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
@@ -123,26 +194,10 @@ ReadProblem ReadStore(sqlite3* db, std::map<std::string, PrefValue>& out, bool m
       return {true, Str("the database disk image is malformed (", first, ")")};
     }
   }
-  if (tables.empty() && !mayCreate) {
-    out.clear();  // a file without tables holds no values
+  if (std::find(tables.begin(), tables.end(), "prefs") == tables.end()) {
+    out.clear();  // other tables (another program's, a newer build's) are left as they are
     return {};
   }
-  if (tables.empty()) {
-    int rc;
-    if (!Exec(db,
-              "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, int_value INTEGER, "
-              "string_value TEXT); PRAGMA user_version = 1;",
-              &rc))
-      return FromSqlite(db, rc, "cannot create the table: ");
-    return {};
-  }
-  bool hasPrefs = false;
-  std::string names;
-  for (const auto& t : tables) {
-    hasPrefs = hasPrefs || t == "prefs";
-    names += (names.empty() ? "" : ", ") + t;
-  }
-  if (!hasPrefs) return {true, Str("it has no prefs table (tables: ", names, ")")};
 
   Statement rows(db, "SELECT key, kind, int_value, string_value FROM prefs");
   if (!rows.Ok()) return {true, Str("the prefs table has the wrong columns (", sqlite3_errmsg(db), ")")};
@@ -150,20 +205,30 @@ ReadProblem ReadStore(sqlite3* db, std::map<std::string, PrefValue>& out, bool m
   int rc;
   while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
     sqlite3_stmt* r = rows.get();
-    if (sqlite3_column_type(r, 0) != SQLITE_TEXT) return {true, "a row of the prefs table has no text key"};
+    if (sqlite3_column_type(r, 0) != SQLITE_TEXT) {
+      skipped.push_back(Str("a row whose key is ", Described(rows, 0), ", not text,"));
+      continue;
+    }
     const std::string key = rows.ColumnText(0);
     const std::string kind = sqlite3_column_type(r, 1) == SQLITE_TEXT ? rows.ColumnText(1) : std::string();
     if (kind == kKindInt) {
-      const sqlite3_int64 v = sqlite3_column_int64(r, 2);
-      if (sqlite3_column_type(r, 2) != SQLITE_INTEGER || v < INT_MIN || v > INT_MAX)
-        return {true, Str("key \"", key, "\" holds no valid integer")};
-      read[key] = PrefValue{static_cast<int>(v)};
+      // The number, or a number written as text in either column.
+      int v = 0;
+      if (ColumnInt(rows, 2, v) || (sqlite3_column_type(r, 2) == SQLITE_NULL && ColumnInt(rows, 3, v)))
+        read[key] = PrefValue{v};
+      else
+        skipped.push_back(Str("key \"", key, "\" holds ",
+                              Described(rows, sqlite3_column_type(r, 2) == SQLITE_NULL ? 3 : 2),
+                              ", not a whole number from ", INT_MIN, " to ", INT_MAX, ","));
     } else if (kind == kKindString) {
-      if (sqlite3_column_type(r, 3) != SQLITE_TEXT)
-        return {true, Str("key \"", key, "\" holds no valid string")};
-      read[key] = PrefValue{rows.ColumnText(3)};
+      const int type = sqlite3_column_type(r, 3);
+      if (type == SQLITE_TEXT || type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+        read[key] = PrefValue{rows.ColumnText(3)};
+      else
+        skipped.push_back(Str("key \"", key, "\" holds ", Described(rows, 3), ", not text,"));
     } else {
-      return {true, Str("key \"", key, "\" has the unknown kind \"", kind, "\"")};
+      skipped.push_back(Str("key \"", key, "\" has the kind ", Described(rows, 1),
+                            ", which this version of the game does not know,"));
     }
   }
   if (rc != SQLITE_DONE) return FromSqlite(db, rc, "");
@@ -171,8 +236,25 @@ ReadProblem ReadStore(sqlite3* db, std::map<std::string, PrefValue>& out, bool m
   return {};
 }
 
-// Opens `path` and reads it; on success `db` stays open in WAL mode.
-ReadProblem OpenAndRead(const std::string& path, sqlite3*& db, std::map<std::string, PrefValue>& out) {
+// True when the folder's disk has (next to) no room left, or the last failed call said so.
+bool DiskIsFull(const std::string& dir, sqlite3* db = nullptr) {
+  if (db) {
+    const int err = sqlite3_system_errno(db);
+    if (err == ENOSPC || err == EDQUOT) return true;
+  }
+  struct statvfs st {};
+  if (statvfs(dir.c_str(), &st) != 0) return false;
+  // Less than a few pages: not enough for a save's journal.
+  return static_cast<unsigned long long>(st.f_bavail) * st.f_frsize < 16 * 1024;
+}
+
+bool IsFullCode(int rc) { return (rc & 0xff) == SQLITE_FULL; }
+
+// Opens `path` and reads it; on success `db` stays open, with a rollback journal: nothing lies
+// beside the file between saves (a store kept in write-ahead-log mode by an older build is merged
+// and switched over).
+ReadProblem OpenAndRead(const std::string& path, sqlite3*& db, std::map<std::string, PrefValue>& out,
+                        std::vector<std::string>& skipped) {
   db = nullptr;
   std::error_code ec;
   if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) return {true, "it is not a regular file"};
@@ -190,14 +272,17 @@ ReadProblem OpenAndRead(const std::string& path, sqlite3*& db, std::map<std::str
     return p;
   }
   sqlite3_busy_timeout(db, 2000);
-  ReadProblem p = ReadStore(db, out);
+  ReadProblem p = ReadStore(db, out, skipped);
   if (p.what.empty()) {
-    // WAL keeps the last committed save whole when the game dies mid-write; FULL syncs each save.
+    // FULL syncs the journal before the file is touched, so a kill mid-save rolls back whole.
     int jrc = SQLITE_OK;
-    Statement mode(db, "PRAGMA journal_mode = WAL");
+    Statement mode(db, "PRAGMA journal_mode = DELETE");
     if (!mode.Ok() || (jrc = sqlite3_step(mode.get())) != SQLITE_ROW)
       p = FromSqlite(db, mode.Ok() ? jrc : mode.PrepareCode(), "cannot set the journal mode: ");
-    else if (!Exec(db, "PRAGMA synchronous = FULL", &jrc))
+    else if (mode.ColumnText(0) != "delete")
+      Log::Warning(Str("Preference store ", path, " stays in journal mode ", mode.ColumnText(0), " (",
+                       sqlite3_errmsg(db), "); its log is emptied after every save"));
+    if (p.what.empty() && !Exec(db, "PRAGMA synchronous = FULL", &jrc))
       p = FromSqlite(db, jrc, "cannot set the sync mode: ");
   }
   if (!p.what.empty()) {
@@ -219,10 +304,12 @@ std::string FileUri(const std::string& path) {
   return uri;
 }
 
-// Reads a store that cannot be written (a read-only folder, disk or file) and closes it again.
-// A store in WAL mode needs its side files; when they cannot be made and no log of unmerged saves
-// lies next to the file, the file alone is the whole record and is read as unchanging.
-ReadProblem ReadOnlyRead(const std::string& path, std::map<std::string, PrefValue>& out) {
+// Reads a store that cannot be written (a read-only folder, disk or file, or a full disk) and
+// closes it again. A store in WAL mode needs its side files; when they cannot be made and neither a
+// log of unmerged saves nor the journal of an unfinished one lies next to the file, the file alone
+// is the whole record and is read as unchanging.
+ReadProblem ReadOnlyRead(const std::string& path, std::map<std::string, PrefValue>& out,
+                         std::vector<std::string>& skipped) {
   auto attempt = [&](const std::string& name, int flags) {
     sqlite3* db = nullptr;
     ReadProblem p;
@@ -230,7 +317,7 @@ ReadProblem ReadOnlyRead(const std::string& path, std::map<std::string, PrefValu
     if (rc != SQLITE_OK)
       p = {false, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
     else
-      p = ReadStore(db, out, false);
+      p = ReadStore(db, out, skipped);
     sqlite3_close_v2(db);
     return p;
   };
@@ -239,6 +326,9 @@ ReadProblem ReadOnlyRead(const std::string& path, std::map<std::string, PrefValu
   std::error_code ec;
   const auto walSize = fs::file_size(path + "-wal", ec);
   if (!ec && walSize > 0) return {false, Str(p.what, " (and its write-ahead log cannot be merged)")};
+  const auto journalSize = fs::file_size(path + "-journal", ec);
+  if (!ec && journalSize > 0)
+    return {false, Str(p.what, " (and the journal of an unfinished save cannot be rolled back)")};
   return attempt(FileUri(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
 }
 
@@ -266,31 +356,31 @@ void ResetMemory(Store& s) {
   s.warnedMemoryOnly = false;
 }
 
-bool SaveLocked(Store& s) {
-  if (!s.db) {
-    if (!s.warnedMemoryOnly && !s.readOnlyPath.empty())
-      Log::Warning(Str("Preference store ", s.readOnlyPath,
-                       " is read-only: progress and settings of this session cannot be saved"));
-    else if (!s.warnedMemoryOnly)
-      Log::Warning(
-          "Preference store is not open: saved values stay in memory and are lost when the game ends");
-    s.warnedMemoryOnly = true;
+// Writes the changes in one transaction (making our table first in a file that has none). False
+// with `failure` and the SQLite result `code` when it did not commit; the transaction is then
+// rolled back.
+bool WriteLocked(Store& s, std::string& failure, int& code) {
+  failure.clear();
+  code = SQLITE_OK;
+  auto fail = [&] {
+    failure = sqlite3_errmsg(s.db);
+    code = sqlite3_extended_errcode(s.db);
+  };
+  if (!Exec(s.db, "BEGIN IMMEDIATE")) {
+    fail();
     return false;
   }
-  if (s.dirty.empty() && !s.clearPending) return true;
-
-  int rc = SQLITE_OK;
-  std::string failure;
-  if (!Exec(s.db, "BEGIN IMMEDIATE", &rc)) {
-    failure = sqlite3_errmsg(s.db);
-  } else {
+  if (!Exec(s.db,
+            "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, "
+            "int_value INTEGER, string_value TEXT)"))
+    fail();
+  {
     Statement upsert(
         s.db, "INSERT OR REPLACE INTO prefs (key, kind, int_value, string_value) VALUES (?1, ?2, ?3, ?4)");
     Statement remove(s.db, "DELETE FROM prefs WHERE key = ?1");
     Statement removeAll(s.db, "DELETE FROM prefs");
-    if (!upsert.Ok() || !remove.Ok() || !removeAll.Ok()) failure = sqlite3_errmsg(s.db);
-    if (failure.empty() && s.clearPending && sqlite3_step(removeAll.get()) != SQLITE_DONE)
-      failure = sqlite3_errmsg(s.db);
+    if (failure.empty() && (!upsert.Ok() || !remove.Ok() || !removeAll.Ok())) fail();
+    if (failure.empty() && s.clearPending && sqlite3_step(removeAll.get()) != SQLITE_DONE) fail();
     for (auto it = s.dirty.begin(); failure.empty() && it != s.dirty.end(); ++it) {
       const auto found = s.values.find(*it);
       Statement& st = found == s.values.end() ? remove : upsert;
@@ -307,31 +397,111 @@ bool SaveLocked(Store& s) {
           st.BindText(4, std::get<std::string>(v.value));
         }
       }
-      if (sqlite3_step(st.get()) != SQLITE_DONE) failure = sqlite3_errmsg(s.db);
+      if (sqlite3_step(st.get()) != SQLITE_DONE) fail();
     }
-    if (failure.empty() && !Exec(s.db, "COMMIT", &rc)) failure = sqlite3_errmsg(s.db);
-    if (!failure.empty()) Exec(s.db, "ROLLBACK");
   }
-  if (!failure.empty()) {
-    Log::Error(
-        Str("Preference store: could not save to ", s.path, ": ", failure, " (changes kept in memory)"));
+  if (failure.empty() && !Exec(s.db, "COMMIT")) fail();
+  if (failure.empty()) return true;
+  if (!sqlite3_get_autocommit(s.db)) Exec(s.db, "ROLLBACK");
+  return false;
+}
+
+// What the store holds on a full disk that it can give back: the journal of the failed save (gone
+// with its rollback), a write-ahead log an older build left, and SQLite's page cache.
+void FreeSpaceLocked(Store& s) {
+  if (!sqlite3_get_autocommit(s.db)) Exec(s.db, "ROLLBACK");
+  Exec(s.db, "PRAGMA wal_checkpoint(TRUNCATE)");
+  sqlite3_db_release_memory(s.db);
+}
+
+// A store read while the disk was full is opened for writing once there is room.
+bool ReopenLocked(Store& s) {
+  sqlite3* db = nullptr;
+  std::map<std::string, PrefValue> stored;
+  std::vector<std::string> skipped;
+  if (!OpenAndRead(s.retryPath, db, stored, skipped).what.empty()) return false;
+  s.db = db;
+  s.path = s.retryPath;
+  s.retryPath.clear();
+  return true;
+}
+
+bool SaveLocked(Store& s) {
+  if (!s.db && !s.retryPath.empty() && s.dirty.empty() && !s.clearPending) return true;
+  if (!s.db && !s.retryPath.empty() && !ReopenLocked(s)) {
+    ++s.failedSaves;
+    if (!s.failureLogged)
+      Log::Error(Str("Preference store: could not save to ", s.retryPath,
+                     ": the disk is full; the changes are kept in memory and saved at the next save"));
+    s.failureLogged = true;
+    s.health = SaveHealth::DiskFull;
     return false;
   }
+  if (!s.db) {
+    if (!s.warnedMemoryOnly && !s.readOnlyPath.empty())
+      Log::Warning(Str("Preference store ", s.readOnlyPath,
+                       " is read-only: progress and settings of this session cannot be saved"));
+    else if (!s.warnedMemoryOnly)
+      Log::Warning(
+          "Preference store is not open: saved values stay in memory and are lost when the game ends");
+    s.warnedMemoryOnly = true;
+    return false;
+  }
+  if (s.dirty.empty() && !s.clearPending) return true;
+
+  std::string failure;
+  int code = SQLITE_OK;
+  bool saved = WriteLocked(s, failure, code);
+  const std::string dir = fs::path(s.path).parent_path().string();
+  if (!saved && (IsFullCode(code) || DiskIsFull(dir, s.db))) {
+    FreeSpaceLocked(s);
+    saved = WriteLocked(s, failure, code);
+  }
+  if (!saved) {
+    const bool full = IsFullCode(code) || DiskIsFull(dir, s.db);
+    ++s.failedSaves;
+    // One line per stretch of failures: a full disk fails every save until room is made.
+    if (!s.failureLogged)
+      Log::Error(Str("Preference store: could not save to ", s.path, ": ", failure,
+                     full && !IsFullCode(code) ? " (the disk is full)" : "",
+                     "; the changes are kept in memory and saved at the next save"));
+    s.failureLogged = true;
+    s.health = full ? SaveHealth::DiskFull : SaveHealth::Failing;
+    return false;
+  }
+  if (s.failureLogged)
+    Log::Warning(Str("Preference store: saved to ", s.path, " again, with the changes of ", s.failedSaves,
+                     " failed save(s)"));
+  s.failureLogged = false;
+  s.failedSaves = 0;
+  s.health = SaveHealth::Saved;
   s.dirty.clear();
   s.clearPending = false;
+  // A store that stayed in write-ahead-log mode is merged back, so its log never grows with play.
+  Exec(s.db, "PRAGMA wal_checkpoint(TRUNCATE)");
   if (s.afterWrite) s.afterWrite();
   return true;
 }
 
 void CloseLocked(Store& s) {
+  if (s.db || !s.retryPath.empty()) SaveLocked(s);
   if (s.db) {
-    SaveLocked(s);
     sqlite3_close_v2(s.db);
     s.db = nullptr;
   }
   s.path.clear();
   s.readOnlyPath.clear();
+  s.retryPath.clear();
+  s.health = SaveHealth::NotOpen;
+  s.failureLogged = false;
+  s.failedSaves = 0;
   ResetMemory(s);
+}
+
+void LogSkipped(const std::string& path, const std::vector<std::string>& skipped) {
+  for (const std::string& line : skipped)
+    Log::Warning(
+        Str("Preference store ", path, ": ", line, " and is skipped (the row stays in the file as it is)"));
 }
 
 }  // namespace
@@ -350,8 +520,9 @@ bool Prefs::Open(const std::string& dataDir) {
   }
   const std::string path = (fs::path(dataDir) / kFileName).string();
   std::map<std::string, PrefValue> values;
+  std::vector<std::string> skipped;
   sqlite3* db = nullptr;
-  ReadProblem problem = OpenAndRead(path, db, values);
+  ReadProblem problem = OpenAndRead(path, db, values, skipped);
   if (!problem.what.empty() && problem.broken) {
     std::string target, error;
     if (!MoveAside(path, target, error)) {
@@ -363,14 +534,35 @@ bool Prefs::Open(const std::string& dataDir) {
     Log::Error(Str("Preference store ", path, " cannot be read: ", problem.what, ". Moved it to ", target,
                    "; starting from defaults"));
     values.clear();
-    problem = OpenAndRead(path, db, values);
+    problem = OpenAndRead(path, db, values, skipped);
+  }
+  if (!problem.what.empty() && DiskIsFull(dataDir)) {
+    // Not read-only: the disk has no room for what opening needs. Play from what the file holds
+    // and open it for writing at a save once there is room.
+    std::string note;
+    if (fs::exists(path, ec)) {
+      const ReadProblem read = ReadOnlyRead(path, values, skipped);
+      if (!read.what.empty())
+        note = Str(" (reading it failed too: ", read.what, ", so play starts from defaults)");
+    }
+    if (!note.empty()) values.clear();
+    s.retryPath = path;
+    s.health = SaveHealth::DiskFull;
+    s.values = std::move(values);
+    LogSkipped(path, skipped);
+    Log::Warning(Str("Preference store ", path, " cannot be opened for writing: the disk is full (",
+                     problem.what, ")", note, "; playing from the saved progress (", s.values.size(),
+                     " keys), saved as soon as there is room"));
+    return true;
   }
   if (!problem.what.empty() && fs::exists(path, ec)) {
     // The file is there but cannot be written: play from what it holds, so no progress is hidden.
-    const ReadProblem readOnly = ReadOnlyRead(path, values);
+    const ReadProblem readOnly = ReadOnlyRead(path, values, skipped);
     if (readOnly.what.empty()) {
       s.readOnlyPath = path;
+      s.health = SaveHealth::ReadOnly;
       s.values = std::move(values);
+      LogSkipped(path, skipped);
       Log::Warning(Str("Preference store ", path, " cannot be written (", problem.what,
                        "): playing from the saved progress (", s.values.size(),
                        " keys), but nothing of this session can be saved"));
@@ -385,7 +577,9 @@ bool Prefs::Open(const std::string& dataDir) {
   }
   s.db = db;
   s.path = path;
+  s.health = SaveHealth::Saved;
   s.values = std::move(values);
+  LogSkipped(path, skipped);
   Log::Info(Str("Preference store opened: ", path, " (", s.values.size(), " keys)"));
   return true;
 }
@@ -412,7 +606,10 @@ int Prefs::GetInt(const std::string& key, int def) {
   Store& s = S();
   std::lock_guard lock(s.mutex);
   const auto it = s.values.find(key);
-  return it != s.values.end() && it->second.IsInt() ? it->second.AsInt() : def;
+  if (it == s.values.end()) return def;
+  if (it->second.IsInt()) return it->second.AsInt();
+  int number = 0;
+  return ParseWholeNumber(std::get<std::string>(it->second.value), number) ? number : def;
 }
 
 std::string Prefs::GetString(const std::string& key, const std::string& def) {
@@ -505,7 +702,14 @@ std::vector<std::pair<std::string, PrefValue>> Prefs::All() {
 std::string Prefs::Path() {
   Store& s = S();
   std::lock_guard lock(s.mutex);
-  return s.db ? s.path : s.readOnlyPath;
+  if (s.db) return s.path;
+  return s.retryPath.empty() ? s.readOnlyPath : s.retryPath;
+}
+
+SaveHealth Prefs::Health() {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  return s.health;
 }
 
 std::string Prefs::DefaultDataDir() {

@@ -1,7 +1,8 @@
 #pragma once
 // The player's preference store: integer and string values by key, kept in memory and flushed to
-// "prefs.sqlite" under the data folder by Save(). One Save is one SQLite transaction, so a crash
-// leaves the last saved record whole; values set after it are lost. Nothing throws; problems are
+// "prefs.sqlite" under the data folder by Save(). One Save is one SQLite transaction (with a
+// rollback journal beside the file while it runs), so a crash leaves the last saved record whole;
+// values set after it are lost. Nothing throws; problems are
 // logged. Static and process-wide; safe to call from any thread (calls are serialised).
 //
 // A change of several keys that belong together (a level result with its coins and replay order,
@@ -36,15 +37,29 @@ struct PrefValue {
   friend bool operator==(const PrefValue&, const PrefValue&) = default;
 };
 
+// How saving goes: whether the last save (or the opening) reached the file, and if not, why.
+enum class SaveHealth {
+  Saved,     // the file holds everything saved so far (or nothing was saved yet)
+  DiskFull,  // the disk has no room: changes stay in memory and every later save tries again
+  Failing,   // another write error: likewise kept and tried again
+  ReadOnly,  // the file cannot be written this session (see Open)
+  NotOpen,   // no file: the store runs in memory
+};
+
 class Prefs {
  public:
   // Opens (creating the folder and file) dataDir/prefs.sqlite and loads it, replacing whatever is in
-  // memory; an already open store is closed (and saved) first. A file that is not a readable store is
-  // moved aside to "prefs.sqlite.broken-<yyyyMMdd-HHmmss>" with an error line and the store starts
-  // empty. A file that can be read but not written (a read-only folder or disk) is read, closed
-  // again and played from: Open returns true with a warning, IsReadOnly() is true and every Save
-  // fails (warning once). False (with an error line) when no file could be used; the store then
-  // runs in memory.
+  // memory; an already open store is closed (and saved) first. Only a file SQLite cannot read (not a
+  // database, damaged pages, a prefs table without our columns) is moved aside to
+  // "prefs.sqlite.broken-<yyyyMMdd-HHmmss>" with an error line, and the store starts empty. A row the
+  // build cannot read (an unknown kind, an integer beyond an int, no value of its kind) is skipped
+  // with one warning naming its key and stays in the file as it is; an integer stored as text that
+  // holds a whole number is read as that number. A file that can be read but not written (a
+  // read-only folder or disk) is read, closed again and played from: Open returns true with a
+  // warning, IsReadOnly() is true and every Save fails (warning once). A disk too full to open the
+  // file for writing is not read-only: the file is read, Health() is DiskFull and every Save tries
+  // to open it again. False (with an error line) when no file could be used; the store then runs in
+  // memory.
   static bool Open(const std::string& dataDir);
   // Saves pending changes, closes the file and empties the store (memory only again).
   static void Close();
@@ -53,7 +68,8 @@ class Prefs {
   // True when the values came from a file that cannot be written (see Open).
   static bool IsReadOnly();
 
-  // The value under key, or def when the key is missing or holds the other type.
+  // The value under key, or def when the key is missing or holds the other type; a string that
+  // holds a whole number in the int's range (blanks around it allowed) reads as that number.
   static int GetInt(const std::string& key, int def = 0);
   static std::string GetString(const std::string& key, const std::string& def = "");
   // Sets the value and its type; stored by the next Save.
@@ -64,9 +80,15 @@ class Prefs {
   static void DeleteAll();
 
   // Writes every change since the last Save in one transaction. True when nothing was pending or
-  // everything was written; false with an error line when the write failed (changes stay pending),
-  // and false with a warning (once per memory-only stretch) when no file is open.
+  // everything was written. The file's rollback journal is gone again after each save, so the files
+  // never grow with play. When the disk is full, Save frees what the store holds on the disk (the
+  // journal, an old write-ahead log) and tries once more. False when the write failed: the changes
+  // stay pending for the next Save, one error line per stretch of failures (the next success logs
+  // that saving works again). False with a warning (once per memory-only stretch) when no file is
+  // open.
   static bool Save();
+  // How the last save went (Saved before the first one when the file opened for writing).
+  static SaveHealth Health();
 
   // While one is alive (on any thread), Save() writes nothing and only notes that a save was asked
   // for; when the outermost batch ends, it saves once if any Save() was asked for inside it.

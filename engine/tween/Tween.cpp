@@ -14,6 +14,9 @@ namespace eng {
 
 namespace {
 constexpr double kEps = 1e-5;  // float steps that add up to a boundary land this close to it
+// The highest loop number an endless tween counts to (kept well below the int's end, so that the
+// loop after it and the yoyo's turn cannot overflow).
+constexpr int kMaxLoop = std::numeric_limits<int>::max() / 2;
 constexpr float kPi = 3.14159265358979323846f;
 }  // namespace
 
@@ -162,6 +165,9 @@ struct TweenNode {
   }
 
   void Forward(double t) {
+    // An endless tween's clock stops at the end of its last counted loop, so that completing it
+    // later still plays forwards.
+    if (loops < 0 && duration > 0) t = std::min(t, delay + duration * (double(kMaxLoop) + 1));
     double total = Total();
     bool reachEnd = t >= total - kEps;
     if (reachEnd) t = total;
@@ -177,13 +183,12 @@ struct TweenNode {
       if (capture) capture();
       if (Dead()) return;
     }
-    int last = 0;
-    if (duration > 0) {
-      last = b <= 0 ? 0 : static_cast<int>(std::ceil(b / duration - kEps)) - 1;
-      last = std::max(last, 0);
-      if (loops >= 0) last = std::min(last, std::max(loops, 1) - 1);
-    }
-    for (int l = std::max(loop, 0); l <= last; ++l) {
+    const int last = LoopAt(b);
+    int first = std::max(loop, 0);
+    // A step over many loops (a huge time scale, a tiny duration) shows only the last few: the loops
+    // in between would look the same and cost one pass each. The jump keeps yoyo's direction.
+    if (last - first > 3) first += (last - first - 2) / 2 * 2;
+    for (int l = first; l <= last; ++l) {
       if (l != loop) BeginLoop(l);
       if (Dead()) return;
       double to = duration > 0 ? std::clamp(b - l * duration, 0.0, duration) : 0;
@@ -213,7 +218,7 @@ struct TweenNode {
     int l = 0;
     double pos = 0;
     if (b > 0 && duration > 0) {
-      l = std::max(static_cast<int>(std::ceil(b / duration - kEps)) - 1, 0);
+      l = LoopAt(b);
       pos = std::clamp(b - l * duration, 0.0, duration);
     }
     loop = l;
@@ -221,6 +226,15 @@ struct TweenNode {
     Play(l, pos);
     if (Dead()) return;
     if (onUpdate) onUpdate();
+  }
+
+  // The loop that local time `b` (after the delay) falls in: counted in double so that no duration
+  // or time overflows the count, capped at the last loop, and at kMaxLoop for endless ones.
+  int LoopAt(double b) const {
+    if (duration <= 0 || !(b > 0)) return 0;
+    const double l = std::ceil(b / duration - kEps) - 1;
+    const double lastLoop = loops >= 0 ? double(std::max(loops, 1) - 1) : double(kMaxLoop);
+    return static_cast<int>(std::clamp(l, 0.0, lastLoop));
   }
 
   void BeginLoop(int l) {

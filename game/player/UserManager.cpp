@@ -92,8 +92,19 @@ void UserManager::LoadStored() {
     return;
   }
 
-  CurrentLevel = Prefs::GetInt(KEY_CURRENT_LEVEL, 1);
-  Coin = Prefs::GetInt(KEY_COIN, 0);
+  // A level below 1 or coins below 0 cannot come from play: the level follows the levels won (kept
+  // by the level order), the coins start from 0 again.
+  const int storedLevel = Prefs::GetInt(KEY_CURRENT_LEVEL, 1);
+  CurrentLevel = storedLevel;
+  if (storedLevel < 1) {
+    const int won = Prefs::GetInt(KEY_LEVELS_COMPLETED, 0);
+    CurrentLevel = std::max(1, eng::SaturatingAdd(won, 1));
+    Log::Warning(Str("Stored level ", storedLevel, " is below 1: playing level ", CurrentLevel(), " (",
+                     std::max(0, won), " levels completed)"));
+  }
+  const int storedCoins = Prefs::GetInt(KEY_COIN, 0);
+  Coin = std::max(0, storedCoins);
+  if (storedCoins < 0) Log::Warning(Str("Stored coins ", storedCoins, " are below 0: starting from 0"));
   // A switch is on only when stored as exactly 1.
   SoundOn = Prefs::GetInt(KEY_SOUND, 1) == 1;
   BgmOn = Prefs::GetInt(KEY_MUSIC, 1) == 1;
@@ -165,10 +176,14 @@ void UserManager::SaveUserData() {
     Prefs::SetInt(KEY_BOOSTER_HINT_COUNT, BoosterHintCount);
     Prefs::SetString(KEY_LAST_SAVE_TIME, eng::Clock::Now().ToRegionalString());
 
+    // A failing store fails every save until it works again: said once per stretch.
+    static bool failureLogged = false;
     if (!Prefs::Save()) {
-      Log::Error("Failed to save user data: the preference store could not be written");
+      if (!failureLogged) Log::Error("Failed to save user data: the preference store could not be written");
+      failureLogged = true;
       return;
     }
+    failureLogged = false;
     Log::Info("Game progress saved successfully");
   } catch (const std::exception& e) {
     Log::Error(Str("Failed to save user data: ", e.what()));

@@ -64,6 +64,8 @@ class UserManager : public eng::Component {
   static constexpr const char* KEY_BOOSTER_TIME_COUNT = "BoosterTimeCount";
   static constexpr const char* KEY_BOOSTER_HINT_COUNT = "BoosterHintCount";
   static constexpr const char* KEY_LAST_SAVE_TIME = "LastSaveTime";
+  // The level order's count of won levels, read to mend a stored level below 1.
+  static constexpr const char* KEY_LEVELS_COMPLETED = "TotalLevelsCompleted";
 
   // The player's level number (the HUD's "Level {0}"); at least 1 when set through SetLevel.
   ReadOnly<int, UserManager> CurrentLevel;

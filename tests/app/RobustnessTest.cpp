@@ -133,6 +133,10 @@ TEST(RunnerArguments, OutOfRangeValuesAreRefusedWithTheirRange) {
       {"nav 0", "from 1 to 2147483647"},
       {"nav -5", "from 1 to 2147483647"},
       {"nav 2147483648", "usage: nav N"},
+      {"timescale 1e20", "from 0 to 100"},
+      {"timescale 100.5", "from 0 to 100"},
+      {"timescale -1", "from 0 to 100"},
+      {"timescale nan", "from 0 to 100"},
   };
   std::string script = "wait 2\n";
   for (const Case& c : cases) script += std::string(c.line) + "\n";

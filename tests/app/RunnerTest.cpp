@@ -1,5 +1,6 @@
 // The headless runner as scripts see it: the real binary, commands on standard input, JSON lines out.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,46 @@ TEST(Runner, BadCommandLineFlagIsReportedNotRun) {
   EXPECT_NE(run.exitCode, 0);
   EXPECT_TRUE(run.lines.empty());
   EXPECT_NE(run.errors.find("no-such-flag"), std::string::npos) << run.errors;
+}
+
+// Every wrong flag, value or script file exits with 2 and the message that says what is wrong, before
+// anything runs; the help still exits 0.
+TEST(CommandLine, EveryFlagErrorExitsTwoWithItsMessage) {
+  namespace fs = std::filesystem;
+  const fs::path dir = testsupport::TempDir("flags");
+  const std::string fifo = (dir / "script.fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string args;
+    int exitCode;
+    const char* says;  // in standard error (or out, for the help)
+  };
+  const Case cases[] = {
+      {"--no-such-flag", 2, "no-such-flag"},
+      {"--headless --width 50 --script -", 2, "--width"},
+      {"--headless --width wide --script -", 2, "--width"},
+      {"--headless --seed", 2, "--seed"},
+      {"--headless --seed -3x --script -", 2, "--seed"},
+      {"--headless --data-dir '' --script -", 2, "--data-dir"},
+      {"--headless --script - --data-dir=", 2, "--data-dir"},
+      {"--headless --levels '' --script -", 2, "--levels"},
+      {"--headless --script ''", 2, "--script"},
+      {"--headless --script /", 2, "is a folder"},
+      {"--headless --script '" + dir.string() + "'", 2, "is a folder"},
+      {"--headless --script '" + fifo + "'", 2, "not a regular file"},
+      {"--headless --script '" + (dir / "missing.txt").string() + "'", 2, "missing.txt"},
+      {"--script -", 2, "--script needs --headless"},
+      {"--help", 0, "--data-dir"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    auto run = testsupport::RunBinary(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    std::string all = run.errors;
+    for (const auto& l : run.lines) all += l + "\n";
+    EXPECT_NE(all.find(c.says), std::string::npos) << all;
+  }
+  fs::remove_all(dir);
 }
 
 TEST(Demo, ClickCountSurvivesARestart) {

@@ -40,7 +40,8 @@ std::string TempDir(const std::string& tag) {
   return dir.string();
 }
 
-GameRun RunGame(const std::string& script, const std::string& args, const std::string& wrapper) {
+namespace {
+GameRun Run(const std::string& script, const std::string& args, const std::string& wrapper, bool headless) {
   const char* bin = std::getenv("SEATMATES_BIN");
   std::string exe = bin ? bin : SEATMATES_BIN;
   std::string dir = TempDir("run");
@@ -48,8 +49,8 @@ GameRun RunGame(const std::string& script, const std::string& args, const std::s
   std::ofstream(scriptPath) << script;
   std::string errPath = dir + "/stderr.txt";
   std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + wrapper +
-                    " '" + exe + "' --headless --script - " + args + " < '" + scriptPath + "' 2> '" +
-                    errPath + "'";
+                    " '" + exe + "' " + (headless ? "--headless --script - " : "") + args + " < '" +
+                    scriptPath + "' 2> '" + errPath + "'";
   GameRun run;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return run;
@@ -68,5 +69,12 @@ GameRun RunGame(const std::string& script, const std::string& args, const std::s
   std::filesystem::remove_all(dir);
   return run;
 }
+}  // namespace
+
+GameRun RunGame(const std::string& script, const std::string& args, const std::string& wrapper) {
+  return Run(script, args, wrapper, true);
+}
+
+GameRun RunBinary(const std::string& args) { return Run("", args, "", false); }
 
 }  // namespace testsupport

@@ -21,6 +21,9 @@ struct GameRun {
 // the binary, which it receives as its first argument (e.g. to run it in its own mount namespace).
 GameRun RunGame(const std::string& script, const std::string& args = "", const std::string& wrapper = "");
 
+// Runs the game binary with exactly `args` (no --headless, no script), standard input empty.
+GameRun RunBinary(const std::string& args);
+
 // A fresh empty folder under the system's temporary folder.
 std::string TempDir(const std::string& tag);
 

@@ -169,10 +169,17 @@ TEST_F(PrefsTest, AKeyHoldsTheTypeLastSet) {
   EXPECT_FALSE(Prefs::HasKey("missing"));
 
   Prefs::SetInt("k", 5);
-  Prefs::SetString("k", "12");
+  Prefs::SetString("k", "twelve");
   EXPECT_TRUE(Prefs::HasKey("k"));
   EXPECT_EQ(Prefs::GetInt("k", -1), -1) << "a string key reads as the default integer";
-  EXPECT_EQ(Prefs::GetString("k"), "12");
+  EXPECT_EQ(Prefs::GetString("k"), "twelve");
+  // Text that holds a whole number reads as that number.
+  Prefs::SetString("n", " -450 ");
+  EXPECT_EQ(Prefs::GetInt("n", -1), -450);
+  Prefs::SetString("n", "4.5");
+  EXPECT_EQ(Prefs::GetInt("n", -1), -1);
+  Prefs::SetString("n", "99999999999");
+  EXPECT_EQ(Prefs::GetInt("n", -1), -1) << "beyond an int";
 
   Prefs::SetString("j", "text");
   Prefs::SetInt("j", 9);
@@ -181,7 +188,7 @@ TEST_F(PrefsTest, AKeyHoldsTheTypeLastSet) {
 
   Reopen();
   EXPECT_EQ(Prefs::GetInt("k", -1), -1);
-  EXPECT_EQ(Prefs::GetString("k"), "12");
+  EXPECT_EQ(Prefs::GetString("k"), "twelve");
   EXPECT_EQ(Prefs::GetInt("j"), 9);
   EXPECT_EQ(Prefs::GetString("j", "def"), "def");
 }
@@ -300,30 +307,11 @@ TEST_F(PrefsTest, AnUnreadableFileIsSetAsideAndPlayStartsFromDefaults) {
          WriteBytes(f, std::string("this is not a database at all\n") + std::string(5000, '\x7f'));
        },
        "not a database"},
-      {"another program's database",
-       [](const fs::path& f) {
-         RunSql(f, "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);");
-       },
-       "no prefs table (tables: scores)"},
       {"a prefs table of another shape",
        [](const fs::path& f) {
          RunSql(f, "CREATE TABLE prefs(k TEXT, v TEXT); INSERT INTO prefs VALUES('Coin', '5');");
        },
        "wrong columns"},
-      {"a row of an unknown kind",
-       [](const fs::path& f) {
-         RunSql(f,
-                "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, int_value INTEGER, "
-                "string_value TEXT); INSERT INTO prefs VALUES('Coin', 'float', NULL, NULL);");
-       },
-       "unknown kind \"float\""},
-      {"an integer out of range",
-       [](const fs::path& f) {
-         RunSql(f,
-                "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, int_value INTEGER, "
-                "string_value TEXT); INSERT INTO prefs VALUES('Coin', 'int', 9999999999, NULL);");
-       },
-       "key \"Coin\" holds no valid integer"},
       {"damaged pages",
        [](const fs::path& f) {
          ASSERT_TRUE(Prefs::Open(f.parent_path().string()));
@@ -384,6 +372,137 @@ TEST_F(PrefsTest, AnUnreadableFileIsSetAsideAndPlayStartsFromDefaults) {
     EXPECT_EQ(Prefs::GetInt("Coin"), 75);
     EXPECT_EQ(BrokenCopies(dir_).size(), 1u);
   }
+}
+
+// A store another build wrote, or a tool edited: every row this build can read is played, each one it
+// cannot is skipped with one warning naming its key and stays in the file as it is; nothing is set
+// aside and the next save keeps the rows it does not touch.
+TEST_F(PrefsTest, RowsTheBuildCannotReadAreSkippedNamedAndKeptInTheFile) {
+  struct Case {
+    const char* row;   // values for INSERT INTO prefs
+    const char* key;   // the key read back
+    bool kept;         // read into the store
+    PrefValue value;   // what it reads as, when kept
+    const char* says;  // part of the warning, when skipped
+  };
+  const Case cases[] = {
+      {"'FutureFloat', 'float', NULL, '1.5'", "FutureFloat", false, {}, "kind \"float\""},
+      {"'NoKind', NULL, 3, NULL", "NoKind", false, {}, "kind nothing"},
+      {"'Huge', 'int', 9999999999, NULL", "Huge", false, {}, "not a whole number"},
+      {"'Tiny', 'int', -9999999999, NULL", "Tiny", false, {}, "not a whole number"},
+      {"'Half', 'int', 2.5, NULL", "Half", false, {}, "not a whole number"},
+      {"'Word', 'int', 'many', NULL", "Word", false, {}, "\"many\""},
+      {"'Empty', 'string', NULL, NULL", "Empty", false, {}, "not text"},
+      {"'Coin', 'int', ' 450 ', NULL", "Coin", true, PrefValue{450}, nullptr},
+      {"'Gems', 'int', NULL, '12'", "Gems", true, PrefValue{12}, nullptr},
+      {"'Whole', 'int', 7.0, NULL", "Whole", true, PrefValue{7}, nullptr},
+      {"'Name', 'string', NULL, 'Lan'", "Name", true, PrefValue{std::string("Lan")}, nullptr},
+      {"'Digits', 'string', NULL, 42", "Digits", true, PrefValue{std::string("42")}, nullptr},
+      {"x'00ff', 'int', 1, NULL", nullptr, false, {}, "key is binary data"},
+  };
+  fs::create_directories(dir_);
+  // Our own schema says NOT NULL and TEXT; a newer build's or a tool's table might not.
+  std::string sql =
+      "CREATE TABLE prefs (key, kind, int_value INTEGER, string_value TEXT, PRIMARY KEY(key)); "
+      "CREATE TABLE scores(name TEXT); INSERT INTO scores VALUES('a');";
+  for (const Case& c : cases) sql += std::string("INSERT INTO prefs VALUES(") + c.row + ");";
+  RunSql(File(), sql.c_str());
+
+  LogCapture log;
+  ASSERT_TRUE(Prefs::Open(dir_.string()));
+  EXPECT_TRUE(BrokenCopies(dir_).empty()) << "nothing is set aside";
+  EXPECT_FALSE(log.Contains("", LogLevel::Error));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    if (c.key) {
+      EXPECT_EQ(Prefs::HasKey(c.key), c.kept);
+    }
+    if (c.kept) {
+      const auto all = Prefs::All();
+      const auto it = std::find_if(all.begin(), all.end(), [&](const auto& kv) { return kv.first == c.key; });
+      ASSERT_NE(it, all.end());
+      EXPECT_EQ(it->second, c.value);
+      continue;
+    }
+    int lines = 0;
+    for (const auto& l : log.Lines())
+      lines += l.level == LogLevel::Warning && l.text.find(c.says) != std::string::npos &&
+               (!c.key || l.text.find(std::string("\"") + c.key + "\"") != std::string::npos) &&
+               l.text.find("skipped") != std::string::npos;
+    EXPECT_EQ(lines, 1) << "one warning names the key and what it holds";
+  }
+
+  // Saving rewrites only what the game set; the rows it could not read stay byte for byte.
+  Prefs::SetInt("Coin", 500);
+  Prefs::DeleteKey("Name");
+  ASSERT_TRUE(Prefs::Save());
+  Prefs::Close();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+  auto rows = [&](const char* q) {
+    std::vector<std::string> out;
+    sqlite3_exec(
+        db, q,
+        [](void* o, int n, char** v, char**) {
+          std::string row;
+          for (int i = 0; i < n; ++i) row += std::string(i ? "|" : "") + (v[i] ? v[i] : "NULL");
+          static_cast<std::vector<std::string>*>(o)->push_back(row);
+          return 0;
+        },
+        &out, nullptr);
+    return out;
+  };
+  EXPECT_EQ(rows("SELECT key, kind, quote(int_value), quote(string_value) FROM prefs WHERE key IN "
+                 "('FutureFloat', 'Huge', 'Coin', 'Name', 'Word') ORDER BY key"),
+            (std::vector<std::string>{"Coin|int|500|NULL", "FutureFloat|float|NULL|'1.5'",
+                                      "Huge|int|9999999999|NULL", "Word|int|'many'|NULL"}));
+  EXPECT_EQ(rows("SELECT name FROM scores"), (std::vector<std::string>{"a"})) << "other tables untouched";
+  sqlite3_close(db);
+}
+
+// A file with other tables and none of ours is read as empty; the first save adds our table beside
+// theirs.
+TEST_F(PrefsTest, AFileWithoutOurTableGetsItAtTheFirstSave) {
+  fs::create_directories(dir_);
+  RunSql(File(), "CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('a', 1);");
+  LogCapture log;
+  ASSERT_TRUE(Prefs::Open(dir_.string()));
+  EXPECT_TRUE(BrokenCopies(dir_).empty());
+  EXPECT_TRUE(Prefs::All().empty());
+  Prefs::SetInt("Coin", 75);
+  ASSERT_TRUE(Prefs::Save());
+  Reopen();
+  EXPECT_EQ(Prefs::GetInt("Coin"), 75);
+  Prefs::Close();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "SELECT points FROM scores", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+// Play saves again and again; what lies on the disk stays the same size (no log that grows with every
+// save, as a write-ahead log does until it is checkpointed), and nothing lies beside the file between
+// saves.
+TEST_F(PrefsTest, TheFilesDoNotGrowWithPlay) {
+  ASSERT_TRUE(Prefs::Open(dir_.string()));
+  auto bytesOnDisk = [&] {
+    uintmax_t total = 0;
+    for (const auto& e : fs::directory_iterator(dir_)) total += fs::file_size(e.path());
+    return total;
+  };
+  uintmax_t afterTen = 0;
+  for (int save = 1; save <= 300; ++save) {
+    for (const char* key : {"CurrentLevel", "Coin", "LastLevelToLoad", "TotalLevelsCompleted"})
+      Prefs::SetInt(key, save);
+    Prefs::SetString("LevelAttempts", std::string(size_t(save % 41), '1'));
+    Prefs::SetString("LastSaveTime", "12/25/2026 10:00:" + std::to_string(save % 60));
+    ASSERT_TRUE(Prefs::Save());
+    if (save == 10) afterTen = bytesOnDisk();
+  }
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, (std::vector<std::string>{"prefs.sqlite"})) << "no journal or log between saves";
+  EXPECT_LE(bytesOnDisk(), afterTen + 4096) << "at most a page more after 290 more saves";
 }
 
 TEST_F(PrefsTest, EachBreakKeepsItsOwnCopy) {
@@ -565,18 +684,29 @@ int InReadOnlyView(const fs::path& dir, const std::function<int()>& body) {
 
 TEST_F(PrefsTest, AReadOnlyStoreIsReadWholeEvenWithUnmergedSaves) {
   const std::string dir = dir_.string();
-  // A clean store, then one whose last saves sit in the write-ahead log of a killed game.
+  // A clean store, then one whose last saves sit in the write-ahead log of a killed game of an
+  // older build (which kept its store in write-ahead-log mode).
   for (const bool killed : {false, true}) {
     SCOPED_TRACE(killed ? "after a kill" : "closed cleanly");
     fs::remove_all(dir_);
     if (killed) {
       ASSERT_TRUE(RunChildAndKill(
           [&](int readyFd) {
-            if (!Prefs::Open(dir)) _exit(2);
+            fs::create_directories(dir_);
+            sqlite3* db = nullptr;
+            if (sqlite3_open(File().c_str(), &db) != SQLITE_OK) _exit(2);
+            if (sqlite3_exec(db,
+                             "PRAGMA journal_mode = WAL; CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, "
+                             "kind TEXT NOT NULL, int_value INTEGER, string_value TEXT)",
+                             nullptr, nullptr, nullptr) != SQLITE_OK)
+              _exit(2);
             for (int level = 1; level <= 10; ++level) {
-              Prefs::SetInt("CurrentLevel", level);
-              Prefs::SetString("Note", "level " + std::to_string(level));
-              if (!Prefs::Save()) _exit(2);
+              const std::string save = "BEGIN; INSERT OR REPLACE INTO prefs VALUES('CurrentLevel', 'int', " +
+                                       std::to_string(level) +
+                                       ", NULL); INSERT OR REPLACE INTO prefs VALUES('Note', 'string', "
+                                       "NULL, 'level " +
+                                       std::to_string(level) + "'); COMMIT;";
+              if (sqlite3_exec(db, save.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) _exit(2);
             }
             SignalReady(readyFd);
           },
@@ -610,4 +740,118 @@ TEST_F(PrefsTest, AReadOnlyStoreIsReadWholeEvenWithUnmergedSaves) {
     EXPECT_TRUE(BrokenCopies(dir_).empty());
     Prefs::Close();
   }
+}
+
+namespace {
+// Runs `body` in a child with a fresh tmpfs of `kib` KiB mounted at `dir` (in a mount namespace of its
+// own); the child's exit code, or 77 when this machine gives no right to make such a disk.
+int OnASmallDisk(const fs::path& dir, int kib, const std::function<int()>& body) {
+  fs::create_directories(dir);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const std::string options = "size=" + std::to_string(kib) + "k";
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) != 0)
+      _exit(77);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+// Writes `file` until the disk has no room left.
+void FillDisk(const fs::path& file) {
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  if (!f) return;
+  const std::string block(4096, 'x');
+  while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+  }
+  std::fclose(f);
+}
+
+int ErrorLines(const LogCapture& log, const char* part) {
+  int n = 0;
+  for (const auto& l : log.Lines()) n += l.level == LogLevel::Error && l.text.find(part) != std::string::npos;
+  return n;
+}
+}  // namespace
+
+// A disk that fills up while the game plays: every save fails but keeps its changes, the failure is
+// logged once, and the first save after room is made writes all of them. A disk already full when
+// the game starts is not taken for a read-only one.
+TEST_F(PrefsTest, AFullDiskKeepsTheChangesSaysSoOnceAndSavesThemOnceThereIsRoom) {
+  const std::string dir = (dir_ / "disk").string();
+  const fs::path filler = dir_ / "disk" / "filler";
+  const int code = OnASmallDisk(dir_ / "disk", 256, [&] {
+    LogCapture log;
+    if (!Prefs::Open(dir + "/data") || Prefs::Health() != SaveHealth::Saved) return 10;
+    Prefs::SetInt("CurrentLevel", 2);
+    Prefs::SetInt("Coin", 75);
+    if (!Prefs::Save()) return 11;
+    FillDisk(filler);
+    for (int level = 3; level <= 12; ++level) {
+      Prefs::SetInt("CurrentLevel", level);
+      Prefs::SetInt("Coin", 75 * (level - 1));
+      Prefs::SetString("Note", std::string(size_t(level) * 300, 'n'));
+      if (Prefs::Save()) return 12;
+    }
+    if (Prefs::Health() != SaveHealth::DiskFull) return 13;
+    if (ErrorLines(log, "could not save") != 1 || !log.Contains("disk is full", LogLevel::Error)) return 14;
+    if (Prefs::GetInt("CurrentLevel") != 12) return 15;  // play goes on from memory
+    fs::remove(filler);
+    if (!Prefs::Save() || Prefs::Health() != SaveHealth::Saved) return 16;
+    if (!log.Contains("again", LogLevel::Warning)) return 17;
+    Prefs::Close();
+    if (!Prefs::Open(dir + "/data")) return 18;
+    if (Prefs::GetInt("CurrentLevel") != 12 || Prefs::GetInt("Coin") != 825 ||
+        Prefs::GetString("Note").size() != 3600)
+      return 19;
+    Prefs::Close();
+
+    // Full at start: the store is read, open for saving, and saves once there is room.
+    FillDisk(filler);
+    LogCapture start;
+    if (!Prefs::Open(dir + "/data") || Prefs::IsReadOnly()) return 20;
+    if (start.Contains("read-only", LogLevel::Warning) || Prefs::GetInt("CurrentLevel") != 12) return 21;
+    Prefs::SetInt("CurrentLevel", 13);
+    if (Prefs::Save() || Prefs::Health() != SaveHealth::DiskFull) return 22;
+    fs::remove(filler);
+    if (!Prefs::Save()) return 23;
+    Prefs::Close();
+    if (!Prefs::Open(dir + "/data") || Prefs::GetInt("CurrentLevel") != 13) return 24;
+    Prefs::Close();
+
+    // Full at the start of a store an older build kept in write-ahead-log mode (which needs room
+    // beside the file to be opened): read, not called read-only, saved once there is room.
+    const std::string old = dir + "/old";
+    fs::create_directories(old);
+    sqlite3* db = nullptr;
+    if (sqlite3_open((old + "/prefs.sqlite").c_str(), &db) != SQLITE_OK ||
+        sqlite3_exec(
+            db,
+            "PRAGMA journal_mode = WAL; CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT "
+            "NOT NULL, int_value INTEGER, string_value TEXT); INSERT INTO prefs VALUES('CurrentLevel', "
+            "'int', 30, NULL);",
+            nullptr, nullptr, nullptr) != SQLITE_OK)
+      return 25;
+    sqlite3_close(db);
+    FillDisk(filler);
+    LogCapture oldStart;
+    if (!Prefs::Open(old) || Prefs::IsReadOnly() || Prefs::GetInt("CurrentLevel") != 30) return 26;
+    if (oldStart.Contains("read-only", LogLevel::Warning) || Prefs::Health() != SaveHealth::DiskFull)
+      return 27;
+    Prefs::SetInt("CurrentLevel", 31);
+    if (Prefs::Save()) return 28;
+    fs::remove(filler);
+    if (!Prefs::Save() || Prefs::Health() != SaveHealth::Saved) return 29;
+    Prefs::Close();
+    if (!Prefs::Open(old) || Prefs::GetInt("CurrentLevel") != 31) return 30;
+    Prefs::Close();
+    return 0;
+  });
+  if (code == 77) GTEST_SKIP() << "no right to mount a small disk here (needs a mount namespace)";
+  EXPECT_EQ(code, 0) << "10 open, 11 first save, 12 a save on the full disk succeeded, 13 health, 14 one "
+                        "error line, 15 memory, 16 save after room, 17 'again' line, 18-19 reopened, 20-24 "
+                        "full at start, 25-30 an old write-ahead-log store full at start";
 }

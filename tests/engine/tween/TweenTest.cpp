@@ -304,6 +304,64 @@ TEST(TweenLoops, EndlessLoopRunsUntilKilledAndCompleteEndsOnAForwardLoop) {
   EXPECT_NEAR(go->transform().localRotation(), 15.f, kTol);
 }
 
+// One frame's step may be any length (a runner's time scale of 100 on a long wait): the loop count is
+// worked out without overflowing, and a step over billions of loops costs a few, not billions.
+TEST(TweenLoops, AStepOverBillionsOfLoopsEndsAtOnceWhereTheLoopsSay) {
+  struct Row {
+    const char* name;
+    int loops;
+    LoopType type;
+    float duration, step;
+    bool active;  // still running after the step
+    float x;      // where it is then (-1: anywhere between 0 and 10)
+  };
+  const Row rows[] = {
+      {"endless yoyo, a 1e20 s step", -1, LoopType::Yoyo, 0.25f, 1e20f, true, -1},
+      {"endless restart, a 1e20 s step", -1, LoopType::Restart, 0.25f, 1e20f, true, -1},
+      {"two billion 1 ms yoyo loops, a 1e9 s step", 1999999999, LoopType::Yoyo, 0.001f, 1e9f, false, 10},
+      {"two billion 1 ms yoyo loops, even", 2000000000, LoopType::Yoyo, 0.001f, 1e9f, false, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    World w;
+    GameObject* go = w.CreateObject("looper");
+    int done = 0;
+    Tween t = Tweens::MoveX(go->transform(), 10, r.duration)
+                  .SetEase(Ease::Linear)
+                  .SetLoops(r.loops, r.type)
+                  .OnComplete([&] { ++done; });
+    w.Step(r.step);
+    w.Step(r.step);
+    EXPECT_EQ(t.IsActive(), r.active);
+    EXPECT_EQ(done, r.active ? 0 : 1);
+    const float x = go->transform().position().x;
+    if (r.x < 0) {
+      EXPECT_GE(x, -kTol);
+      EXPECT_LE(x, 10 + kTol);
+    } else {
+      EXPECT_NEAR(x, r.x, 1e-3f);
+    }
+    if (r.active) {
+      t.Complete();
+      EXPECT_EQ(done, 1);
+      EXPECT_NEAR(go->transform().position().x, 10.f, kTol) << "completes on a forward loop";
+    }
+  }
+  // An endless sequence, stepped by a 1e20 s step, keeps playing its elements.
+  World w;
+  GameObject* go = w.CreateObject("wobble");
+  int calls = 0;
+  Sequence s = Tweens::NewSequence(go)
+                   .Append(Tweens::MoveX(go->transform(), 10, 0.25f).SetEase(Ease::Linear))
+                   .AppendCallback([&] { ++calls; })
+                   .Append(Tweens::MoveX(go->transform(), 0, 0.25f).SetEase(Ease::Linear))
+                   .SetLoops(-1);
+  w.Step(1e20f);
+  EXPECT_TRUE(s.IsActive());
+  EXPECT_GE(calls, 1);
+  EXPECT_LE(calls, 4) << "a few loops are shown, not billions";
+}
+
 // ---- killing
 
 TEST(TweenKill, ByTargetKillsItsTweensAndSequencesOnly) {

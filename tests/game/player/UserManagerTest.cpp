@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -97,7 +98,7 @@ TEST_F(PlayerRecord, FirstLaunchHoldsDefaultsAndWritesNothingUntilSaved) {
 
 TEST_F(PlayerRecord, LoadTakesStoredValuesAndRepairsNegativeOnes) {
   Prefs::SetInt("SaveVersion", 1);
-  Prefs::SetInt("CurrentLevel", 0);  // taken as stored
+  Prefs::SetInt("CurrentLevel", 3);
   Prefs::SetInt("Coin", 40);
   Prefs::SetInt("isSound", 2);  // anything but 1 is off
   Prefs::SetInt("isMusic", 1);
@@ -108,7 +109,7 @@ TEST_F(PlayerRecord, LoadTakesStoredValuesAndRepairsNegativeOnes) {
   Prefs::SetInt("BoosterHintCount", 5);
 
   UserManager* um = Create();
-  EXPECT_EQ(um->CurrentLevel, 0);
+  EXPECT_EQ(um->CurrentLevel, 3);
   EXPECT_EQ(um->Coin, 40);
   EXPECT_FALSE(um->SoundOn);
   EXPECT_TRUE(um->BgmOn);
@@ -123,6 +124,66 @@ TEST_F(PlayerRecord, LoadTakesStoredValuesAndRepairsNegativeOnes) {
   // Repairs stay in memory: loading marks nothing dirty.
   RunFor(3);
   EXPECT_EQ(Saves(), 0);
+}
+
+// A stored level below 1 follows the levels won (never back to level 1 after many wins), coins below
+// 0 start from 0, each with a warning; numbers stored as text are read as the numbers.
+TEST_F(PlayerRecord, OutOfRangeLevelsAndCoinsAreMendedAndNumbersAsTextRead) {
+  struct Case {
+    const char* name;
+    std::function<void()> store;
+    int level, coins;
+    const char* warning;  // the start of the warning, or null for none
+  };
+  const Case cases[] = {
+      {"level 0 after six wins",
+       [] {
+         Prefs::SetInt("CurrentLevel", 0);
+         Prefs::SetInt("TotalLevelsCompleted", 6);
+       },
+       7, 0, "Stored level 0 is below 1: playing level 7"},
+      {"level -5, no wins stored", [] { Prefs::SetInt("CurrentLevel", -5); }, 1, 0,
+       "Stored level -5 is below 1: playing level 1"},
+      {"level 0, wins below 0",
+       [] {
+         Prefs::SetInt("CurrentLevel", 0);
+         Prefs::SetInt("TotalLevelsCompleted", -3);
+       },
+       1, 0, "Stored level 0 is below 1: playing level 1"},
+      {"the last level number",
+       [] {
+         Prefs::SetInt("CurrentLevel", INT_MIN);
+         Prefs::SetInt("TotalLevelsCompleted", INT_MAX);
+       },
+       INT_MAX, 0, "Stored level -2147483648 is below 1"},
+      {"coins below 0", [] { Prefs::SetInt("Coin", -50); }, 1, 0, "Stored coins -50 are below 0"},
+      {"coins and level as text",
+       [] {
+         Prefs::SetString("Coin", "450");
+         Prefs::SetString("CurrentLevel", " 12 ");
+       },
+       12, 450, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prefs::DeleteAll();
+    eng::Log::ClearCaptured();
+    Prefs::SetInt("SaveVersion", 1);
+    c.store();
+    world_ = std::make_unique<eng::World>();
+    UserManager* um = Create();
+    EXPECT_EQ(um->CurrentLevel, c.level);
+    EXPECT_EQ(um->Coin, c.coins);
+    if (c.warning) {
+      EXPECT_TRUE(LoggedStart(c.warning, LogLevel::Warning)) << c.warning;
+    } else {
+      for (const auto& l : eng::Log::Captured()) EXPECT_NE(l.level, LogLevel::Warning) << l.text;
+    }
+    // The next save writes the mended values as numbers.
+    um->ForceSave();
+    EXPECT_EQ(Prefs::GetInt("CurrentLevel"), c.level);
+    EXPECT_EQ(Prefs::GetInt("Coin"), c.coins);
+  }
 }
 
 TEST_F(PlayerRecord, BrokenMapTextCostsOnlyThatMap) {
