@@ -17,6 +17,7 @@
 #include "game/data/People.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/Loading.hpp"
+#include "game/popups/MessagePopups.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/CharacterDragHandler.hpp"
 #include "game/puzzle/LevelBuilder.hpp"
@@ -199,6 +200,16 @@ void AutoPlayer::Update() {
     return;
   }
   adFrames_ = 0;
+  // A message popup (a save notice, "Ads Not Ready") is read for a moment and closed with its OK.
+  for (game::ErrorPopup* popup : world().FindObjectsOfType<game::ErrorPopup>()) {
+    if (!popup->gameObject().activeInHierarchy()) continue;
+    if (++popupFrames_ > kPopupReadFrames) {
+      popupFrames_ = 0;
+      if (eng::Button* ok = popup->okButton.Get()) ok->Click();
+    }
+    return;
+  }
+  popupFrames_ = 0;
   // A tutorial step waits for its button: the player finishes the drag in hand, reads the step for a
   // moment and taps the lifted button.
   if (gesture_.empty()) {

@@ -67,6 +67,8 @@ class AutoPlayer : public eng::Component {
   static constexpr int kTutorialReadFrames = 45;  // frames a tutorial step shows before its tap
   static constexpr int kAdFrames = 60;            // frames an advertisement stays before the player closes it
   int adFrames_ = 0;
+  static constexpr int kPopupReadFrames = 90;  // frames a message popup is read before its OK is tapped
+  int popupFrames_ = 0;
 };
 
 // Adds a persistent AutoPlayer to the world (the window build's --autoplay).

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Saturate.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/tween/Tween.hpp"
@@ -123,6 +124,10 @@ void GameClear::ResetScaleToZero() {
 }
 
 void GameClear::Show() {
+  // Owed from the win until the claim: a game that ends in between pays it at its next start.
+  const int owed = std::max(0, eng::Prefs::GetInt(UNCLAIMED_REWARD_KEY, 0));
+  eng::Prefs::SetInt(UNCLAIMED_REWARD_KEY, eng::SaturatingAdd(owed, REWARD));
+  eng::Prefs::Save();
   gameObject().SetActive(true);
   if (eng::GameObject* b = backdrop.Get()) b->SetActive(true);
   ResetScaleToZero();
@@ -205,9 +210,29 @@ void PayCoins(int amount) {
     user->ForceSave();
   }
   if (GameManager* gm = GameManager::Instance.Get()) gm->SaveLevelProgress();
+  eng::Prefs::DeleteKey(GameClear::UNCLAIMED_REWARD_KEY);  // paid: nothing is owed any more
+  eng::Prefs::Save();
   eng::Log::Info(eng::Str("Level reward claimed: ", amount, " coins"));
 }
 }  // namespace
+
+void GameClear::PayUnclaimedReward() {
+  if (!eng::Prefs::HasKey(UNCLAIMED_REWARD_KEY)) return;
+  const int owed = std::max(0, eng::Prefs::GetInt(UNCLAIMED_REWARD_KEY, 0));
+  UserManager* user = UserManager::Instance.Get();
+  if (!user) return;
+  {
+    eng::Prefs::Batch batch;  // the coins and the end of the debt in one save: paid once, never twice
+    if (owed > 0) user->AddCoin(owed);
+    user->ForceSave();
+    eng::Prefs::DeleteKey(UNCLAIMED_REWARD_KEY);
+    eng::Prefs::Save();
+  }
+  if (owed <= 0) return;
+  eng::Log::Info(eng::Str("Unclaimed level reward paid at start: ", owed, " coins"));
+  if (CoinAnimationService* flight = CoinAnimationService::Instance.Get())
+    flight->PlayAnimation(eng::Ref<eng::GameObject>(&gameObject()), {});
+}
 
 void GameClear::OnClickedClaim() {
   if (isProcessingClick) return;

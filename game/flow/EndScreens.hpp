@@ -28,6 +28,9 @@ class GameClear : public WinScreen {
   static eng::Ref<GameClear> Instance;  // the first win screen; a later one destroys its own object
   static constexpr int REWARD = 75;
   static constexpr int REWARD_WITH_AD = 150;
+  // Coins a win owes until its claim, saved with the win so that a game ended on the win screen pays
+  // them at its next start.
+  static constexpr const char* UNCLAIMED_REWARD_KEY = "UnclaimedReward";
 
   eng::Ref<eng::GameObject> backdrop;             // the dim behind the screen; shown while the screen is open
   eng::Ref<eng::GameObject> imageWelldone;        // headline
@@ -52,8 +55,11 @@ class GameClear : public WinScreen {
   void OnEnable() override;
   void OnDestroy() override;
 
+  // Also records the plain reward as owed (saved with the win by the caller's batch).
   void Show() override;
   void Hide(std::function<void()> then) override;
+  // Pays what UNCLAIMED_REWARD_KEY holds with the coin flight, and forgets it, in one save.
+  void PayUnclaimedReward() override;
   void OnClickedClaim();
   void OnClickedClaimAds();
   // Flies min(coinsToSpawn, coinAmount) coins from the claim's anchor to the counter, then runs `then`;

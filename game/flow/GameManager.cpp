@@ -75,6 +75,7 @@ void GameManager::Start() {
         if (um) um->IncrementLevelAttempts(previousLevel);
         UpdateTimer(timeLeft);
         ShowLoading(false);
+        PayUnclaimedReward();
       },
       this)
       .SetUpdate(true);
@@ -118,6 +119,10 @@ void GameManager::CleanupTutorialEvents() {
   Forward(features_->firstLevelHint, &FirstLevelHint::CleanupTutorialEvents);
 }
 void GameManager::HideTutorial() { Forward(features_->firstLevelHint, &FirstLevelHint::HideTutorial); }
+
+void GameManager::PayUnclaimedReward() {
+  if (WinScreen* screen = features_->winPopup.Get()) screen->PayUnclaimedReward();
+}
 
 void GameManager::ShowErrorPopup(const std::string& title, const std::string& message) {
   if (ErrorPopups* p = features_->errorPopups.Get())

@@ -118,6 +118,8 @@ class GameManager : public eng::Component {
   void GameFailed() { ShowFailureFeedback(); }
   void ShowFailureFeedback();
   void ShowWinPopup();
+  // At the start of a level: the win screen pays a reward a win left unclaimed (the game ended on it).
+  void PayUnclaimedReward();
   void PlayConfetti();
   void ContinueGameAfterAd();
   void EnablePlayerInput();

@@ -5,6 +5,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/physics/Collider2D.hpp"
+#include "engine/platform/Prefs.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/tween/Tween.hpp"
@@ -202,6 +203,8 @@ void GameManager::UpdateTimer(float t) {
 void GameManager::GameClear() {
   SetLevelOver(true);
   CancelTutorialSequence();
+  // The win, its next level and the reward it owes until the claim reach the store together.
+  eng::Prefs::Batch batch;
   ShowWinPopup();  // before the level number advances, so the screen sees the level just won
   ChooseNextLayout();
 }

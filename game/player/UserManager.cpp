@@ -183,7 +183,7 @@ void UserManager::SaveUserData() {
       failureLogged = true;
       return;
     }
-    failureLogged = false;
+    if (!Prefs::InBatch()) failureLogged = false;  // inside a batch the write is still to come
     Log::Info("Game progress saved successfully");
   } catch (const std::exception& e) {
     Log::Error(Str("Failed to save user data: ", e.what()));

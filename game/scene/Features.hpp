@@ -20,7 +20,11 @@ class CharacterController;
 // The win screen (GameClear, game/flow/EndScreens.hpp).
 class WinScreen : public eng::Component {
  public:
+  // Opens the screen; the reward it owes is saved with the win (the caller's batch).
   virtual void Show() = 0;
+  // At a scene start: pays the reward of a win that was never claimed (the game ended on the win
+  // screen), once.
+  virtual void PayUnclaimedReward() {}
   // Plays the hide animation, then runs onComplete (may be empty).
   virtual void Hide(std::function<void()> onComplete) = 0;
 };

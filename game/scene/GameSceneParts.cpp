@@ -24,6 +24,7 @@
 #include "game/popups/Popup.hpp"
 #include "game/puzzle/InputManager.hpp"
 #include "game/scene/Features.hpp"
+#include "game/scene/SaveNotice.hpp"
 #include "game/settings/Settings.hpp"
 #include "game/tutorial/Tutorials.hpp"
 
@@ -118,6 +119,7 @@ const std::vector<GameScenePart>& GameSceneParts() {
       BuildSettingsPart,       // the settings panel, opened from the HUD
       BuildDailyRewardPart,    // the daily reward button beside the coin counter
       BuildTutorialPart,       // the tutorials of levels 2 and 3
+      BuildSaveNoticePart,     // tells the player when progress cannot be saved, and when it is again
   };
   return parts;
 }

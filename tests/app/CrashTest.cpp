@@ -1,8 +1,10 @@
 // The real game killed with SIGKILL while it plays and saves: inside the store's syncs, in the
 // middle of its writes (a torn write) and at random moments. After every kill the store must open as
 // it is, nothing may be set aside, and the record must be one state the game passed through: the
-// level number, the wins, the layout, the coins and the replay order agree with each other, and no
-// win is lost that an earlier check had seen.
+// level number, the wins, the layout, the coins and the replay order agree with each other, no win
+// is lost that an earlier check had seen, and every win is paid exactly once: its coins are either
+// in the balance or still owed (stored with the win until its claim), and the next start pays what
+// is owed.
 //
 // SEATMATES_CRASH_KILLS sets the number of kills (default 16); SEATMATES_CRASH_SEED the random
 // seed; SEATMATES_BIN the binary. tools/crash_kills.sh runs the long version.
@@ -95,7 +97,7 @@ bool WaitOrKill(pid_t pid, double seconds) {
 }
 
 struct Record {
-  int level = 1, wins = 0, layout = 1, coins = 0, shuffleIndex = 0;
+  int level = 1, wins = 0, layout = 1, coins = 0, owed = 0, shuffleIndex = 0;
   std::vector<int> permutation;
   bool hasPermutation = false;
 };
@@ -133,8 +135,10 @@ std::string Inconsistency(const Record& r) {
     why << "layout " << r.layout << " is not the dealt replay layout "
         << r.permutation[size_t(r.shuffleIndex - 1)] << "; ";
   }
-  if (r.coins % kCoinsPerWin != 0 || r.coins > kCoinsPerWin * r.wins)
-    why << r.coins << " coins after " << r.wins << " wins; ";
+  // The autoplay claims the plain reward of every win: paid, or owed until the next start.
+  if (r.owed != 0 && r.owed != kCoinsPerWin) why << r.owed << " coins owed; ";
+  if (r.coins + r.owed != kCoinsPerWin * r.wins)
+    why << r.coins << " coins and " << r.owed << " owed after " << r.wins << " wins; ";
   return why.str();
 }
 
@@ -146,8 +150,9 @@ TEST(CrashKills, EveryKillDuringPlayAndSavesLeavesOneConsistentRecord) {
   const fs::path root = testsupport::TempDir("crash");
   const std::string dataDir = (root / "data").string();
   std::mt19937 rng(seed);
-  // About 41 syncs and 160 writes happen in one run through the nine levels.
-  std::uniform_int_distribution<int> syncAt(1, 30), writeAt(1, 120), mode(0, 2);
+  // About 22 syncs and 76 writes happen per level (each save syncs its rollback journal, then the
+  // file): the kills fall over the first six levels a run plays.
+  std::uniform_int_distribution<int> syncAt(1, 130), writeAt(1, 450), mode(0, 2);
   std::uniform_real_distribution<double> delay(0.05, 4.0);
 
   int killed = 0, bySync = 0, byWrite = 0, atRandom = 0, checked = 0, corrupt = 0, mixed = 0, lost = 0;
@@ -202,6 +207,7 @@ TEST(CrashKills, EveryKillDuringPlayAndSavesLeavesOneConsistentRecord) {
     r.wins = eng::Prefs::GetInt("TotalLevelsCompleted", 0);
     r.layout = eng::Prefs::GetInt("LastLevelToLoad", 1);
     r.coins = eng::Prefs::GetInt("Coin", 0);
+    r.owed = eng::Prefs::GetInt("UnclaimedReward", 0);
     r.shuffleIndex = eng::Prefs::GetInt("ShuffleIndex", 0);
     r.hasPermutation = eng::Prefs::HasKey("ShuffledLevelIndices");
     const bool permutationReads =
@@ -228,15 +234,21 @@ TEST(CrashKills, EveryKillDuringPlayAndSavesLeavesOneConsistentRecord) {
   EXPECT_GT(killed, kills / 2) << "most runs must have been killed, not finished";
   EXPECT_GT(bestWins, 0) << "the runs must have got far enough to save wins";
 
-  // The game restarts at the stored level and layout.
+  // The game restarts at the stored level and layout, and pays what the last win still owed.
   eng::Prefs::Open(dataDir);
   const int level = eng::Prefs::GetInt("CurrentLevel", 1);
   const int layout = eng::Prefs::GetInt("LastLevelToLoad", 1);
+  const int wins = eng::Prefs::GetInt("TotalLevelsCompleted", 0);
   eng::Prefs::Close();
-  auto run = testsupport::RunGame("wait 2\nstate\n", "--data-dir " + dataDir);
+  auto run = testsupport::RunGame("wait 2\nstate\nquit\n", "--data-dir " + dataDir);
   auto state = run.First("level");
   ASSERT_FALSE(state.is_null()) << run.errors;
   EXPECT_EQ(state["level"], level);
   EXPECT_EQ(state["layout"], layout);
+  EXPECT_EQ(state["coins"], kCoinsPerWin * wins) << "every win paid exactly once";
+  eng::Prefs::Open(dataDir);
+  EXPECT_EQ(eng::Prefs::GetInt("Coin", 0), kCoinsPerWin * wins);
+  EXPECT_FALSE(eng::Prefs::HasKey("UnclaimedReward")) << "nothing owed once paid";
+  eng::Prefs::Close();
   if (!::testing::Test::HasFailure()) fs::remove_all(root);  // kept for a look when something failed
 }

@@ -212,3 +212,42 @@ TEST(Ads, AnInterstitialOwedAfterAQuietPauseShowsWhenTheFailScreenOpensNotOnResu
   EXPECT_EQ(PopupNames(r.states[1]), Names{"GameFailed"});
   EXPECT_TRUE(r.errors.empty()) << r.errors.front() << " (the fail screen answers after the interstitial)";
 }
+
+// A win whose reward was never claimed (the game ended on the win screen) is paid at the next start,
+// once: the reward is stored with the win, and the payment and the end of the debt are one save.
+TEST(WinScreen, ARewardNotClaimedBeforeTheGameEndsIsPaidAtTheNextStartOnce) {
+  const std::string flags = "--data-dir " + testsupport::TempDir("unclaimed");
+  auto won = RunGame(std::string(kWinLevel1) + "state\nprefs\nquit\n", flags);
+  ASSERT_EQ(won.exitCode, 0) << won.errors;
+  auto onScreen = won.First("frame");
+  ASSERT_FALSE(onScreen.is_null()) << won.errors;
+  EXPECT_EQ(PopupNames(onScreen), Names{"GameClear"});
+  auto stored = won.First("prefs")["prefs"];
+  EXPECT_EQ(stored["TotalLevelsCompleted"], 1);
+  EXPECT_EQ(stored["UnclaimedReward"], 75) << "owed, saved with the win";
+  EXPECT_EQ(stored.value("Coin", 0), 0);
+
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start == 0 ? "the next start pays" : "and the one after pays nothing more");
+    auto next = RunGame("wait 2\nstate\nprefs\nquit\n", flags);
+    ASSERT_EQ(next.exitCode, 0) << next.errors;
+    auto s = next.First("frame");
+    ASSERT_FALSE(s.is_null()) << next.errors;
+    EXPECT_EQ(s["level"], 2);
+    EXPECT_EQ(s["coins"], 75);
+    EXPECT_TRUE(PopupNames(s).empty());
+    auto p = next.First("prefs")["prefs"];
+    EXPECT_EQ(p["Coin"], 75);
+    EXPECT_FALSE(p.contains("UnclaimedReward"));
+  }
+
+  // A claimed reward is not owed: the claim pays it and ends the debt in one save.
+  const std::string claimed = "--data-dir " + testsupport::TempDir("claimed");
+  auto paid = RunGame(std::string(kWinLevel1) + "click buttonClaim\nwait 4\nprefs\nquit\n", claimed);
+  auto p = paid.First("prefs")["prefs"];
+  EXPECT_EQ(p["Coin"], 75) << paid.errors;
+  EXPECT_FALSE(p.contains("UnclaimedReward"));
+  auto again = RunGame("wait 2\nstate\n", claimed).First("frame");
+  ASSERT_FALSE(again.is_null());
+  EXPECT_EQ(again["coins"], 75);
+}
