@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The long crash test: KILLS SIGKILLs of the headless autoplay (inside the store's syncs, in torn
-# writes and at random moments), split over SHARDS data folders run side by side, each checked after
+# writes, at random moments and right after wins, with every win's coins counted exactly), split over SHARDS data folders run side by side, each checked after
 # every kill as the suite's CrashKills test does. Uses build/dev (run ./test.sh or build it first);
 # SEATMATES_BIN=build/release/seatmates plays the optimised game instead.
 # Usage: tools/crash_kills.sh [KILLS] [SHARDS]   e.g. tools/crash_kills.sh 1000 4

@@ -6,10 +6,14 @@
 // in the balance or still owed (stored with the win until its claim), and the next start pays what
 // is owed.
 //
+// Kills come in four kinds: at the N-th sync, at the N-th write (half written), after a random
+// delay, and right after a win is stored (before its reward is claimed).
+//
 // SEATMATES_CRASH_KILLS sets the number of kills (default 16); SEATMATES_CRASH_SEED the random
 // seed; SEATMATES_BIN the binary. tools/crash_kills.sh runs the long version.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,6 +100,41 @@ bool WaitOrKill(pid_t pid, double seconds) {
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
+// The wins the store holds, read as another program would while the game runs; 0 before the first
+// save, -1 when it cannot be read at this moment.
+int StoredWins(const std::string& dataDir) {
+  sqlite3* db = nullptr;
+  int wins = -1;
+  if (!fs::exists(dataDir + "/prefs.sqlite")) return 0;
+  if (sqlite3_open_v2((dataDir + "/prefs.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 50);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT int_value FROM prefs WHERE key = 'TotalLevelsCompleted'", -1, &st,
+                           nullptr) == SQLITE_OK) {
+      const int rc = sqlite3_step(st);
+      wins = rc == SQLITE_ROW ? sqlite3_column_int(st, 0) : rc == SQLITE_DONE ? 0 : -1;
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close_v2(db);
+  return wins;
+}
+
+// Kills the game as soon as the store holds one more win than when it started: after the win is
+// saved and before its reward is claimed. True when it died by the kill.
+bool KillRightAfterAWin(pid_t pid, const std::string& dataDir, int winsBefore) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  int status = 0;
+  while (std::chrono::steady_clock::now() < end) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return false;
+    if (StoredWins(dataDir) > winsBefore) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
 struct Record {
   int level = 1, wins = 0, layout = 1, coins = 0, owed = 0, shuffleIndex = 0;
   std::vector<int> permutation;
@@ -152,10 +191,11 @@ TEST(CrashKills, EveryKillDuringPlayAndSavesLeavesOneConsistentRecord) {
   std::mt19937 rng(seed);
   // About 22 syncs and 76 writes happen per level (each save syncs its rollback journal, then the
   // file): the kills fall over the first six levels a run plays.
-  std::uniform_int_distribution<int> syncAt(1, 130), writeAt(1, 450), mode(0, 2);
+  std::uniform_int_distribution<int> syncAt(1, 130), writeAt(1, 450), mode(0, 3);
   std::uniform_real_distribution<double> delay(0.05, 4.0);
 
-  int killed = 0, bySync = 0, byWrite = 0, atRandom = 0, checked = 0, corrupt = 0, mixed = 0, lost = 0;
+  int killed = 0, bySync = 0, byWrite = 0, atRandom = 0, afterWin = 0, checked = 0, corrupt = 0, mixed = 0,
+      lost = 0;
   int bestWins = 0, bestCoins = 0;
   for (int i = 0; i < kills; ++i) {
     SCOPED_TRACE("kill " + std::to_string(i));
@@ -164,6 +204,7 @@ TEST(CrashKills, EveryKillDuringPlayAndSavesLeavesOneConsistentRecord) {
     if (m == 0) killAt = "sync:" + std::to_string(syncAt(rng));
     if (m == 1) killAt = "write:" + std::to_string(writeAt(rng));
     const fs::path errFile = root / ("stderr-" + std::to_string(i) + ".txt");
+    const int winsBefore = m == 3 ? std::max(0, StoredWins(dataDir)) : 0;
     const pid_t pid = StartGame(dataDir, killAt, errFile, static_cast<int>(seed) + i);
     ASSERT_GT(pid, 0);
     bool died;
@@ -173,6 +214,8 @@ TEST(CrashKills, EveryKillDuringPlayAndSavesLeavesOneConsistentRecord) {
       int status = 0;
       waitpid(pid, &status, 0);
       died = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    } else if (m == 3) {
+      died = KillRightAfterAWin(pid, dataDir, winsBefore);
     } else {
       died = WaitOrKill(pid, 120);
     }
@@ -180,6 +223,7 @@ TEST(CrashKills, EveryKillDuringPlayAndSavesLeavesOneConsistentRecord) {
     bySync += died && m == 0;
     byWrite += died && m == 1;
     atRandom += died && m == 2;
+    afterWin += died && m == 3;
 
     // The game's own start found the store whole.
     const std::string errors = ReadAll(errFile);
@@ -197,7 +241,7 @@ TEST(CrashKills, EveryKillDuringPlayAndSavesLeavesOneConsistentRecord) {
     const bool logged = log.Contains("Preference store", eng::LogLevel::Warning);
     if (!opened || setAside || logged || startFailed) {
       ++corrupt;
-      ADD_FAILURE() << "the store did not open cleanly after " << (killAt.empty() ? "a random kill" : killAt);
+      ADD_FAILURE() << "the store did not open cleanly after " << (killAt.empty() ? "a kill" : killAt);
       eng::Prefs::Close();
       break;
     }
@@ -217,7 +261,11 @@ TEST(CrashKills, EveryKillDuringPlayAndSavesLeavesOneConsistentRecord) {
     const std::string why = permutationReads ? Inconsistency(r) : "the replay order does not read; ";
     if (!why.empty()) {
       ++mixed;
-      ADD_FAILURE() << "mixed record after " << (killAt.empty() ? "a random kill" : killAt) << ": " << why;
+      ADD_FAILURE() << "mixed record after "
+                    << (m == 3           ? "a kill right after a win"
+                        : killAt.empty() ? "a random kill"
+                                         : killAt)
+                    << ": " << why;
     }
     if (r.wins < bestWins || r.coins < bestCoins) {
       ++lost;
@@ -228,9 +276,10 @@ TEST(CrashKills, EveryKillDuringPlayAndSavesLeavesOneConsistentRecord) {
     bestCoins = std::max(bestCoins, r.coins);
   }
   std::printf(
-      "crash kills: %d of %d runs died by SIGKILL (%d in a sync, %d in a torn write, %d at random); "
-      "%d records checked: %d corrupt, %d mixed, %d with lost progress; %d wins reached, %d coins\n",
-      killed, kills, bySync, byWrite, atRandom, checked, corrupt, mixed, lost, bestWins, bestCoins);
+      "crash kills: %d of %d runs died by SIGKILL (%d in a sync, %d in a torn write, %d at random, %d right "
+      "after a win); %d records checked: %d corrupt, %d mixed, %d with lost progress; %d wins reached, %d "
+      "coins\n",
+      killed, kills, bySync, byWrite, atRandom, afterWin, checked, corrupt, mixed, lost, bestWins, bestCoins);
   EXPECT_GT(killed, kills / 2) << "most runs must have been killed, not finished";
   EXPECT_GT(bestWins, 0) << "the runs must have got far enough to save wins";
 
