@@ -158,3 +158,41 @@ TEST(Runner, GestureDescribesTheDropInPixelsAndPlaysNothingWhileTheDropItselfSea
   ASSERT_FALSE(error.is_null());
   EXPECT_NE(error["error"].get<std::string>().find("nowhere"), std::string::npos);
 }
+
+// Every feature writes its own part of the state, with empty values where it is not in the scene, so a
+// script reads the same keys in the engine's demo as in the game.
+TEST(Runner, StatePrintsTheSameKeysInTheDemoAsInTheGame) {
+  auto keys = [](const nlohmann::json& state) {
+    std::vector<std::string> out;
+    for (auto it = state.begin(); it != state.end(); ++it) out.push_back(it.key());
+    return out;
+  };
+  auto game = RunGame("wait 2\nstate\n", "--data-dir " + testsupport::TempDir("keys-game")).First("frame");
+  auto demo =
+      RunGame("state\n", "--scene Demo --data-dir " + testsupport::TempDir("keys-demo")).First("frame");
+  ASSERT_FALSE(game.is_null());
+  ASSERT_FALSE(demo.is_null());
+  EXPECT_EQ(keys(demo), keys(game));
+  for (const char* key : {"level", "timeLeft", "characters", "hint", "setPieces", "dailyReward", "tutorial",
+                          "settings", "popups", "overlay", "sounds", "ad", "events"})
+    EXPECT_TRUE(game.contains(key)) << key;
+}
+
+// `state` gives world units and `press` takes pixels: on the default 540 x 960 screen the world point
+// (X, Y) is the pixel (270 + 55.3125 X, 517.5 + 55.3125 Y), as the README says. A press on a passenger's
+// head (0.75 units above its position) found that way taps it.
+TEST(Runner, APressAtAPassengersHeadConvertedFromWorldUnitsTapsIt) {
+  std::string flags = "--data-dir " + testsupport::TempDir("units");
+  auto before = RunGame("wait 3\nstate\n", flags).First("characters")["characters"];
+  ASSERT_TRUE(before.is_array() && !before.empty());
+  const auto& who = before[0];
+  double x = 270 + 55.3125 * who["position"][0].get<double>();
+  double y = 517.5 + 55.3125 * (who["position"][1].get<double>() + 0.75);
+  std::string at = std::to_string(int(std::lround(x))) + " " + std::to_string(int(std::lround(y)));
+  auto run = RunGame("wait 3\npress " + at + "\nrelease " + at + "\nstate\n", flags);
+  auto events = run.First("events")["events"];
+  bool tapped = false;
+  for (const auto& e : events)
+    tapped |= e["event"] == "CharacterTapHandler.OnCharacterTapped" && e["arg"] == who["id"];
+  EXPECT_TRUE(tapped) << "pressed at " << at << ": " << events.dump();
+}
