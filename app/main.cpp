@@ -1,6 +1,9 @@
 // Seatmates: the desktop game, the headless runner and the autoplay demo.
 #include <fstream>
 #include <iostream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "app/Autoplay.hpp"
 #include "app/CommandLine.hpp"
@@ -10,6 +13,15 @@
 #include "engine/core/Content.hpp"
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // Memory freed by the game goes back to the system instead of staying in the process: two malloc
+  // arenas (not one per thread that ever allocated), and every block of 128 KiB or more (picture and
+  // text rasters, the renderer's buffers) mapped on its own, so freeing it unmaps it. Without this,
+  // glibc raises its mapping threshold after the first large free and the window's private memory
+  // creeps up with every level's pictures.
+  mallopt(M_ARENA_MAX, 2);
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   int exitCode = 0;
   auto options = app::ParseCommandLine(argc, argv, exitCode);
   if (!options) return exitCode;

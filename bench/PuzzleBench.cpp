@@ -168,17 +168,23 @@ void BM_HeadlessAutoplayPeakMemory(benchmark::State& state) {
 BENCHMARK(BM_HeadlessAutoplayPeakMemory)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The window (under whatever display is set, e.g. xvfb-run) playing the levels by their solutions for
-// 12 seconds, then asked to quit. peak_private is the highest RssAnon (private anonymous memory:
-// the game's own allocations, SDL's surfaces and the renderer's buffers), peak_rss the high-water mark
-// of everything resident including mapped libraries (Mesa's software GL maps about 55 MB).
+// a long run, then asked to quit: 600 s (SEATMATES_MEMORY_SECONDS sets another length, at least 300),
+// long enough for the autoplay to reach every level. /proc/<pid>/status is read every 100 ms.
+// peak_private is the highest RssAnon (private anonymous memory: the game's own allocations, SDL's
+// surfaces and the renderer's buffers), private_at_1min the RssAnon after the first minute, and
+// growth_after_1min how far it rose above that later on; peak_rss is the high-water mark of everything
+// resident including mapped libraries (Mesa's software GL maps about 55 MB).
 void BM_WindowPeakMemory(benchmark::State& state) {
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "seatmates";
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
     state.SkipWithError("no display (run under xvfb-run)");
     return;
   }
+  long seconds = 600;
+  if (const char* s = std::getenv("SEATMATES_MEMORY_SECONDS")) seconds = std::max(300L, std::atol(s));
   auto dataDir = std::filesystem::temp_directory_path() / "seatmates-bench-window-data";
-  long hwmKb = 0, anonKb = 0;
+  long hwmKb = 0, anonKb = 0, atMinuteKb = 0, afterMinuteKb = 0, sampledMs = 0;
+  bool exitedEarly = false;
   for (auto _ : state) {
     std::filesystem::remove_all(dataDir);
     std::filesystem::create_directories(dataDir);
@@ -189,26 +195,43 @@ void BM_WindowPeakMemory(benchmark::State& state) {
     }
     std::string statusPath = "/proc/" + std::to_string(pid) + "/status";
     int status = 0;
-    for (int ms = 0; ms < 12000 && waitpid(pid, &status, WNOHANG) == 0; ms += 2) {
+    for (long ms = 0; ms < seconds * 1000; ms += 100) {
+      if (waitpid(pid, &status, WNOHANG) != 0) {
+        exitedEarly = true;
+        break;
+      }
       if (std::FILE* f = std::fopen(statusPath.c_str(), "r")) {
         char line[256];
+        long anon = -1;
         while (std::fgets(line, sizeof line, f)) {
           if (std::strncmp(line, "VmHWM:", 6) == 0) hwmKb = std::max(hwmKb, std::atol(line + 6));
-          if (std::strncmp(line, "RssAnon:", 8) == 0) anonKb = std::max(anonKb, std::atol(line + 8));
+          if (std::strncmp(line, "RssAnon:", 8) == 0) anon = std::atol(line + 8);
         }
         std::fclose(f);
+        if (anon >= 0) {
+          anonKb = std::max(anonKb, anon);
+          if (ms < 60000) atMinuteKb = anon;  // the last sample of the first minute
+          if (ms >= 60000) afterMinuteKb = std::max(afterMinuteKb, anon);
+        }
       }
-      usleep(2000);
+      sampledMs = ms;
+      usleep(100000);
     }
-    kill(pid, SIGTERM);
-    waitpid(pid, &status, 0);
+    if (!exitedEarly) {
+      kill(pid, SIGTERM);
+      waitpid(pid, &status, 0);
+    }
   }
+  if (exitedEarly) state.SkipWithError("the game ended before the run was over");
   auto bytes = [](long kb) {
     return benchmark::Counter(double(kb) * 1024.0, benchmark::Counter::kDefaults,
                               benchmark::Counter::OneK::kIs1024);
   };
   state.counters["peak_rss"] = bytes(hwmKb);
   state.counters["peak_private"] = bytes(anonKb);
+  state.counters["private_at_1min"] = bytes(atMinuteKb);
+  state.counters["growth_after_1min"] = bytes(std::max(0L, afterMinuteKb - atMinuteKb));
+  state.counters["seconds"] = double(sampledMs) / 1000.0;
   std::filesystem::remove_all(dataDir);
 }
 BENCHMARK(BM_WindowPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -74,6 +74,10 @@ void Offscreen::SetStillLayer(bool on) {
   if (impl_->painter) impl_->painter->SetStillLayer(on);
 }
 
+size_t Offscreen::TextureBytes() const { return impl_->painter ? impl_->painter->TextureBytes() : 0; }
+
+size_t Offscreen::TextureBudget() { return Painter::TextureBudget(); }
+
 uint64_t Offscreen::StillLayerComposed() const {
   return impl_->painter ? impl_->painter->StillLayerComposed() : 0;
 }

@@ -15,13 +15,20 @@
 #include "engine/core/Log.hpp"
 #include "engine/render/Font.hpp"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace eng::sdl {
 namespace {
 
 constexpr uint64_t kEvictAfterFrames = 600;       // textures unused this long are dropped
 constexpr uint64_t kSupersededAfterFrames = 120;  // ... or this long, when another size of it is drawn
-constexpr size_t kStillLayerMinItems = 2;         // fewer still pictures than this are just drawn
-constexpr uint32_t kStillLayerPaints = 10;        // paints a picture stands still before it joins the layer
+// Pictures and text lines kept as textures, in bytes (4 a pixel): past it, the least recently drawn
+// go first (never one drawn in the last paint).
+constexpr size_t kMaxTextureBytes = size_t{12} << 20;
+constexpr size_t kStillLayerMinItems = 2;   // fewer still pictures than this are just drawn
+constexpr uint32_t kStillLayerPaints = 10;  // paints a picture stands still before it joins the layer
 
 Uint8 Byte(float v) { return Uint8(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 
@@ -757,6 +764,7 @@ void Painter::Paint(const DrawList& list, int width, int height) {
 }
 
 void Painter::Evict() {
+  const size_t before = pictures_.size() + texts_.size();
   // A size of a picture not drawn for a while goes sooner when another size of it is in use (what is
   // left over from an animation that made it grow or shrink).
   std::map<std::string, uint64_t> lastUse;
@@ -776,6 +784,61 @@ void Painter::Evict() {
     if (kv.second.texture) SDL_DestroyTexture(kv.second.texture);
     return true;
   });
+  EvictToBudget();
+#if defined(__GLIBC__)
+  // What the dropped textures held goes back to the system, not only to the allocator's free lists.
+  if (pictures_.size() + texts_.size() < before) malloc_trim(0);
+#endif
+}
+
+size_t Painter::TextureBudget() { return kMaxTextureBytes; }
+
+void Painter::EvictToBudget() {
+  // The textures by when they were last drawn; the oldest go until the rest fit the budget.
+  struct Entry {
+    uint64_t used;
+    size_t bytes;
+    bool picture;
+    const std::string* key;
+  };
+  std::vector<Entry> entries;
+  size_t total = 0;
+  for (auto& [key, p] : pictures_) {
+    if (!p.texture) continue;
+    size_t bytes = size_t(p.w) * size_t(p.h) * 4 * (p.silhouette ? 2 : 1);
+    total += bytes;
+    entries.push_back({p.used, bytes, true, &key});
+  }
+  for (auto& [key, t] : texts_) {
+    if (!t.texture) continue;
+    size_t bytes = size_t(t.w) * size_t(t.h) * 4;
+    total += bytes;
+    entries.push_back({t.used, bytes, false, &key});
+  }
+  textureBytes_ = total;
+  if (total <= kMaxTextureBytes) return;
+  // Over the budget: the least recently drawn go.
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
+  std::vector<std::string> pictures, texts;
+  for (const Entry& e : entries) {
+    if (total <= kMaxTextureBytes || e.used + 1 >= frame_) break;
+    total -= e.bytes;
+    (e.picture ? pictures : texts).push_back(*e.key);
+  }
+  for (const std::string& key : pictures) {
+    auto it = pictures_.find(key);
+    if (it->second.pending || it->second.silhouettePending) continue;  // the worker still writes to it
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    if (it->second.silhouette) SDL_DestroyTexture(it->second.silhouette);
+    pictures_.erase(it);
+  }
+  for (const std::string& key : texts) {
+    auto it = texts_.find(key);
+    if (it->second.pending) continue;
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    texts_.erase(it);
+  }
+  textureBytes_ = total;
 }
 
 }  // namespace eng::sdl

@@ -40,6 +40,9 @@ class Painter {
   // Text lines still being rasterised on the worker.
   size_t PendingTexts() const;
   size_t CachedTextures() const { return pictures_.size() + texts_.size(); }
+  // Bytes of the kept picture and text textures at the last eviction pass (every 120 paints).
+  size_t TextureBytes() const { return textureBytes_; }
+  static size_t TextureBudget();
 
  private:
   struct Raster;  // a picture being rasterised on the worker
@@ -104,6 +107,9 @@ class Painter {
   void DrawText(const DrawItem& item);
   void DrawFill(const DrawItem& item);
   void Evict();
+  // Drops the least recently drawn textures until the rest fit the budget.
+  void EvictToBudget();
+  size_t textureBytes_ = 0;
 
   SDL_Renderer* renderer_;
   int width_ = 0, height_ = 0;

@@ -278,5 +278,34 @@ TEST_F(ThreadedPictures, TheStillLayerShowsAPictureOnceItsRasterIsReady) {
   EXPECT_EQ(off.Pixels().argb, expected.argb);
 }
 
+// Textures are kept by bytes: pictures drawn one after another, more than the budget holds, leave only
+// the most recently drawn ones, and what is on screen is still drawn right.
+TEST_F(PictureCache, KeptTexturesStayWithinTheirBudgetDroppingTheLeastRecentlyDrawn) {
+  const int kPictures = 24, kSide = 420;  // 24 x 420 x 420 x 4 bytes: about 16 MiB
+  for (int i = 0; i < kPictures; ++i)
+    WriteSquare("art/big" + std::to_string(i) + ".svg", i % 2 ? "#20a040" : "#3050e0");
+  ASSERT_GT(size_t(kPictures) * kSide * kSide * 4, sdl::Offscreen::TextureBudget());
+  sdl::Offscreen off;
+  auto one = [&](int i) {
+    DrawList list;
+    DrawItem item;
+    item.sprite = Sprites::Load("art/big" + std::to_string(i) + ".svg");
+    item.center = {kSide / 2.f, kSide / 2.f};
+    item.size = {float(kSide), float(kSide)};
+    list.Add(item);
+    list.Sort();
+    return list;
+  };
+  // 240 paints: two eviction passes (every 120 paints), the pictures drawn in turn, 10 paints each.
+  for (int frame = 0; frame < 240; ++frame) ASSERT_TRUE(off.Paint(one(frame / 10 % kPictures), kSide, kSide));
+  EXPECT_GT(off.TextureBytes(), 0u);
+  EXPECT_LE(off.TextureBytes(), sdl::Offscreen::TextureBudget());
+  // The picture on screen is drawn, and an evicted one comes back when it is drawn again.
+  for (int i : {23, 0}) {
+    ASSERT_TRUE(off.Paint(one(i), kSide, kSide));
+    EXPECT_EQ(off.Pixels().At(kSide / 2, kSide / 2) & 0xffffff, i % 2 ? 0x20a040u : 0x3050e0u) << i;
+  }
+}
+
 }  // namespace
 }  // namespace eng::testing
