@@ -1,11 +1,14 @@
 // The hint board's stored end time when it cannot be read, and the panel's row layout.
 #include <gtest/gtest.h>
 
+#include "engine/core/Content.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/Clock.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "game/data/LevelFile.hpp"
+#include "game/data/People.hpp"
 #include "game/hints/CharacterHintBoard.hpp"
 #include "game/hints/HintBoardController.hpp"
 #include "game/scene/Features.hpp"
@@ -118,6 +121,34 @@ TEST_F(HintBoardTest, CooldownTextIsWholeMinutesAndSecondsAndRowsStackByTheirPit
   EXPECT_EQ(panel->instantiatedItems[0]->RequirementText(), "No hint available for this level.");
   EXPECT_EQ(panel->instantiatedItems[0]->Name(), "");
   EXPECT_FLOAT_EQ(panel->contentContainer->sizeDelta.y, 480.f) << "a scroll view taller than 384";
+}
+
+TEST_F(HintBoardTest, EveryAuthoredWishFitsItsRow) {
+  eng::Prefs::SetInt("SaveVersion", 1);
+  eng::Prefs::SetInt("CurrentLevel", 5);
+  eng::Prefs::Save();
+  LaunchAndStart();
+  board()->OnHintBoardClicked();
+  Run(0.5f);
+  game::CharacterHintBoard* panel = board()->characterHintBoard.Get();
+  ASSERT_TRUE(panel->IsOpen());
+  ASSERT_FALSE(panel->instantiatedItems.empty());
+  eng::Text* row = panel->instantiatedItems[0]->requirementText.Get();
+  ASSERT_TRUE(row);
+  auto* rect = row->gameObject().GetComponent<eng::RectTransform>();
+  std::vector<game::LevelProblem> problems;
+  game::PeopleTable everyone = game::LoadPeople(eng::Content::Path("people.json"), problems);
+  std::vector<std::string> files;
+  game::LoadLevelOrder(eng::Content::Path("levels"), files, problems);
+  ASSERT_TRUE(problems.empty()) << game::FormatProblems(problems);
+  for (const std::string& file : files) {
+    game::LevelFile level;
+    ASSERT_TRUE(game::LoadLevelFile(file, everyone, level, problems)) << game::FormatProblems(problems);
+    for (const game::RequirementDef& r : level.requirements) {
+      row->text = r.description;
+      EXPECT_LE(row->preferredHeight(), rect->rectSize().y) << file << ": \"" << r.description << "\"";
+    }
+  }
 }
 
 }  // namespace
