@@ -128,3 +128,23 @@ TEST_F(InputTest, EventsQueuedFromOtherThreadsAllArrive) {
   Step();
   EXPECT_EQ(Input::pointerPosition(), Vec2(500, 0));
 }
+
+// A touch an overlay took (an advertisement closed by its press) is nobody else's until it has lifted:
+// neither its holding nor its release is seen, and the next touch is seen whole.
+TEST_F(InputTest, AConsumedTouchIsUnseenUntilItLiftsAndTheNextOneIsSeen) {
+  Input::Queue(Ev(Down, {10, 10}));
+  ExpectFrame(Step(), true, true, false, 1);
+  Input::ConsumePointer();
+  EXPECT_FALSE(Input::GetPointerDown()) << "consumed within the frame it went down";
+  EXPECT_FALSE(Input::GetPointer());
+  ExpectFrame(Step(), false, false, false, 1);
+  Input::Queue(Ev(Up, {10, 10}));
+  ExpectFrame(Step(), false, false, false, 0);
+  EXPECT_TRUE(Input::PointerConsumed()) << "the frame it lifted";
+  ExpectFrame(Step(), false, false, false, 0);
+  EXPECT_FALSE(Input::PointerConsumed());
+  Input::Queue(Ev(Down, {20, 20}));
+  ExpectFrame(Step(), true, true, false, 1);
+  Input::Queue(Ev(Up, {20, 20}));
+  ExpectFrame(Step(), false, false, true, 0);
+}
