@@ -4,10 +4,12 @@
 // seatmates_run(text) runs its lines as a script and returns what the runner printed (JSON lines).
 #include <emscripten.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <sstream>
 
+#include "app/Autoplay.hpp"
 #include "app/CommandLine.hpp"
 #include "app/Host.hpp"
 #include "app/Runner.hpp"
@@ -21,8 +23,21 @@ std::unique_ptr<app::Runner> gRunner;
 std::ostringstream gRunnerOut;
 bool gFirstFrame = true;
 
+// What the frames cost (the game's step and paint and the work between frames), for the benchmark.
+struct FrameCost {
+  long frames = 0;
+  double total = 0, worst = 0;  // milliseconds
+  long over = 0;                // frames over 1/60 s
+} gCost;
+
 void Frame() {
+  const double start = emscripten_get_now();
   gHost->application().Frame();
+  const double spent = emscripten_get_now() - start;
+  ++gCost.frames;
+  gCost.total += spent;
+  gCost.worst = std::max(gCost.worst, spent);
+  if (spent > 1000.0 / 60) ++gCost.over;
   if (gFirstFrame) {
     gFirstFrame = false;
     EM_ASM({
@@ -49,6 +64,23 @@ EMSCRIPTEN_KEEPALIVE const char* seatmates_run(const char* script) {
   gRunner->Run(in, /*strict=*/false, "seatmates.run");
   eng::WebBackend::SetFixedStep(0);
   answer = gRunnerOut.str();
+  return answer.c_str();
+}
+
+// Plays every level by its solution in the page's own frames (as --autoplay does in the window).
+EMSCRIPTEN_KEEPALIVE void seatmates_autoplay() {
+  if (gHost && !gHost->CannotStart()) app::StartAutoplay(gHost->world(), "");
+}
+
+// {"frames", "meanMs", "worstMs", "overBudget"} of the frames since the last call with `reset`.
+EMSCRIPTEN_KEEPALIVE const char* seatmates_frame_cost(int reset) {
+  static std::string answer;
+  nlohmann::json j{{"frames", gCost.frames},
+                   {"meanMs", gCost.frames ? gCost.total / double(gCost.frames) : 0.0},
+                   {"worstMs", gCost.worst},
+                   {"overBudget", gCost.over}};
+  answer = j.dump();
+  if (reset) gCost = FrameCost{};
   return answer.c_str();
 }
 

@@ -102,6 +102,14 @@
     lines(text) {
       return window.seatmates.run(text).split('\n').filter((l) => l).map((l) => JSON.parse(l));
     },
+    // Plays every level by its solution in the page's own frames (the benchmark).
+    autoplay() {
+      Module.ccall('seatmates_autoplay', null, [], []);
+    },
+    // What the page's frames cost so far: {frames, meanMs, worstMs, overBudget}; reset starts again.
+    frameCost(reset) {
+      return JSON.parse(Module.ccall('seatmates_frame_cost', 'string', ['number'], [reset ? 1 : 0]));
+    },
   };
 
   window.Module = {
