@@ -54,8 +54,8 @@ class CharacterMessage : public eng::Component {
   // The open bubble's box in the world (background and tail); empty while closed.
   BoardBox WorldBox() const;
   // Where the bubble's anchor sits relative to the speaker's feet (world units, upright).
-  eng::Vec3 offsetFromSpeaker() const { return offset_; }
-  bool opensLeft() const { return opensLeft_; }
+  eng::Vec3 OffsetFromSpeaker() const { return offset_; }
+  bool OpensLeft() const { return opensLeft_; }
   static constexpr eng::Vec3 kOverHead{0, 1.3f, 0};  // the anchor's place over the speaker's feet
   void HideMessage();
   // Resizes the backgrounds to texts[0] (and lays the texts out in their frames).
