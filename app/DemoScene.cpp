@@ -63,7 +63,7 @@ class DemoTicker : public eng::Component {
 
  private:
   eng::Routine Tick() {
-    const char* words[] = {"Ready", "Set", "Seat!", "Đi thôi!"};
+    const char* words[] = {"Ready", "Set", "Seat!", "Go!"};
     for (int i = 0;; ++i) {
       if (label) label->text = eng::Str(words[i % 4], "  (", i, " s)");
       co_await eng::WaitSeconds{1.f};
@@ -110,7 +110,7 @@ void BuildDemoScene(eng::World& world) {
 
   GameObject* hello = world.CreateObject("Greeting");
   hello->transform().SetLocalPosition({0, 5.5f});
-  auto* greeting = hello->AddComponent<TextMesh>("Xin chào! Kéo ngôi sao, bấm nút nhé.");
+  auto* greeting = hello->AddComponent<TextMesh>("Hello! Drag the star, press the button.");
   greeting->fontSize = 0.36f;
   greeting->bold = true;
   greeting->color = Color::Hex(0x3b2f4a);
