@@ -73,7 +73,6 @@ game/hints/VisualHint.hpp: game/scene/Features.hpp
 game/popups/MessagePopups.cpp: game/flow/GameManager.hpp
 game/popups/MessagePopups.cpp: game/scene/GameSceneParts.hpp
 game/popups/MessagePopups.hpp: game/scene/Features.hpp
-game/puzzle/LevelContainer.cpp: game/flow/GameManager.hpp
 game/setpieces/SetPieces.hpp: game/scene/Features.hpp
 game/settings/Settings.cpp: game/scene/GameSceneParts.hpp
 game/settings/Settings.hpp: game/scene/Features.hpp

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/SceneService.hpp"
 #include "engine/core/World.hpp"
 #include "game/ads/AdmobAdsScript.hpp"
 #include "game/flow/GameManager.hpp"
@@ -12,12 +13,7 @@ eng::Ref<AdFlowManager> AdFlowManager::Instance;
 eng::Ref<AdManager> AdManager::Instance;
 
 void AdFlowManager::Awake() {
-  AdFlowManager* current = Instance.Get();
-  if (current && current != this) {
-    world().Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!eng::RegisterInstance(Instance, this, eng::InstanceStyle::FirstDestroysLater)) return;
   registered_ = true;
   world().DontDestroyOnLoad(&gameObject());
   // The smallest date: the first pause of the run already counts as quiet.
@@ -103,14 +99,7 @@ eng::Routine AdFlowManager::TryShowAppOpenAdWithLoading() {
 
 // ---- AdManager
 
-void AdManager::Awake() {
-  AdManager* current = Instance.Get();
-  if (current && current != this) {
-    world().Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
-}
+void AdManager::Awake() { eng::RegisterInstance(Instance, this, eng::InstanceStyle::FirstDestroysLater); }
 
 void AdManager::OnDestroy() {
   if (Instance.Get() == this) Instance.Reset();

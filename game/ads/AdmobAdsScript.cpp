@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/SceneService.hpp"
 #include "engine/core/World.hpp"
 #include "game/ads/MainThreadDispatcher.hpp"
 
@@ -38,12 +39,7 @@ void AdmobAdsScript::RaiseAppOpenClosedLater() {
 }
 
 void AdmobAdsScript::Awake() {
-  AdmobAdsScript* current = Instance.Get();
-  if (current && current != this) {
-    world().Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!eng::RegisterInstance(Instance, this, eng::InstanceStyle::FirstDestroysLater)) return;
   registered_ = true;
   world().DontDestroyOnLoad(&gameObject());
 

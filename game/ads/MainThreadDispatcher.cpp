@@ -8,6 +8,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/SceneService.hpp"
 #include "engine/core/World.hpp"
 
 namespace game {
@@ -80,12 +81,7 @@ size_t MainThreadDispatcher::Pending() {
 }
 
 void MainThreadDispatcher::Awake() {
-  MainThreadDispatcher* current = _instance.Get();
-  if (current && current != this) {
-    world().Destroy(&gameObject());
-    return;
-  }
-  _instance = this;
+  if (!eng::RegisterInstance(_instance, this, eng::InstanceStyle::FirstDestroysLater)) return;
   MainThreadId().store(std::this_thread::get_id());
   world().DontDestroyOnLoad(&gameObject());
 }

@@ -2,6 +2,7 @@
 
 #include "engine/audio/Synth.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/SceneService.hpp"
 #include "engine/platform/Haptics.hpp"
 #include "game/player/UserManager.hpp"
 
@@ -19,7 +20,7 @@ bool SameClip(const eng::Clip& a, const eng::Clip& b) {
 }  // namespace
 
 void AudioService::Awake() {
-  Instance = this;
+  eng::RegisterInstance(Instance, this, eng::InstanceStyle::Latest);
   sfxClipDict.clear();
   for (const AudioClipEntry& entry : sfxClips) {
     if (entry.key.empty() || !entry.clip) continue;

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Saturate.hpp"
+#include "engine/core/SceneService.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/tween/Tween.hpp"
@@ -92,11 +93,7 @@ eng::Subscription OnButton(const eng::Ref<eng::GameObject>& go, eng::Component* 
 }  // namespace
 
 void GameClear::Awake() {
-  if (Instance && Instance.Get() != this) {
-    world().Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!eng::RegisterInstance(Instance, this, eng::InstanceStyle::FirstDestroysLater)) return;
   buttonListeners_.push_back(OnButton(buttonClaim, this, [this] { OnClickedClaim(); }));
   buttonListeners_.push_back(OnButton(buttonClaimAds, this, [this] { OnClickedClaimAds(); }));
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Saturate.hpp"
+#include "engine/core/SceneService.hpp"
 #include "engine/platform/Analytics.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/tween/Tween.hpp"
@@ -24,8 +25,7 @@ GameManager::~GameManager() = default;
 
 void GameManager::Awake() {
   world().time().targetFrameRate = 60;
-  if (!Instance) Instance = this;
-  if (Instance == this) ListenToPlay();
+  if (eng::RegisterInstance(Instance, this, eng::InstanceStyle::First)) ListenToPlay();
   LoadLevelProgress();
   LoadShuffleState();
   if (eng::GameObject* t = tutorial.Get()) t->SetActive(false);

@@ -1,6 +1,7 @@
 #include "game/player/ObjectBubbleMessage.hpp"
 
 #include "engine/core/GameObject.hpp"
+#include "engine/core/SceneService.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/physics/Physics2D.hpp"
 #include "engine/render/Camera.hpp"
@@ -70,8 +71,7 @@ void ObjectTapHandler::Update() {
 }
 
 void CoinManager::Awake() {
-  if (Instance && Instance.Get() != this) return;
-  Instance = this;
+  if (!eng::RegisterInstance(Instance, this, eng::InstanceStyle::First)) return;
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Saturate.hpp"
+#include "engine/core/SceneService.hpp"
 #include "engine/core/World.hpp"
 #include "engine/platform/Clock.hpp"
 #include "engine/platform/Prefs.hpp"
@@ -28,7 +29,7 @@ UserManager::UserManager() {
 }
 
 void UserManager::Awake() {
-  Instance = this;
+  eng::RegisterInstance(Instance, this, eng::InstanceStyle::Latest);
   LoadUserData();
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/SceneService.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/tween/Tween.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -58,11 +59,7 @@ std::string CoinEffect::Label() const {
 }
 
 void CoinEffectManager::Awake() {
-  if (Instance && Instance.Get() != this) {
-    world().Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!eng::RegisterInstance(Instance, this, eng::InstanceStyle::FirstDestroysLater)) return;
 }
 
 void CoinEffectManager::ShowCoinEffect(int amount, eng::Vec2 startPosition) {

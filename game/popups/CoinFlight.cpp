@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/SceneService.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/tween/Tween.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -77,11 +78,7 @@ void RefreshCounter() {
 // ---- CoinAnimationService
 
 void CoinAnimationService::Awake() {
-  if (Instance && Instance.Get() != this) {
-    world().Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!eng::RegisterInstance(Instance, this, eng::InstanceStyle::FirstDestroysLater)) return;
 }
 
 void CoinAnimationService::PlayAnimation(eng::Ref<eng::GameObject> startPosition,

@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/SceneService.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/core/World.hpp"
 #include "engine/tween/Tween.hpp"
@@ -23,11 +24,7 @@ namespace game {
 eng::Ref<BlackOverlayManager> BlackOverlayManager::Instance;
 
 void BlackOverlayManager::Awake() {
-  if (Instance && Instance.Get() != this) {
-    world().Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!eng::RegisterInstance(Instance, this, eng::InstanceStyle::FirstDestroysLater)) return;
   if (!canvasGroup) canvasGroup = gameObject().GetComponent<eng::CanvasGroup>();
   if (!dim) dim = gameObject().GetComponent<eng::Image>();
 }

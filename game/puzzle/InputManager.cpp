@@ -1,5 +1,6 @@
 #include "game/puzzle/InputManager.hpp"
 
+#include "engine/core/SceneService.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/ads/Ads.hpp"
@@ -16,7 +17,7 @@ eng::OwnedEvent<InputManager> InputManager::OnFingerDown;
 eng::OwnedEvent<InputManager> InputManager::OnPressedNothing;
 eng::OwnedEvent<InputManager> InputManager::OnTouchTick;
 
-void InputManager::Awake() { Instance = this; }
+void InputManager::Awake() { eng::RegisterInstance(Instance, this, eng::InstanceStyle::Latest); }
 
 void InputManager::ResetInputState() {
   draggingCharacter.Reset();

@@ -6,6 +6,7 @@
 #include "engine/core/Content.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/SceneService.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/ads/Ads.hpp"
@@ -92,11 +93,7 @@ bool LoadTutorialFile(const std::string& path, TutorialFile& out, std::vector<Le
 eng::Ref<TutorialHighlighter> TutorialHighlighter::Instance;
 
 void TutorialHighlighter::Awake() {
-  if (Instance && Instance.Get() != this) {
-    world().Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!eng::RegisterInstance(Instance, this, eng::InstanceStyle::FirstDestroysLater)) return;
   if (!overlayMaterial && overlayObject) overlayMaterial = overlayObject->GetComponent<eng::Image>();
 }
 
@@ -199,11 +196,7 @@ void FingerAnimator::PlaySwipingAnimation() {
 eng::Ref<InteractiveTutorialManager> InteractiveTutorialManager::Instance;
 
 void InteractiveTutorialManager::Awake() {
-  if (Instance && Instance.Get() != this) {
-    world().Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!eng::RegisterInstance(Instance, this, eng::InstanceStyle::FirstDestroysLater)) return;
 }
 
 void InteractiveTutorialManager::OnEnable() {
@@ -421,11 +414,7 @@ void InteractiveTutorialManager::HideTheHighlight() {
 eng::Ref<TutorialSystemController> TutorialSystemController::Instance;
 
 void TutorialSystemController::Awake() {
-  if (Instance && Instance.Get() != this) {
-    world().Destroy(&gameObject());
-    return;
-  }
-  Instance = this;
+  if (!eng::RegisterInstance(Instance, this, eng::InstanceStyle::FirstDestroysLater)) return;
 }
 
 void TutorialSystemController::OnDestroy() {
