@@ -51,6 +51,14 @@ TEST(ReadOnlyStore, PlaysFromTheSavedProgressAndSaysItCannotSave) {
   EXPECT_EQ(states[1]["level"], 8) << "play goes on in memory";
   EXPECT_NE(ro.errors.find("cannot be written"), std::string::npos) << ro.errors;
   EXPECT_NE(ro.errors.find("nothing of this session can be saved"), std::string::npos) << ro.errors;
+  // Every save of the session fails; the log says so once, not at every save.
+  auto count = [&](const std::string& part) {
+    int n = 0;
+    for (size_t at = ro.errors.find(part); at != std::string::npos; at = ro.errors.find(part, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Failed to save user data"), 1) << ro.errors;
+  EXPECT_EQ(count("is read-only: progress"), 1) << ro.errors;
 
   // Nothing of the read-only session reached the file, and the file is still whole.
   auto after = RunGame("wait 2\nstate\n", flags);

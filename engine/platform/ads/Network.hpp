@@ -155,7 +155,7 @@ class Network {
   bool stop_ = false;
   std::thread thread_;
   std::atomic<std::thread::id> threadId_{};
-  bool inTask_ = false;
+  [[maybe_unused]] bool inTask_ = false;  // read only without threads (clang flags it otherwise)
 };
 
 template <class T>
