@@ -160,6 +160,7 @@ void VisualHint::ShowSolverStar(CharacterController* character) {
   go->transform().SetPosition(place);
   go->SetActive(true);
   activeHintIndicators.emplace_back(go);
+  starIndicator_ = go;
   markings.starSeat = star.seat;
   markings.starCharacter = star.mustMove;
 }
@@ -301,10 +302,48 @@ eng::Routine VisualHint::AnimateHintIndicator(eng::Ref<eng::GameObject> indicato
     eng::GameObject* i = indicator.Get();
     eng::GameObject* g = target.Get();
     if (!i || !g) co_return;
+    if (LeftPlay(*g)) {  // gone with a taxi or a train: its mark goes too
+      world().Destroy(i);
+      co_return;
+    }
     const float away = kBounceHeight * 0.5f * (1.f - std::cos(kBounceSpeed * t));
     i->transform().SetPosition(g->transform().position() + spot.offset - spot.direction * away);
     co_await eng::NextFrame{};
     t += world().time().deltaTime;
+  }
+}
+
+bool VisualHint::LeftPlay(const eng::GameObject& target) const {
+  LevelContainer* level = Level();
+  if (!level) return false;
+  if (const auto* seat = target.GetComponent<SeatController>()) return !level->IsInPlay(seat);
+  if (const auto* character = target.GetComponent<CharacterController>()) return !level->IsInPlay(character);
+  return false;
+}
+
+void VisualHint::LateUpdate() {
+  LevelContainer* level = Level();
+  if (!level || (!markings.character && markings.seats.empty() && markings.outlinedSeats.empty() &&
+                 markings.greenTargets.empty() && markings.redTargets.empty() && !markings.starSeat &&
+                 !markings.starCharacter))
+    return;
+  auto seatGone = [&](const eng::Ref<SeatController>& s) { return s && !level->IsInPlay(s.Get()); };
+  auto characterGone = [&](const eng::Ref<CharacterController>& c) { return c && !level->IsInPlay(c.Get()); };
+  if (characterGone(markings.character)) {
+    ClearHintBoosterEffects();
+    ClearHintIndicators();
+    markings.outlinedSeats.clear();
+    return;
+  }
+  std::erase_if(markings.seats, seatGone);
+  std::erase_if(markings.outlinedSeats, seatGone);
+  std::erase_if(markings.greenTargets, characterGone);
+  std::erase_if(markings.redTargets, characterGone);
+  if (seatGone(markings.starSeat) || characterGone(markings.starCharacter)) {
+    if (eng::GameObject* star = starIndicator_.Get()) world().Destroy(star);
+    starIndicator_.Reset();
+    markings.starSeat.Reset();
+    markings.starCharacter.Reset();
   }
 }
 

@@ -64,6 +64,9 @@ class VisualHint : public HintBooster {
   HintMarkings markings;
 
   void OnDestroy() override;
+  // A taxi or a train that leaves takes its marks along: every frame, marks, indicators and the star on
+  // what has left play go (the whole hint when the hinted passenger left).
+  void LateUpdate() override;
 
   // ---- the booster
   void OnHintBoosterClicked() override;
@@ -110,7 +113,10 @@ class VisualHint : public HintBooster {
                                     MarkSpot spot);
   // The clear spot for an arrow at `target` (a passenger or a seat).
   MarkSpot PlaceArrow(eng::GameObject& target);
-  std::vector<BoardBox> placedMarks_;  // boxes of the marks of the current hint, bounce included
+  std::vector<BoardBox> placedMarks_;        // boxes of the marks of the current hint, bounce included
+  eng::Ref<eng::GameObject> starIndicator_;  // the star of the current hint, while shown
+  // `target` (a seat or a passenger) has left play with a taxi or a train.
+  bool LeftPlay(const eng::GameObject& target) const;
   void MarkSeat(SeatController* seat);
   void ShowSolverStar(CharacterController* character);
   LevelContainer* Level() const;

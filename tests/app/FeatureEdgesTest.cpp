@@ -403,6 +403,25 @@ TEST(HintsAfterSetPieces, NothingThatLeftOrHasNotComeIsHinted) {
   }
 }
 
+// A hint shown before the train leaves, on riders and train seats: its marks leave with the train.
+TEST(HintsAfterSetPieces, MarksOnWhatLeavesGoWithIt) {
+  const std::set<std::string> train = {"minh",       "lan",        "leo",        "kai",
+                                       "bao",        "thu",        "train_r0c0", "train_r0c1",
+                                       "train_r1c0", "train_r1c1", "train_r2c0", "train_r2c1"};
+  Played r = Play(
+      "ads offline\nwait 2\ndrop minh train_r0c0\ndrop lan train_r0c1\ndrop leo train_r1c0\n"
+      "drop kai train_r1c1\ndrop bao train_r2c0\ndrop thu train_r2c1\ndrop ana platform_r0c0\n"
+      "drop huy platform_r0c1\nclick hintBoosterButton\nwait 0.5\nstate\nwait 60\nstate\n",
+      SavedAt(9));
+  ASSERT_EQ(r.states.size(), 2u);
+  EXPECT_NE(HintedGone(r.states[0], train), std::vector<std::string>{}) << "the hint was on the train";
+  EXPECT_EQ(HintedGone(r.states[1], train), std::vector<std::string>{}) << r.states[1]["hint"].dump();
+  for (const json& c : r.states[1]["characters"])
+    if (train.count(c["id"])) {
+      EXPECT_FALSE(c["highlighted"]) << c["id"];
+    }
+}
+
 // ---- popups pressed while they grow in
 
 TEST(PopupOpening, ACloseOrOkPressedWhileAPopupOpensIsHonouredOnceOpen) {
