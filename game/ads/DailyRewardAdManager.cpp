@@ -5,6 +5,7 @@
 #include "engine/core/World.hpp"
 #include "engine/platform/Clock.hpp"
 #include "engine/platform/Prefs.hpp"
+#include "engine/platform/ads/Ads.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -31,6 +32,7 @@ void DailyRewardAdManager::Start() {
   // An advertisement closed without paying gives the button back, so the player may try again.
   adClosed_ = AdmobAdsScript::OnAnyFullScreenAdClosed.Subscribe(
       [this] {
+        if (coinsToFly_) FlyRewardCoins();
         if (!waitingForAd_) return;
         waitingForAd_ = false;
         UpdateUI();
@@ -124,17 +126,25 @@ void DailyRewardAdManager::OnAdWatchedSuccessfully() {
     lastWatchDate = Today();
     SaveData();
     if (UserManager* user = UserManager::Instance.Get()) {
+      user->HoldCoinsForFlight(rewardAmount);  // the counter counts them up as they land
       user->AddCoin(rewardAmount);
       user->SaveUserData();
     }
   }
   UpdateUI();
+  // The coins fly where the player sees them: after the advertisement has closed.
+  coinsToFly_ = true;
+  if (!eng::ads::AdNetwork::BlocksInput()) FlyRewardCoins();
+}
+
+void DailyRewardAdManager::FlyRewardCoins() {
+  coinsToFly_ = false;
   eng::Button* button = rewardAdButton.Get();
-  if (!button) return;
-  eng::GameObject* effect = world().Instantiate("Effect");
+  eng::GameObject* effect = button ? world().Instantiate("Effect") : nullptr;
   auto* burst = effect ? effect->GetComponent<CoinBurstController>() : nullptr;
   if (!burst) {
-    eng::Log::Error("Daily reward: the \"Effect\" template has no coin burst");
+    if (button) eng::Log::Error("Daily reward: the \"Effect\" template has no coin burst");
+    if (UserManager* user = UserManager::Instance.Get()) user->LandCoins(rewardAmount);
     return;
   }
   burst->PlayCoinAnimation(&button->gameObject(), rewardAmount, {});

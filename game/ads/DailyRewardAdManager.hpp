@@ -56,6 +56,8 @@ class DailyRewardAdManager : public eng::Component {
   eng::Subscription click_;
   eng::Subscription adClosed_;
   bool waitingForAd_ = false;
+  bool coinsToFly_ = false;  // paid while the advertisement was still up: they fly once it has closed
+  void FlyRewardCoins();
   bool started_ = false;
   float sinceDateCheck_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "engine/core/SceneService.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/platform/Prefs.hpp"
+#include "engine/platform/ads/Ads.hpp"
 #include "engine/tween/Tween.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -130,6 +131,7 @@ void GameClear::Show() {
   ResetScaleToZero();
   bool offerAd = PlayerLevel() > 1;  // the level number has not advanced yet
   if (eng::GameObject* ads = buttonClaimAds.Get()) ads->SetActive(offerAd);
+  if (eng::Text* t = levelText.Get()) t->text = "Level " + std::to_string(PlayerLevel()) + " cleared";
   if (PlayerLevel() == 1)
     if (GameManager* gm = GameManager::Instance.Get()) gm->ForceShowCoinUIForVictory();
 
@@ -203,6 +205,7 @@ namespace {
 void PayCoins(int amount) {
   eng::Prefs::Batch batch;
   if (UserManager* user = UserManager::Instance.Get()) {
+    user->HoldCoinsForFlight(amount);  // the counter counts them up as the coins land
     user->AddCoin(amount);
     user->ForceSave();
   }
@@ -267,7 +270,10 @@ void GameClear::OnClickedClaimAds() {
     GameClear* s = self.Get();
     if (!s) return;
     s->adClosed_.Reset();
-    if (s->rewardArrived_) return;
+    if (s->rewardArrived_) {
+      s->FlyDoubleReward();  // paid while the advertisement was up: the coins fly now that it is gone
+      return;
+    }
     eng::Log::Info("Double reward ad closed without a reward");
     s->StopClickTimeout();
     s->isProcessingClick = false;
@@ -278,13 +284,21 @@ void GameClear::OnClickedClaimAds() {
     s->rewardArrived_ = true;
     s->StopClickTimeout();
     PayCoins(REWARD_WITH_AD);
-    s->StartCoinAnimation(REWARD_WITH_AD, [self] {
-      GameClear* c = self.Get();
-      if (!c) return;
-      if (GameManager* gm = GameManager::Instance.Get()) gm->UpdateCoinDisplay();
-      c->Hide([self] {
-        if (GameClear* g = self.Get()) g->FinishClaim();
-      });
+    if (!eng::ads::AdNetwork::BlocksInput()) {
+      s->adClosed_.Reset();
+      s->FlyDoubleReward();
+    }
+  });
+}
+
+void GameClear::FlyDoubleReward() {
+  eng::Ref<GameClear> self(this);
+  StartCoinAnimation(REWARD_WITH_AD, [self] {
+    GameClear* c = self.Get();
+    if (!c) return;
+    if (GameManager* gm = GameManager::Instance.Get()) gm->UpdateCoinDisplay();
+    c->Hide([self] {
+      if (GameClear* g = self.Get()) g->FinishClaim();
     });
   });
 }
@@ -315,6 +329,12 @@ void GameClear::StartCoinAnimation(int coinAmount, std::function<void()> then) {
   eng::Vec2 start = ScreenPoint(startAnchor), target = ScreenPoint(targetAnchor);
   int count = std::max(1, std::min(coinsToSpawn, coinAmount));
   coinsRemaining_ = count;
+  // Each coin brings its share of the amount to the counter as it lands; a coin that cannot be made
+  // brings its share at once.
+  auto share = [coinAmount, count](int i) { return coinAmount / count + (i < coinAmount % count ? 1 : 0); };
+  auto land = [](int coins) {
+    if (UserManager* user = UserManager::Instance.Get()) user->LandCoins(coins);
+  };
   float unit = eng::Canvas::scaleFactor();
   eng::Ref<GameClear> self(this);
   auto arrived = std::make_shared<std::function<void()>>(std::move(then));
@@ -327,6 +347,7 @@ void GameClear::StartCoinAnimation(int coinAmount, std::function<void()> then) {
     if (!rect) {
       if (coin) world().Destroy(coin);
       --coinsRemaining_;
+      land(share(i));
       continue;
     }
     coin->SetActive(true);
@@ -340,8 +361,9 @@ void GameClear::StartCoinAnimation(int coinAmount, std::function<void()> then) {
         .AppendCallback([] { PlaySfx(AudioService::SFXKeys::Coin); })
         .Append(MoveOnScreen(*rect, start, spread, kCoinSpread).SetEase(eng::Ease::OutQuad))
         .Append(MoveOnScreen(*rect, spread, target, coinAnimationDuration).SetEase(eng::Ease::InBack))
-        .AppendCallback([self, coinRef, arrived] {
+        .AppendCallback([self, coinRef, arrived, land, coins = share(i)] {
           PlaySfx(AudioService::SFXKeys::CoinEnd);
+          land(coins);
           if (eng::GameObject* c = coinRef.Get()) c->world().Destroy(c);
           GameClear* s = self.Get();
           if (!s) return;
@@ -548,6 +570,9 @@ void BuildEndScreensPart(GameSceneBuild& build) {
   eng::Image* trophy = ui::Picture(win, "imageWin", "win_picture.svg", {0.5f, 0.5f}, {0, 180}, {520, 480});
   trophy->raycastTarget = false;
   eng::GameObject* welldone = Headline(win, "win_ribbon.svg", "Well done!");
+  // The level just cleared, on the headline's lower edge (it grows in with the headline).
+  eng::Text* cleared = ui::Label(welldone, "Text - Level", "", 50);
+  ui::Centre(ui::Rect(cleared), {0.5f, 0}, {0, -48}, {700, 70});
   eng::GameObject* claimAds = ClaimButton(
       win, {"buttonClaimAds", "Claim 150", "button_orange.svg", {0.5f, 0.5f}, {0, -330}, {600, 170}, 62},
       true);
@@ -556,6 +581,7 @@ void BuildEndScreensPart(GameSceneBuild& build) {
   auto* gameClear = win->AddComponent<GameClear>();
   gameClear->backdrop = winBackdrop;
   gameClear->imageWelldone = welldone;
+  gameClear->levelText = cleared;
   gameClear->imageGlow = &glow->gameObject();
   gameClear->imageWin = &trophy->gameObject();
   gameClear->buttonClaim = claim;

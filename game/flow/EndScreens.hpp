@@ -17,7 +17,8 @@
 
 namespace eng {
 class GameObject;
-}
+class Text;
+}  // namespace eng
 
 namespace game {
 
@@ -49,6 +50,7 @@ class GameClear : public WinScreen {
   bool isProcessingClick = false;
   eng::RoutineHandle clickTimeoutHandle;
   std::string title = "Well done!";  // the headline's words
+  eng::Ref<eng::Text> levelText;     // under the headline: the level just cleared ("Level 9 cleared")
 
   void Awake() override;
   // The click guard is cleared and a running time-out stopped whenever the screen is enabled.
@@ -76,6 +78,8 @@ class GameClear : public WinScreen {
   void StopClickTimeout();
   // Saves the progress, asks for the app-open advertisement and reloads "Game".
   void FinishClaim();
+  // The 150 coins (already paid) fly to the counter, then the screen closes.
+  void FlyDoubleReward();
   int coinsRemaining_ = 0;
   bool rewardArrived_ = false;
   eng::Subscription adClosed_;

@@ -51,6 +51,10 @@ void DescribeLevelPlayState(const StateContext&, nlohmann::json& s) {
   eng::Text* timer = hud ? hud->TimerText() : nullptr;
   s["timerText"] = timer && timer->gameObject().activeInHierarchy() ? nlohmann::json(timer->text)
                                                                     : nlohmann::json(nullptr);
+  // What the coin counter shows: coins still flying to it are counted as they land.
+  eng::Text* coinText = hud ? hud->objects.textCoin.Get() : nullptr;
+  s["coinText"] = coinText && coinText->gameObject().activeInHierarchy() ? nlohmann::json(coinText->text)
+                                                                        : nlohmann::json(nullptr);
   s["tutorialOverlay"] = gm && gm->tutorial && gm->tutorial->activeInHierarchy();
   GameClear* win = GameClear::Instance.Get();
   s["coinsFlying"] = win ? win->CoinsInFlight() : 0;

@@ -35,7 +35,7 @@ void GameManager::HideIngameUIs() {
 namespace {
 int Balance() {
   UserManager* user = UserManager::Instance.Get();
-  return user ? user->Coin() : 0;
+  return user ? user->DisplayedCoins() : 0;  // coins still flying to the counter count when they land
 }
 }  // namespace
 

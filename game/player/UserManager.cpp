@@ -210,6 +210,17 @@ void UserManager::AddCoin(int amount) {
   RefreshCoinDisplay();
 }
 
+void UserManager::HoldCoinsForFlight(int coins) {
+  coinsInFlight_ = std::max(0, coinsInFlight_ + std::max(0, coins));
+}
+
+void UserManager::LandCoins(int coins) {
+  coinsInFlight_ = std::max(0, coinsInFlight_ - std::max(0, coins));
+  RefreshCoinDisplay();
+}
+
+int UserManager::DisplayedCoins() const { return std::max(0, Coin() - coinsInFlight_); }
+
 void UserManager::SetCoin(int coin) {
   Coin = std::max(0, coin);
   MarkDirty();

@@ -93,6 +93,14 @@ class UserManager : public eng::Component {
   // Adds (or, negative, spends) coins; the balance stops at 0. Refreshes the coin counter.
   void AddCoin(int amount);
   void SetCoin(int coin);
+  // Coins paid (and saved) whose coins are still flying to the counter: the counter shows the balance
+  // without them and counts up as each coin lands (LandCoins). Nothing of it is saved.
+  void HoldCoinsForFlight(int coins);
+  // Part of the held coins has landed: the counter shows them now.
+  void LandCoins(int coins);
+  int CoinsInFlight() const { return coinsInFlight_; }
+  // What the counter shows: the balance less the coins still in flight.
+  int DisplayedCoins() const;
   void SetBooster(const std::string& boosterName, int count);
   void SetSound(bool on);
   void SetBgm(bool on);
@@ -128,6 +136,7 @@ class UserManager : public eng::Component {
 
   bool _isDirty = false;
   float _saveDelayTimer = 0;  // game seconds since the last change while dirty
+  int coinsInFlight_ = 0;
 };
 
 // The player's level number: CurrentLevel of the live store, 1 when there is none.

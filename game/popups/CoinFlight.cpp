@@ -166,7 +166,10 @@ void CoinBurstController::PlayCoinAnimation(eng::Ref<eng::GameObject> startPosit
     eng::Random& random = world().random();
     eng::Vec2 scatter = from + eng::Vec2{random.Range(-90.f, 90.f), random.Range(-90.f, 90.f)};
     PlaySfx(AudioService::SFXKeys::Coin);
-    FlyCoin(*coin, i * 0.05f, 0.7f, scatter, to, 0.8f, nullptr, [self] {
+    // Each coin brings its share of the amount to the counter as it lands.
+    const int share = coinAmount / count + (i < coinAmount % count ? 1 : 0);
+    FlyCoin(*coin, i * 0.05f, 0.7f, scatter, to, 0.8f, nullptr, [self, share] {
+      if (UserManager* user = UserManager::Instance.Get()) user->LandCoins(share);
       if (self) ++self->completed_;
     });
   }
@@ -177,6 +180,7 @@ eng::Routine CoinBurstController::Burst(int count, std::function<void()> onCompl
   eng::Ref<CoinBurstController> self = this;
   co_await eng::WaitUntil{[self, count] { return !self || self->completed_ >= count; }};
   PlaySfx(AudioService::SFXKeys::CoinEnd);
+  if (UserManager* user = UserManager::Instance.Get()) user->LandCoins(user->CoinsInFlight());
   RefreshCounter();
   if (onComplete) onComplete();
   world().Destroy(&gameObject());

@@ -87,3 +87,26 @@ TEST(DailyReward, AnAdvertisementClosedUnpaidOrNotReadyCountsNothing) {
   EXPECT_TRUE(offline.All("error").empty())
       << offline.All("error")[0].dump() << " (the message must be shown)";
 }
+
+// The 150 coins are saved when the advertisement pays, but the counter shows them only as their coins
+// land: none while the advertisement is up or closing, some part-way, all of them at the end.
+TEST(DailyReward, TheCounterCountsUpAsTheCoinsLandAfterTheAdvertisementCloses) {
+  std::string script = kToLevel2;
+  script += "click rewardAdButton\nads watch\nstate\n";  // paid and closed this frame
+  for (int i = 0; i < 30; ++i) script += "wait 0.1\nstate\n";
+  auto run = RunGame(script, "--data-dir " + testsupport::TempDir("daily-count"));
+  auto states = Rewards(run);
+  ASSERT_EQ(states.size(), 31u) << run.errors;
+  const int before = std::stoi(states[0]["coinText"].get<std::string>());
+  EXPECT_EQ(states[0]["coins"], 150 + before) << "saved at once";
+  std::vector<int> shown;
+  for (const json& s : states) shown.push_back(std::stoi(s["coinText"].get<std::string>()));
+  EXPECT_EQ(shown.front(), before) << "nothing lands before the coins have flown";
+  EXPECT_EQ(shown.back(), before + 150);
+  bool partWay = false;
+  for (size_t i = 1; i < shown.size(); ++i) {
+    EXPECT_GE(shown[i], shown[i - 1]) << "it only counts up";
+    if (shown[i] > before && shown[i] < before + 150) partWay = true;
+  }
+  EXPECT_TRUE(partWay) << "coin by coin, not in one jump";
+}
