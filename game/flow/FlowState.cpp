@@ -54,7 +54,7 @@ void DescribeLevelPlayState(const StateContext&, nlohmann::json& s) {
   // What the coin counter shows: coins still flying to it are counted as they land.
   eng::Text* coinText = hud ? hud->objects.textCoin.Get() : nullptr;
   s["coinText"] = coinText && coinText->gameObject().activeInHierarchy() ? nlohmann::json(coinText->text)
-                                                                        : nlohmann::json(nullptr);
+                                                                         : nlohmann::json(nullptr);
   s["tutorialOverlay"] = gm && gm->tutorial && gm->tutorial->activeInHierarchy();
   GameClear* win = GameClear::Instance.Get();
   s["coinsFlying"] = win ? win->CoinsInFlight() : 0;
