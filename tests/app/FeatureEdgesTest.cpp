@@ -220,6 +220,20 @@ TEST(FullScreenAdTime, TheCountdownAndTheFreezeStandStillUnderAnAdvertisement) {
   }
 }
 
+// The tutorial's 5 s are game time too: an advertisement watched meanwhile puts it off by as long, and it
+// never comes under the advertisement.
+TEST(FullScreenAdTime, TheTutorialsWaitStandsStillUnderAnAdvertisement) {
+  Played r = Play(
+      "ads fill\nwait 2.5\ntap minh\nwait 0.3\nclick rewardAdButton\nwait 8\nstate\nads close\nwait 1\n"
+      "state\nwait 2\nstate\n",
+      SavedAt(2));
+  ASSERT_EQ(r.states.size(), 3u);
+  EXPECT_EQ(r.states[0]["ad"], "rewarded");
+  EXPECT_TRUE(r.states[0]["tutorial"].is_null()) << "not under the advertisement";
+  EXPECT_TRUE(r.states[1]["tutorial"].is_null()) << "nor at once after it: its wait had not run out";
+  EXPECT_FALSE(r.states[2]["tutorial"].is_null());
+}
+
 // "+30 s" gives thirty seconds of play, however long the advertisement took.
 TEST(FullScreenAdTime, ContinuingGivesThirtySecondsOfPlayAfterTheAdvertisement) {
   Played r = Play(
