@@ -44,38 +44,24 @@ scene 9
 
 # Includes that still run the wrong way, each "file: included header". Each is on its way out; add none.
 pending='game/ads/AdFlowManager.cpp: game/flow/GameManager.hpp
-game/ads/AdServices.cpp: game/scene/Features.hpp
 game/ads/AdServices.cpp: game/scene/GameSceneParts.hpp
 game/ads/DailyRewardAdManager.cpp: game/flow/GameManager.hpp
 game/ads/DailyRewardAdManager.cpp: game/flow/Hud.hpp
 game/ads/DailyRewardAdManager.cpp: game/scene/GameSceneParts.hpp
 game/flow/EndScreens.cpp: game/scene/GameSceneParts.hpp
-game/flow/EndScreens.hpp: game/scene/Features.hpp
 game/flow/FirstLevelGuide.cpp: game/scene/GameSceneParts.hpp
-game/flow/FirstLevelGuide.hpp: game/scene/Features.hpp
-game/flow/GameManager.cpp: game/scene/Features.hpp
-game/flow/GameManagerHints.cpp: game/scene/Features.hpp
-game/flow/GameManagerLevelPlay.cpp: game/scene/Features.hpp
-game/flow/GameManagerOrder.cpp: game/scene/Features.hpp
-game/flow/GameManagerUI.cpp: game/scene/Features.hpp
 game/hints/BoosterPopupController.cpp: game/flow/GameManager.hpp
 game/hints/BoosterPopupController.cpp: game/scene/GameSceneParts.hpp
 game/hints/Boosters.cpp: game/ads/AdmobAdsScript.hpp
 game/hints/Boosters.cpp: game/flow/GameManager.hpp
-game/hints/Boosters.hpp: game/scene/Features.hpp
 game/hints/HintBoardController.cpp: game/ads/AdmobAdsScript.hpp
 game/hints/HintBoardController.cpp: game/flow/GameManager.hpp
-game/hints/HintBoardController.hpp: game/scene/Features.hpp
 game/hints/HintsPart.cpp: game/flow/GameManager.hpp
 game/hints/HintsPart.cpp: game/scene/GameSceneParts.hpp
 game/hints/VisualHint.cpp: game/flow/GameManager.hpp
-game/hints/VisualHint.hpp: game/scene/Features.hpp
 game/popups/MessagePopups.cpp: game/flow/GameManager.hpp
 game/popups/MessagePopups.cpp: game/scene/GameSceneParts.hpp
-game/popups/MessagePopups.hpp: game/scene/Features.hpp
-game/setpieces/SetPieces.hpp: game/scene/Features.hpp
 game/settings/Settings.cpp: game/scene/GameSceneParts.hpp
-game/settings/Settings.hpp: game/scene/Features.hpp
 game/tutorial/Tutorials.cpp: game/flow/GameManager.hpp
 game/tutorial/Tutorials.cpp: game/scene/GameSceneParts.hpp'
 

@@ -4,7 +4,7 @@
 #include "engine/core/World.hpp"
 #include "game/ads/AdFlowManager.hpp"
 #include "game/ads/AdmobAdsScript.hpp"
-#include "game/scene/Features.hpp"
+#include "game/ads/AppOpenAdEvents.hpp"
 #include "game/scene/GameSceneParts.hpp"
 
 namespace game {

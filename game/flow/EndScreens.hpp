@@ -13,7 +13,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/Routine.hpp"
 #include "engine/core/World.hpp"
-#include "game/scene/Features.hpp"
+#include "game/flow/FeatureLinks.hpp"
 
 namespace eng {
 class GameObject;

@@ -9,7 +9,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/Routine.hpp"
 #include "engine/tween/Tween.hpp"
-#include "game/scene/Features.hpp"
+#include "game/flow/FeatureLinks.hpp"
 
 namespace game {
 

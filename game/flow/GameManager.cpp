@@ -1,5 +1,5 @@
 // GameManager: creation, the scene's start-up sequence, teardown, and the forwarders to the features that
-// plug in through the links of Features.hpp.
+// plug in through the links of FeatureLinks.hpp.
 #include "game/flow/GameManager.hpp"
 
 #include "engine/core/Log.hpp"
@@ -8,11 +8,11 @@
 #include "engine/platform/Analytics.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/tween/Tween.hpp"
+#include "game/flow/FeatureLinks.hpp"
 #include "game/flow/Hud.hpp"
 #include "game/flow/Loading.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/puzzle/LevelContainer.hpp"
-#include "game/scene/Features.hpp"
 
 namespace game {
 

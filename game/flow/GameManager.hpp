@@ -5,7 +5,7 @@
 //
 // How a feature plugs in (see "Adding a feature" in README.md): the operations the game names on
 // GameManager stay here as one-line forwarders; what a feature holds and does lives in its own component,
-// reached through its link in FeatureLinks (game/scene/Features.hpp), filled by its part builder. An empty
+// reached through its link in FeatureLinks (game/flow/FeatureLinks.hpp), filled by its part builder. An empty
 // link skips the step. The HUD's widgets and effects are the `Hud` component's (Hud.hpp). Every flag has one
 // owner: others read it through an accessor and change it only through the owner's operations.
 #include <limits>

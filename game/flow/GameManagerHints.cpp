@@ -1,10 +1,10 @@
 // GameManager: the hints and boosters. Each operation forwards to the feature's own component
 // (game/hints); the wish solver's queries read the level in play.
+#include "game/flow/FeatureLinks.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/Hud.hpp"
 #include "game/hints/WishSolver.hpp"
 #include "game/puzzle/LevelContainer.hpp"
-#include "game/scene/Features.hpp"
 
 namespace game {
 

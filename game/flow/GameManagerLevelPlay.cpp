@@ -11,13 +11,13 @@
 #include "engine/tween/Tween.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "game/audio/AudioService.hpp"
+#include "game/flow/FeatureLinks.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/Hud.hpp"
 #include "game/flow/Loading.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/puzzle/InputManager.hpp"
 #include "game/puzzle/LevelContainer.hpp"
-#include "game/scene/Features.hpp"
 
 namespace game {
 

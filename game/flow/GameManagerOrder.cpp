@@ -2,10 +2,10 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Saturate.hpp"
 #include "engine/platform/Prefs.hpp"
+#include "game/flow/FeatureLinks.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/LevelList.hpp"
 #include "game/player/UserManager.hpp"
-#include "game/scene/Features.hpp"
 
 namespace game {
 

@@ -1,12 +1,12 @@
 // GameManager: the in-level HUD, the coin counter, the settings button and the loading overlay calls.
 #include "engine/core/Log.hpp"
 #include "game/audio/AudioService.hpp"
+#include "game/flow/FeatureLinks.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/Hud.hpp"
 #include "game/flow/Loading.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/puzzle/LevelContainer.hpp"
-#include "game/scene/Features.hpp"
 
 namespace game {
 

@@ -7,7 +7,7 @@
 #include "engine/core/Event.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
-#include "game/scene/Features.hpp"
+#include "game/hints/HintFeatures.hpp"
 
 namespace eng {
 class Button;

@@ -8,7 +8,7 @@
 
 #include "engine/core/Object.hpp"
 #include "engine/tween/Tween.hpp"
-#include "game/scene/Features.hpp"
+#include "game/hints/HintFeatures.hpp"
 
 namespace eng {
 class Button;

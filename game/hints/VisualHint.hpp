@@ -12,8 +12,8 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/Routine.hpp"
 #include "engine/core/World.hpp"
+#include "game/hints/HintFeatures.hpp"
 #include "game/puzzle/BoardSpace.hpp"
-#include "game/scene/Features.hpp"
 
 namespace eng {
 class Button;

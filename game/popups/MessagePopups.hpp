@@ -12,8 +12,8 @@
 #include "engine/core/Event.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "game/popups/ErrorPopups.hpp"
 #include "game/popups/Popup.hpp"
-#include "game/scene/Features.hpp"
 
 namespace eng {
 class Button;

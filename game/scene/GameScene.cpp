@@ -9,10 +9,10 @@
 #include "engine/core/World.hpp"
 #include "game/data/LevelFile.hpp"
 #include "game/data/People.hpp"
+#include "game/flow/FeatureLinks.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/Hud.hpp"
 #include "game/puzzle/LevelBuilder.hpp"
-#include "game/scene/Features.hpp"
 #include "game/scene/GameSceneParts.hpp"
 #include "game/setpieces/SetPieceBuilder.hpp"
 

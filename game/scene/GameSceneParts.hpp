@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "engine/core/World.hpp"
+#include "game/flow/FeatureLinks.hpp"
 #include "game/flow/Hud.hpp"
-#include "game/scene/Features.hpp"
 
 namespace eng {
 class GameObject;

@@ -21,7 +21,7 @@
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/TextMesh.hpp"
 #include "engine/tween/Tween.hpp"
-#include "game/scene/Features.hpp"
+#include "game/setpieces/AreaCompletionTracker.hpp"
 
 namespace game {
 

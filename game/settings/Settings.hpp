@@ -9,7 +9,7 @@
 #include "engine/core/Object.hpp"
 #include "game/data/StatePart.hpp"
 #include "game/popups/Popup.hpp"
-#include "game/scene/Features.hpp"
+#include "game/settings/SettingsPanel.hpp"
 
 namespace eng {
 class Button;

@@ -5,9 +5,9 @@
 
 #include "engine/core/Transform.hpp"
 #include "engine/ui/Graphic.hpp"
+#include "game/flow/FeatureLinks.hpp"
 #include "game/flow/Hud.hpp"
 #include "game/puzzle/CharacterController.hpp"
-#include "game/scene/Features.hpp"
 #include "tests/game/flow/FlowFixture.hpp"
 
 using namespace flowtest;

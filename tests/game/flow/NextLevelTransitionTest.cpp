@@ -1,6 +1,6 @@
 // The in-scene next-level transition waits for the win screen's hide animation, and never hangs when
 // that animation is killed or the screen is destroyed.
-#include "game/scene/Features.hpp"
+#include "game/flow/FeatureLinks.hpp"
 #include "tests/game/flow/FlowFixture.hpp"
 
 using namespace flowtest;

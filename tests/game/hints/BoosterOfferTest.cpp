@@ -4,12 +4,12 @@
 
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/Button.hpp"
+#include "game/flow/FeatureLinks.hpp"
 #include "game/hints/BoosterPopupController.hpp"
 #include "game/hints/Boosters.hpp"
 #include "game/hints/VisualHint.hpp"
 #include "game/popups/CoinEffect.hpp"
 #include "game/puzzle/CharacterController.hpp"
-#include "game/scene/Features.hpp"
 #include "tests/game/flow/FlowFixture.hpp"
 
 namespace flowtest {

@@ -9,9 +9,9 @@
 #include "engine/ui/RectTransform.hpp"
 #include "game/data/LevelFile.hpp"
 #include "game/data/People.hpp"
+#include "game/flow/FeatureLinks.hpp"
 #include "game/hints/CharacterHintBoard.hpp"
 #include "game/hints/HintBoardController.hpp"
-#include "game/scene/Features.hpp"
 #include "tests/game/flow/FlowFixture.hpp"
 
 namespace flowtest {
