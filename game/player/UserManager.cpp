@@ -102,10 +102,14 @@ void UserManager::LoadStored() {
     CurrentLevel = std::max(1, eng::SaturatingAdd(won, 1));
     Log::Warning(Str("Stored level ", storedLevel, " is below 1: playing level ", CurrentLevel(), " (",
                      std::max(0, won), " levels completed)"));
+    Prefs::SetInt(KEY_CURRENT_LEVEL, CurrentLevel);  // mended in the store too: warned once, saved next
   }
   const int storedCoins = Prefs::GetInt(KEY_COIN, 0);
   Coin = std::max(0, storedCoins);
-  if (storedCoins < 0) Log::Warning(Str("Stored coins ", storedCoins, " are below 0: starting from 0"));
+  if (storedCoins < 0) {
+    Log::Warning(Str("Stored coins ", storedCoins, " are below 0: starting from 0"));
+    Prefs::SetInt(KEY_COIN, 0);
+  }
   // A switch is on only when stored as exactly 1.
   SoundOn = Prefs::GetInt(KEY_SOUND, 1) == 1;
   BgmOn = Prefs::GetInt(KEY_MUSIC, 1) == 1;

@@ -176,6 +176,10 @@ TEST_F(PlayerRecord, OutOfRangeLevelsAndCoinsAreMendedAndNumbersAsTextRead) {
     EXPECT_EQ(um->Coin, c.coins);
     if (c.warning) {
       EXPECT_TRUE(LoggedStart(c.warning, LogLevel::Warning)) << c.warning;
+      um->LoadUserData();  // loaded again at every scene start: warned once
+      int warnings = 0;
+      for (const auto& l : eng::Log::Captured()) warnings += l.level == LogLevel::Warning;
+      EXPECT_EQ(warnings, 1);
     } else {
       for (const auto& l : eng::Log::Captured()) EXPECT_NE(l.level, LogLevel::Warning) << l.text;
     }
