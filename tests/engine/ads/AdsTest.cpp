@@ -234,7 +234,10 @@ TEST_F(Ads, BannerShowsFromItsLoadUntilHiddenOrDestroyed) {
   EXPECT_FALSE(AdNetwork::BannerVisible());
   banner->Show();
   EXPECT_TRUE(AdNetwork::BannerVisible());
-  banner->LoadAd({});  // a reload answered after the view is gone raises nothing
+  // A reload answered after the view is gone raises nothing. The answer is held back long enough
+  // that the view is surely gone first, even on a loaded machine.
+  AdNetwork::SetLatency(500);
+  banner->LoadAd({});
   banner.reset();
   AdNetwork::WaitIdle();
   EXPECT_FALSE(AdNetwork::BannerVisible());
