@@ -171,9 +171,12 @@ BENCHMARK(BM_HeadlessAutoplayPeakMemory)->Iterations(3)->Unit(benchmark::kMillis
 // a long run, then asked to quit: 600 s (SEATMATES_MEMORY_SECONDS sets another length, at least 300),
 // long enough for the autoplay to reach every level. /proc/<pid>/status is read every 100 ms.
 // peak_private is the highest RssAnon (private anonymous memory: the game's own allocations, SDL's
-// surfaces and the renderer's buffers), private_at_1min the RssAnon after the first minute, and
-// growth_after_1min how far it rose above that later on; peak_rss is the high-water mark of everything
-// resident including mapped libraries (Mesa's software GL maps about 55 MB).
+// surfaces and the renderer's buffers), peak_first_1min the highest in the first minute, and
+// growth_after_1min how far the highest after it rose above that (private memory swings by a few MiB
+// from one level to the next, so peaks are compared, not single samples), and median_growth how far
+// the median of the last minute is above the median of the second half of the first minute (the
+// level of memory between the swings); peak_rss is the high-water mark of
+// everything resident including mapped libraries (Mesa's software GL maps about 55 MB).
 void BM_WindowPeakMemory(benchmark::State& state) {
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "seatmates";
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
@@ -185,6 +188,7 @@ void BM_WindowPeakMemory(benchmark::State& state) {
   auto dataDir = std::filesystem::temp_directory_path() / "seatmates-bench-window-data";
   long hwmKb = 0, anonKb = 0, atMinuteKb = 0, afterMinuteKb = 0, sampledMs = 0;
   bool exitedEarly = false;
+  std::vector<std::pair<long, long>> samples;  // (ms, RssAnon kB)
   for (auto _ : state) {
     std::filesystem::remove_all(dataDir);
     std::filesystem::create_directories(dataDir);
@@ -210,7 +214,8 @@ void BM_WindowPeakMemory(benchmark::State& state) {
         std::fclose(f);
         if (anon >= 0) {
           anonKb = std::max(anonKb, anon);
-          if (ms < 60000) atMinuteKb = anon;  // the last sample of the first minute
+          samples.push_back({ms, anon});
+          if (ms < 60000) atMinuteKb = std::max(atMinuteKb, anon);
           if (ms >= 60000) afterMinuteKb = std::max(afterMinuteKb, anon);
         }
       }
@@ -229,9 +234,19 @@ void BM_WindowPeakMemory(benchmark::State& state) {
   };
   state.counters["peak_rss"] = bytes(hwmKb);
   state.counters["peak_private"] = bytes(anonKb);
-  state.counters["private_at_1min"] = bytes(atMinuteKb);
+  state.counters["peak_first_1min"] = bytes(atMinuteKb);
   state.counters["growth_after_1min"] = bytes(std::max(0L, afterMinuteKb - atMinuteKb));
   state.counters["seconds"] = double(sampledMs) / 1000.0;
+  auto median = [&](long fromMs, long toMs) {
+    std::vector<long> v;
+    for (auto [ms, kb] : samples)
+      if (ms >= fromMs && ms < toMs) v.push_back(kb);
+    if (v.empty()) return 0L;
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["median_growth"] =
+      bytes(std::max(0L, median(sampledMs - 60000, sampledMs + 1) - median(30000, 60000)));
   std::filesystem::remove_all(dataDir);
 }
 BENCHMARK(BM_WindowPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

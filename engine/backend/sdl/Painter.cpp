@@ -26,7 +26,7 @@ constexpr uint64_t kEvictAfterFrames = 600;       // textures unused this long a
 constexpr uint64_t kSupersededAfterFrames = 120;  // ... or this long, when another size of it is drawn
 // Pictures and text lines kept as textures, in bytes (4 a pixel): past it, the least recently drawn
 // go first (never one drawn in the last paint).
-constexpr size_t kMaxTextureBytes = size_t{12} << 20;
+constexpr size_t kMaxTextureBytes = size_t{8} << 20;
 constexpr size_t kStillLayerMinItems = 2;   // fewer still pictures than this are just drawn
 constexpr uint32_t kStillLayerPaints = 10;  // paints a picture stands still before it joins the layer
 
