@@ -169,6 +169,28 @@ class IdTable {
   std::map<std::string, Entry> ids_;
 };
 
+// The sensible ranges of the set pieces' numbers: far beyond any authored level, and small enough that
+// nothing sums or multiplies them into infinity (a turntable turns by its angle once per area).
+constexpr float kMaxSeconds = 3600.f;     // durations and delays
+constexpr float kMaxDegrees = 360.f;      // angles, either way
+constexpr float kMaxDistance = 100.f;     // distances in world units, either way
+constexpr float kMaxPropScale = 100.f;    // a prop's scale
+constexpr float kMaxCoordinate = 1000.f;  // a position's x and y, world units, either way
+
+std::string RangeText(float v) {
+  std::ostringstream out;
+  out << v;
+  return out.str();
+}
+
+// A position [x, y] within ±kMaxCoordinate on both axes.
+void ReadPosition(JsonFields& f, const json& item, const std::string& at, eng::Vec2& out) {
+  if (f.Vec2(item, at, "position", out) &&
+      !(std::fabs(out.x) <= kMaxCoordinate && std::fabs(out.y) <= kMaxCoordinate))
+    f.Problem(JsonFields::Key(at, "position"), "x and y must be -" + RangeText(kMaxCoordinate) + " to " +
+                                                   RangeText(kMaxCoordinate) + " units");
+}
+
 void ReadSeat(JsonFields& f, IdTable& ids, const json& item, const std::string& at, AreaDef& area,
               std::map<std::pair<int, int>, std::string>& cells) {
   if (!f.Object(item, at)) return;
@@ -185,7 +207,7 @@ void ReadSeat(JsonFields& f, IdTable& ids, const json& item, const std::string& 
                         " is already taken by the seat at " + it->second);
     }
   }
-  f.Vec2(item, at, "position", seat.position);
+  ReadPosition(f, item, at, seat.position);
   area.seats.push_back(std::move(seat));
 }
 
@@ -209,7 +231,7 @@ void ReadArea(JsonFields& f, IdTable& ids, const json& item, const std::string& 
                                                     (variants.empty() ? "it has none" : variants) + ")");
     }
   }
-  f.Vec2(item, at, "position", area.position);
+  ReadPosition(f, item, at, area.position);
   if (const json* seats = f.Array(item, at, "seats")) {
     const std::string seatsPath = JsonFields::Key(at, "seats");
     if (seats->empty()) f.Problem(seatsPath, "an area needs at least one seat");
@@ -232,7 +254,7 @@ void ReadCharacter(JsonFields& f, IdTable& ids, const PeopleTable& people, const
   if (f.String(item, at, "person", c.person, true, true) && !people.Find(c.person)) {
     f.Problem(JsonFields::Key(at, "person"), "unknown person '" + c.person + "' (not in the people file)");
   }
-  f.Vec2(item, at, "position", c.position);
+  ReadPosition(f, item, at, c.position);
   std::string emotion;
   if (f.String(item, at, "initialEmotion", emotion) && !ParseEmotionState(emotion, c.initialEmotion)) {
     f.Problem(JsonFields::Key(at, "initialEmotion"),
@@ -315,19 +337,6 @@ void ReadRequirement(JsonFields& f, IdTable& ids, const json& item, const std::s
   level.requirements.push_back(std::move(r));
 }
 
-// The sensible ranges of the set pieces' numbers: far beyond any authored level, and small enough that
-// nothing sums or multiplies them into infinity (a turntable turns by its angle once per area).
-constexpr float kMaxSeconds = 3600.f;   // durations and delays
-constexpr float kMaxDegrees = 360.f;    // angles, either way
-constexpr float kMaxDistance = 100.f;   // distances in world units, either way
-constexpr float kMaxPropScale = 100.f;  // a prop's scale
-
-std::string RangeText(float v) {
-  std::ostringstream out;
-  out << v;
-  return out.str();
-}
-
 // A duration or delay in seconds: optional, 0 to kMaxSeconds.
 void ReadSeconds(JsonFields& f, const json& item, const std::string& at, const char* key, float& out) {
   if (f.Number(item, at, key, out, false) && !(out >= 0.f && out <= kMaxSeconds))
@@ -357,7 +366,7 @@ void ReadProp(JsonFields& f, IdTable& ids, const json& item, const std::string& 
       f.Problem(JsonFields::Key(at, "art"), "unknown prop art '" + p.art + "' (" + names + ")");
     }
   }
-  f.Vec2(item, at, "position", p.position);
+  ReadPosition(f, item, at, p.position);
   if (f.Number(item, at, "scale", p.scale, false) && !(p.scale > 0.f && p.scale <= kMaxPropScale))
     f.Problem(JsonFields::Key(at, "scale"), "must be more than 0 and at most " + RangeText(kMaxPropScale));
   ReadSigned(f, item, at, "rotation", p.rotation, kMaxDegrees, "degrees");

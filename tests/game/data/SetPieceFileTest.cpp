@@ -166,6 +166,21 @@ TEST(SetPieceFile, BrokenSetPiecesAreRefusedWithTheirPath) {
        "must be -360 to 360 degrees"},
       {"huge prop scale", [](json& j) { j["props"][0]["scale"] = 3e38; }, "$.props[0].scale", "at most 100"},
       {"a countdown of days", [](json& j) { j["timeLimit"] = 86400; }, "$.timeLimit", "at most 3600 seconds"},
+      {"a prop far off",
+       [](json& j) {
+         j["props"][0]["position"] = {1e30, 0};
+       },
+       "$.props[0].position", "x and y must be -1000 to 1000 units"},
+      {"a passenger far off",
+       [](json& j) {
+         j["characters"][0]["position"] = {0, -5000};
+       },
+       "$.characters[0].position", "x and y must be -1000 to 1000 units"},
+      {"a seat far off",
+       [](json& j) {
+         j["areas"][0]["seats"][0]["position"] = {3e38, 0};
+       },
+       "$.areas[0].seats[0].position", "x and y must be -1000 to 1000 units"},
       {"two departures of one area",
        [](json& j) {
          j["setPieces"][5] = {
