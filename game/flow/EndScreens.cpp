@@ -570,9 +570,9 @@ void BuildEndScreensPart(GameSceneBuild& build) {
   eng::Image* trophy = ui::Picture(win, "imageWin", "win_picture.svg", {0.5f, 0.5f}, {0, 180}, {520, 480});
   trophy->raycastTarget = false;
   eng::GameObject* welldone = Headline(win, "win_ribbon.svg", "Well done!");
-  // The level just cleared, on the headline's lower edge (it grows in with the headline).
-  eng::Text* cleared = ui::Label(welldone, "Text - Level", "", 50);
-  ui::Centre(ui::Rect(cleared), {0.5f, 0}, {0, -48}, {700, 70});
+  // The level just cleared, between the trophy and the claims (it grows in with the glow behind them).
+  eng::Text* cleared = ui::Label(&glow->gameObject(), "Text - Level", "", 56);
+  ui::Centre(ui::Rect(cleared), {0.5f, 0.5f}, {0, -335}, {700, 80});
   eng::GameObject* claimAds = ClaimButton(
       win, {"buttonClaimAds", "Claim 150", "button_orange.svg", {0.5f, 0.5f}, {0, -330}, {600, 170}, 62},
       true);

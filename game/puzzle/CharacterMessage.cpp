@@ -144,6 +144,17 @@ void CharacterMessage::LateUpdate() {
   if (!speaker) return;
   t.SetPosition(speaker->position() + offset_);
   if (t.rotation() != 0.f) t.SetRotation(0.f);
+  if (!isShown) return;
+  // A speaker carried along (a turntable, a drag) takes its bubble with it: it stays on the field.
+  const BoardBox box = WorldBox();
+  const BoardBox field = board_space::Playfield();
+  if (box.Empty() || box.Inside(field)) return;
+  eng::Vec3 shift{0, 0, 0};
+  if (box.min.x < field.min.x) shift.x = field.min.x - box.min.x;
+  if (box.max.x > field.max.x) shift.x = field.max.x - box.max.x;
+  if (box.min.y < field.min.y) shift.y = field.min.y - box.min.y;
+  if (box.max.y > field.max.y) shift.y = field.max.y - box.max.y;
+  t.SetPosition(t.position() + shift);
 }
 
 void CharacterMessage::HideMessage() {
