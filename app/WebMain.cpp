@@ -28,6 +28,8 @@ struct FrameCost {
   long frames = 0;
   double total = 0, worst = 0;  // milliseconds
   long over = 0;                // frames over 1/60 s
+  double worstBetween = 0;      // the most one frame spent on background jobs after presenting
+  long overBetween = 0;         // frames over 1/60 s whose background jobs alone took half of it
 } gCost;
 
 void Frame() {
@@ -37,7 +39,10 @@ void Frame() {
   ++gCost.frames;
   gCost.total += spent;
   gCost.worst = std::max(gCost.worst, spent);
+  const double between = eng::WebBackend::LastWorkBetweenFrames() * 1000.0;
+  gCost.worstBetween = std::max(gCost.worstBetween, between);
   if (spent > 1000.0 / 60) ++gCost.over;
+  if (spent > 1000.0 / 60 && between > 1000.0 / 120) ++gCost.overBetween;
   if (gFirstFrame) {
     gFirstFrame = false;
     EM_ASM({
@@ -72,13 +77,16 @@ EMSCRIPTEN_KEEPALIVE void seatmates_autoplay() {
   if (gHost && !gHost->CannotStart()) app::StartAutoplay(gHost->world(), "");
 }
 
-// {"frames", "meanMs", "worstMs", "overBudget"} of the frames since the last call with `reset`.
+// {"frames", "meanMs", "worstMs", "overBudget", "worstBetweenFramesMs", "overBudgetFromBackgroundJobs"}
+// of the frames since the last call with `reset`.
 EMSCRIPTEN_KEEPALIVE const char* seatmates_frame_cost(int reset) {
   static std::string answer;
   nlohmann::json j{{"frames", gCost.frames},
                    {"meanMs", gCost.frames ? gCost.total / double(gCost.frames) : 0.0},
                    {"worstMs", gCost.worst},
-                   {"overBudget", gCost.over}};
+                   {"overBudget", gCost.over},
+                   {"worstBetweenFramesMs", gCost.worstBetween},
+                   {"overBudgetFromBackgroundJobs", gCost.overBetween}};
   answer = j.dump();
   if (reset) gCost = FrameCost{};
   return answer.c_str();

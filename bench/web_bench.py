@@ -26,7 +26,7 @@ from cdp import Browser  # noqa: E402
 from web_test import Server, open_game, state  # noqa: E402
 
 PAGE = ["index.html", "page.js", "page.css", "seatmates.js", "seatmates.wasm", "seatmates.data",
-        "manifest.webmanifest", "icon.svg", "sw.js"]
+        "manifest.webmanifest", "icon.svg", "icon-192.png", "icon-512.png", "sw.js"]
 BUDGET_MS = 1000 / 60
 
 
@@ -100,6 +100,8 @@ def main():
             "meanRatio": round(cost["meanMs"] / BUDGET_MS, 3),
             "worstRatio": round(cost["worstMs"] / BUDGET_MS, 3),
             "framesOverBudget": cost["overBudget"],
+            "worstBackgroundJobsMs": round(cost["worstBetweenFramesMs"], 2),
+            "overBudgetFromBackgroundJobs": cost["overBudgetFromBackgroundJobs"],
             "meanIntervalMs": round(sum(intervals) / max(1, len(intervals)), 2),
             "worstIntervalMs": round(max(intervals or [0]), 2),
             "intervalsOver25Ms": sum(1 for i in intervals if i > 25),
@@ -125,8 +127,9 @@ def main():
           " %.0f ms" % (s["filesThereMs"], s["firstFrameMs"], s["firstFrameAfterFilesMs"], s["levelInPlayMs"]))
     r = result["run"]
     print("run through %d levels, %d frames: mean %.2f ms (%.2f of 16.7 ms), worst %.2f ms (%.2f), %d over"
+          " (%d of them with background jobs over half the budget; worst jobs in a frame %.2f ms)"
           % (r["levelsCleared"], r["frames"], r["meanFrameMs"], r["meanRatio"], r["worstFrameMs"],
-             r["worstRatio"], r["framesOverBudget"]))
+             r["worstRatio"], r["framesOverBudget"], r["overBudgetFromBackgroundJobs"], r["worstBackgroundJobsMs"]))
     m = result["memory"]
     print("memory: WebAssembly %.1f MB, JavaScript heap %.1f MB used" % (m["wasmBytes"] / 2**20,
                                                                          m["jsHeapUsedBytes"] / 2**20))

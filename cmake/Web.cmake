@@ -68,7 +68,7 @@ function(seatmates_web_page)
   file(GLOB_RECURSE content CONFIGURE_DEPENDS ${SEATMATES_SOURCE_DIR}/content/*)
   set_property(TARGET seatmates APPEND PROPERTY LINK_DEPENDS ${content})
 
-  set(pageFiles index.html page.js page.css manifest.webmanifest icon.svg)
+  set(pageFiles index.html page.js page.css manifest.webmanifest icon.svg icon-192.png icon-512.png)
   set(copied)
   foreach(f ${pageFiles})
     add_custom_command(OUTPUT ${out}/${f} COMMAND ${CMAKE_COMMAND} -E copy ${page}/${f} ${out}/${f}

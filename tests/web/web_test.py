@@ -271,7 +271,7 @@ def test_offline(web_dir):
         b.wait_for("navigator.serviceWorker.controller !== null", 30, "the service worker in control")
         cached = b.evaluate("caches.keys().then((keys) => Promise.all(keys.map((k) => caches.open(k)"
                             ".then((c) => c.keys())))).then((lists) => lists.map((l) => l.length))", True)
-        check(len(cached) == 1 and cached[0] >= 9, "one build's files are cached (%s)" % cached)
+        check(len(cached) == 1 and cached[0] >= 11, "one build's files are cached (%s)" % cached)
         server.stop()
         open_game(b, server.url)
         check(state(b).get("levelId") == "level01", "with the server gone the page starts from its offline copy")

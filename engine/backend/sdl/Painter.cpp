@@ -764,7 +764,7 @@ void Painter::Paint(const DrawList& list, int width, int height) {
 }
 
 void Painter::Evict() {
-  const size_t before = pictures_.size() + texts_.size();
+  [[maybe_unused]] const size_t before = pictures_.size() + texts_.size();
   // A size of a picture not drawn for a while goes sooner when another size of it is in use (what is
   // left over from an animation that made it grow or shrink).
   std::map<std::string, uint64_t> lastUse;

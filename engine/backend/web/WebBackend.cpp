@@ -15,6 +15,7 @@ namespace eng {
 namespace {
 
 float gFixedStep = 0;
+double gBetween = 0;
 bool gHidden = false;
 std::chrono::steady_clock::time_point gLastStep, gFrameStart;
 
@@ -72,12 +73,16 @@ float WebBackend::NextStep(World& world) {
 
 void WebBackend::Present(World& world, const DrawList& frame) {
   DesktopBackend::Present(world, frame);
+  const auto presented = std::chrono::steady_clock::now();
   ads::AdNetwork::RunDue();
   // Background jobs take what the frame left of its time (at least a little, so they always move on).
   const double budget = 1.0 / 60 * 0.6;
   const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - gFrameStart).count();
   BackgroundWork::RunFor(std::max(0.002, budget - spent));
+  gBetween = std::chrono::duration<double>(std::chrono::steady_clock::now() - presented).count();
 }
+
+double WebBackend::LastWorkBetweenFrames() { return gBetween; }
 
 void WebBackend::SetFixedStep(float seconds) { gFixedStep = std::max(0.f, seconds); }
 

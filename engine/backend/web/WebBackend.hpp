@@ -20,6 +20,8 @@ class WebBackend : public DesktopBackend {
   // While not 0, every step is `seconds` long: the runner's commands called from the page step the
   // game as the headless runner does. 0: the browser's real time.
   static void SetFixedStep(float seconds);
+  // Seconds the last frame spent on background jobs and ad answers after presenting (the benchmark).
+  static double LastWorkBetweenFrames();
 };
 
 }  // namespace eng
