@@ -19,6 +19,7 @@
 #include "game/flow/GameManager.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/popups/CoinFlight.hpp"
+#include "game/popups/TextWarmup.hpp"
 #include "game/popups/UiKit.hpp"
 #include "game/scene/GameSceneParts.hpp"
 
@@ -561,6 +562,8 @@ eng::GameObject* ScreenRoot(eng::GameObject* canvas, const std::string& name, en
 
 void BuildEndScreensPart(GameSceneBuild& build) {
   eng::GameObject* canvas = eng::UiFactory::MakeCanvas(build.world, "ScreensCanvas", 40);
+  // The texts of every screen that opens later are rasterised before a player can open one.
+  canvas->AddComponent<TextWarmup>();
 
   // The win screen.
   eng::GameObject* winBackdrop = nullptr;
