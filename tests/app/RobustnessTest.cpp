@@ -1,6 +1,7 @@
 // The real binary against hostile or unlucky conditions: a read-only data folder, content that cannot
 // be played, oversized files, out-of-range runner arguments.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -216,4 +217,56 @@ TEST(ContentLimits, ADeeplyNestedLevelIsRefusedWithoutGrowingWithItsDepth) {
         std::string::npos)
         << file << "\n"
         << run.errors.substr(0, 2000);
+}
+
+// A store another build wrote (or a tool edited): rows of a kind this build does not know and values
+// out of range are skipped or mended with one warning each, the rest of the progress is played, and
+// the rows it could not read are still in the file afterwards.
+TEST(StoreFromAnotherBuild, IsPlayedWithWhatItCanReadAndKeepsTheRest) {
+  const std::string dir = testsupport::TempDir("otherbuild");
+  const std::string flags = "--data-dir " + dir;
+  ASSERT_EQ(RunGame("wait 2\nnav 7\nwait 2\nquit\n", flags).exitCode, 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir + "/prefs.sqlite").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db,
+                   "INSERT INTO prefs VALUES('FutureFloat', 'float', NULL, '1.5');"
+                   "UPDATE prefs SET kind = 'string', int_value = NULL, string_value = '450' WHERE key = "
+                   "'Coin';"
+                   "UPDATE prefs SET int_value = 0 WHERE key = 'CurrentLevel';"
+                   "INSERT OR REPLACE INTO prefs VALUES('TotalLevelsCompleted', 'int', 6, NULL);"
+                   "UPDATE prefs SET int_value = 99999999999 WHERE key = 'BoosterHintCount';",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(db);
+
+  auto run = RunGame("wait 2\nstate\nquit\n", flags);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  auto s = run.First("level");
+  ASSERT_FALSE(s.is_null()) << run.errors;
+  EXPECT_EQ(s["level"], 7) << "a level below 1 follows the 6 levels won";
+  EXPECT_EQ(s["layout"], 7);
+  EXPECT_EQ(s["coins"], 450) << "coins stored as text are read as the number";
+  EXPECT_EQ(s["boosters"]["hint"], 3) << "an integer beyond 32 bits is skipped";
+  EXPECT_EQ(run.errors.find("broken"), std::string::npos) << "nothing is set aside";
+  for (const char* key : {"\"FutureFloat\"", "\"BoosterHintCount\"", "Stored level 0"}) {
+    SCOPED_TRACE(key);
+    size_t n = 0;
+    for (size_t at = run.errors.find(key); at != std::string::npos; at = run.errors.find(key, at + 1)) ++n;
+    EXPECT_EQ(n, 1u) << run.errors;
+  }
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find("broken"), std::string::npos);
+
+  ASSERT_EQ(sqlite3_open((dir + "/prefs.sqlite").c_str(), &db), SQLITE_OK);
+  std::string future;
+  sqlite3_exec(
+      db, "SELECT kind || '|' || string_value FROM prefs WHERE key = 'FutureFloat'",
+      [](void* out, int, char** v, char**) {
+        *static_cast<std::string*>(out) = v[0] ? v[0] : "";
+        return 0;
+      },
+      &future, nullptr);
+  sqlite3_close(db);
+  EXPECT_EQ(future, "float|1.5") << "the unknown row is left as it was";
 }
