@@ -10,7 +10,8 @@ Serves BUILD_WEB_DIR with tools/serve_web.py and checks, each in a fresh browser
   - with IndexedDB refused, the game still plays and the page says that progress is not kept;
   - a screenshot of level 1 matches the headless build's screenshot of the same frame;
   - a broken level file gives the same message as the headless build;
-  - the service worker keeps the build's files: the page starts again with the server gone.
+  - the service worker keeps one build's files, a new build replaces them, and the page starts again
+    with the server gone.
 When chromium cannot start at all, it says so on one line and exits 0 with "SKIPPED" in it.
 """
 import json
@@ -263,25 +264,49 @@ def test_broken_level(url, binary, work):
 
 
 def test_offline(web_dir):
+    """Offline after the first visit; a new build replaces the cached one."""
+    import re
+    import shutil
+    site = tempfile.mkdtemp(prefix="seatmates-site-")
+    for name in os.listdir(web_dir):
+        full = os.path.join(web_dir, name)
+        if os.path.isfile(full) and not os.path.islink(full):
+            shutil.copy(full, site)
     profile = tempfile.mkdtemp(prefix="seatmates-chromium-")
-    server = Server(web_dir)
+    server = Server(site)
     b = Browser(profile=profile)
+    keys = "caches.keys().then((k) => k.filter((n) => n.startsWith('seatmates-')))"
     try:
         open_game(b, server.url)
         b.wait_for("navigator.serviceWorker.controller !== null", 30, "the service worker in control")
         cached = b.evaluate("caches.keys().then((keys) => Promise.all(keys.map((k) => caches.open(k)"
                             ".then((c) => c.keys())))).then((lists) => lists.map((l) => l.length))", True)
         check(len(cached) == 1 and cached[0] >= 11, "one build's files are cached (%s)" % cached)
+        first = b.evaluate(keys, True)
+        # A new build: one file changes, and with it the build's name in sw.js.
+        with open(os.path.join(site, "page.css"), "a") as f:
+            f.write("\n/* the next build */\n")
+        sw = open(os.path.join(site, "sw.js")).read()
+        with open(os.path.join(site, "sw.js"), "w") as f:
+            f.write(re.sub(r"const BUILD = '[0-9a-f]+';", "const BUILD = '00000000000next';", sw))
+        b.reload()
+        end = time.time() + 30
+        while time.time() < end and b.evaluate(keys, True) != ["seatmates-00000000000next"]:
+            b.pump(0.3)
+        now = b.evaluate(keys, True)
+        check(now == ["seatmates-00000000000next"] and now != first,
+              "a new build replaces the cached one (caches %s, then %s)" % (first, now))
         server.stop()
         open_game(b, server.url)
         check(state(b).get("levelId") == "level01", "with the server gone the page starts from its offline copy")
-        check(not [e for e in b.errors() if "Failed to load" not in e],
-              "no console error offline: %s" % b.errors())
+        css = b.evaluate("fetch('page.css').then((r) => r.text())", True)
+        check("the next build" in css, "offline, the page is the new build's")
+        check(not b.errors(), "no console error offline: %s" % b.errors())
     finally:
         b.close()
         server.stop()
-        import shutil
         shutil.rmtree(profile, ignore_errors=True)
+        shutil.rmtree(site, ignore_errors=True)
 
 
 def main():
