@@ -44,26 +44,15 @@ scene 9
 
 # Includes that still run the wrong way, each "file: included header". Each is on its way out; add none.
 pending='game/ads/AdFlowManager.cpp: game/flow/GameManager.hpp
-game/ads/AdServices.cpp: game/scene/GameSceneParts.hpp
 game/ads/DailyRewardAdManager.cpp: game/flow/GameManager.hpp
-game/ads/DailyRewardAdManager.cpp: game/flow/Hud.hpp
-game/ads/DailyRewardAdManager.cpp: game/scene/GameSceneParts.hpp
-game/flow/EndScreens.cpp: game/scene/GameSceneParts.hpp
-game/flow/FirstLevelGuide.cpp: game/scene/GameSceneParts.hpp
 game/hints/BoosterPopupController.cpp: game/flow/GameManager.hpp
-game/hints/BoosterPopupController.cpp: game/scene/GameSceneParts.hpp
 game/hints/Boosters.cpp: game/ads/AdmobAdsScript.hpp
 game/hints/Boosters.cpp: game/flow/GameManager.hpp
 game/hints/HintBoardController.cpp: game/ads/AdmobAdsScript.hpp
 game/hints/HintBoardController.cpp: game/flow/GameManager.hpp
-game/hints/HintsPart.cpp: game/flow/GameManager.hpp
-game/hints/HintsPart.cpp: game/scene/GameSceneParts.hpp
 game/hints/VisualHint.cpp: game/flow/GameManager.hpp
 game/popups/MessagePopups.cpp: game/flow/GameManager.hpp
-game/popups/MessagePopups.cpp: game/scene/GameSceneParts.hpp
-game/settings/Settings.cpp: game/scene/GameSceneParts.hpp
-game/tutorial/Tutorials.cpp: game/flow/GameManager.hpp
-game/tutorial/Tutorials.cpp: game/scene/GameSceneParts.hpp'
+game/tutorial/Tutorials.cpp: game/flow/GameManager.hpp'
 
 game_hits=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"game/' game --include='*.cpp' \
               --include='*.hpp' --include='*.h' --include='*.c' || true)

@@ -5,7 +5,6 @@
 #include "game/ads/AdFlowManager.hpp"
 #include "game/ads/AdmobAdsScript.hpp"
 #include "game/ads/AppOpenAdEvents.hpp"
-#include "game/scene/GameSceneParts.hpp"
 
 namespace game {
 
@@ -19,13 +18,12 @@ class AppOpenAdLink : public AppOpenAdEvents {
 };
 }  // namespace
 
-void BuildAdServicesPart(GameSceneBuild& build) {
-  eng::World& world = build.world;
+AppOpenAdEvents* BuildAdServices(eng::World& world) {
   if (!AdmobAdsScript::Instance) world.CreateObject("AdmobAdsScript")->AddComponent<AdmobAdsScript>();
   if (!AdFlowManager::Instance) world.CreateObject("AdFlowManager")->AddComponent<AdFlowManager>();
   eng::GameObject* manager = world.CreateObject("AdManager");
   manager->AddComponent<AdManager>();
-  build.features.ads = manager->AddComponent<AppOpenAdLink>();
+  return manager->AddComponent<AppOpenAdLink>();
 }
 
 }  // namespace game

@@ -6,10 +6,10 @@
 
 namespace game {
 
-struct GameSceneBuild;
+class AppOpenAdEvents;
 
 // The game scene's part: links the ad service's app-open close into the level controller.
-void BuildAdServicesPart(GameSceneBuild& build);
+AppOpenAdEvents* BuildAdServices(eng::World& world);
 
 // The runner's state: the full-screen advertisement on screen ("ad"), "bannerShown" and the daily reward
 // button ("dailyReward").

@@ -12,11 +12,9 @@
 #include "engine/ui/UiFactory.hpp"
 #include "game/ads/AdmobAdsScript.hpp"
 #include "game/flow/GameManager.hpp"
-#include "game/flow/Hud.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/popups/CoinFlight.hpp"
 #include "game/popups/UiKit.hpp"
-#include "game/scene/GameSceneParts.hpp"
 
 namespace game {
 
@@ -152,8 +150,7 @@ void DailyRewardAdManager::FlyRewardCoins() {
 
 // ---- the button
 
-void BuildDailyRewardPart(GameSceneBuild& build) {
-  eng::GameObject* counter = build.hud.frameCoin.Get();
+void BuildDailyRewardButton(eng::GameObject* counter) {
   if (!counter) return;
   // A round "watch for coins" button at the counter's right end, as its child, so it shows and hides
   // with it (from level 2); the views left on a badge below it.

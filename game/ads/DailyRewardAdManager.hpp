@@ -18,8 +18,6 @@ class Text;
 
 namespace game {
 
-struct GameSceneBuild;
-
 class DailyRewardAdManager : public eng::Component {
  public:
   static constexpr const char* WATCH_COUNT_KEY = "DailyReward_WatchCount";
@@ -63,6 +61,6 @@ class DailyRewardAdManager : public eng::Component {
 };
 
 // The button under the HUD's coin counter (shown wherever the counter shows) and its manager.
-void BuildDailyRewardPart(GameSceneBuild& build);
+void BuildDailyRewardButton(eng::GameObject* coinFrame);
 
 }  // namespace game

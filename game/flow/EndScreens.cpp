@@ -21,7 +21,6 @@
 #include "game/popups/CoinFlight.hpp"
 #include "game/popups/TextWarmup.hpp"
 #include "game/popups/UiKit.hpp"
-#include "game/scene/GameSceneParts.hpp"
 
 namespace game {
 
@@ -560,8 +559,9 @@ eng::GameObject* ScreenRoot(eng::GameObject* canvas, const std::string& name, en
 }
 }  // namespace
 
-void BuildEndScreensPart(GameSceneBuild& build) {
-  eng::GameObject* canvas = eng::UiFactory::MakeCanvas(build.world, "ScreensCanvas", 40);
+EndScreens BuildEndScreens(eng::World& world, eng::GameObject* coinFrame) {
+  EndScreens screens;
+  eng::GameObject* canvas = eng::UiFactory::MakeCanvas(world, "ScreensCanvas", 40);
   // The texts of every screen that opens later are rasterised before a player can open one.
   canvas->AddComponent<TextWarmup>();
 
@@ -592,10 +592,10 @@ void BuildEndScreensPart(GameSceneBuild& build) {
   gameClear->coinTemplate = MakeFlyingCoinTemplate();
   gameClear->coinInitialPosition = claim;
   gameClear->coinInitialAdsPosition = claimAds;
-  if (eng::GameObject* frame = build.hud.frameCoin.Get())
+  if (eng::GameObject* frame = coinFrame)
     gameClear->coinTargetPosition = frame->FindChild("CoinIcon") ? frame->FindChild("CoinIcon") : frame;
   win->SetActive(false);
-  build.features.winPopup = gameClear;
+  screens.win = gameClear;
 
   // The fail screen.
   eng::GameObject* failBackdrop = nullptr;
@@ -613,7 +613,8 @@ void BuildEndScreensPart(GameSceneBuild& build) {
   gameFailed->buttonRetry = retry;
   gameFailed->buttonPlayOnAds = playOn;
   fail->SetActive(false);
-  build.features.failurePopup = gameFailed;
+  screens.fail = gameFailed;
+  return screens;
 }
 
 }  // namespace game

@@ -22,8 +22,6 @@ class Text;
 
 namespace game {
 
-struct GameSceneBuild;
-
 class GameClear : public WinScreen {
  public:
   static eng::Ref<GameClear> Instance;  // the first win screen; a later one destroys its own object
@@ -117,8 +115,12 @@ class GameFailed : public FailScreen {
   std::vector<eng::Subscription> buttonListeners_;
 };
 
-// The screens' part: both screens on their own canvas (above the HUD, below the popups), hidden, linked
-// into the level controller in place of the stand-ins.
-void BuildEndScreensPart(GameSceneBuild& build);
+// Both screens on their own canvas (above the HUD, below the popups), hidden; the win screen's coins fly
+// to `coinFrame` (the HUD's coin counter, may be null).
+struct EndScreens {
+  GameClear* win = nullptr;
+  GameFailed* fail = nullptr;
+};
+EndScreens BuildEndScreens(eng::World& world, eng::GameObject* coinFrame);
 
 }  // namespace game

@@ -1,7 +1,6 @@
 #include "game/flow/FirstLevelGuide.hpp"
 
 #include "game/flow/GameManager.hpp"
-#include "game/scene/GameSceneParts.hpp"
 
 #include <limits>
 #include <vector>
@@ -262,12 +261,12 @@ eng::GameObject* BuildTutorialOverlay(eng::World& world) {
   return overlay;
 }
 
-void BuildFirstLevelGuidePart(GameSceneBuild& build) {
-  eng::GameObject* tutorialOverlay = BuildTutorialOverlay(build.world);
-  auto* guide = build.gm->gameObject().AddComponent<FirstLevelGuide>();
-  build.features.firstLevelHint = guide;
-  build.gm->tutorial = tutorialOverlay;
+FirstLevelGuide* BuildFirstLevelGuide(eng::World& world, GameManager& gm) {
+  eng::GameObject* tutorialOverlay = BuildTutorialOverlay(world);
+  auto* guide = gm.gameObject().AddComponent<FirstLevelGuide>();
+  gm.tutorial = tutorialOverlay;
   if (auto* pointer = tutorialOverlay->GetComponent<TutorialOverlayPointer>()) pointer->guide = guide;
+  return guide;
 }
 
 }  // namespace game

@@ -14,6 +14,7 @@
 namespace game {
 
 class CharacterController;
+class GameManager;
 
 class FirstLevelGuide : public FirstLevelHint {
  public:
@@ -70,9 +71,7 @@ class TutorialOverlayPointer : public eng::Component {
 // The overlay object "TutorialOverlay" on its own canvas, hidden; touches pass through it.
 eng::GameObject* BuildTutorialOverlay(eng::World& world);
 
-struct GameSceneBuild;
-// The game scene's part: the guide on the level controller's object, its overlay as the controller's
-// `tutorial`.
-void BuildFirstLevelGuidePart(GameSceneBuild& build);
+// The guide on the level controller's object, its overlay as the controller's `tutorial`.
+FirstLevelGuide* BuildFirstLevelGuide(eng::World& world, GameManager& gm);
 
 }  // namespace game

@@ -14,7 +14,6 @@
 #include "game/popups/CoinEffect.hpp"
 #include "game/popups/MessagePopups.hpp"
 #include "game/popups/UiKit.hpp"
-#include "game/scene/GameSceneParts.hpp"
 
 namespace game {
 
@@ -157,8 +156,8 @@ void BoosterPopupController::ShowNotEnoughCoinPopup() {
   HideOverlay();
 }
 
-BoosterPopupController* BuildBoosterPopup(GameSceneBuild& build) {
-  eng::GameObject* parent = build.uiCanvas;
+BoosterPopupController* BuildBoosterPopup(eng::World& world, eng::GameObject* parent,
+                                          eng::Ref<eng::GameObject> hud) {
   if (!parent) return nullptr;
   PopupPanel panel = MakePopupPanel(parent, "BoosterPopupController", {900, 900}, "Need a boost?");
   eng::GameObject* frame = panel.frame;
@@ -186,12 +185,12 @@ BoosterPopupController* BuildBoosterPopup(GameSceneBuild& build) {
   popup->useOtherOptionButton = ad;
   popup->Close = close;
   popup->messageText = message;
-  popup->notEnoughCoinPopup = build.world.FindObjectOfType<game::notEnoughCoinPopup>(true);
+  popup->notEnoughCoinPopup = world.FindObjectOfType<game::notEnoughCoinPopup>(true);
   popup->boosterIcon = icon;
   popup->timeIcon = eng::Sprites::Load("art/hints/time_icon.svg");
   popup->hintIcon = eng::Sprites::Load("art/hints/hint_icon.svg");
   popup->resourceUseTemplate = MakeResourceUseTemplate();
-  popup->canvasParent = build.hud.hud;
+  popup->canvasParent = hud;
   price->text = std::to_string(popup->coinCost);
   return popup;
 }

@@ -22,7 +22,6 @@ class Text;
 
 namespace game {
 
-struct GameSceneBuild;
 class notEnoughCoinPopup;
 
 class BoosterPopupController : public Popup {
@@ -70,6 +69,7 @@ class BoosterPopupController : public Popup {
 
 // The offer "BoosterPopupController" (hidden) under the popups' canvas, with its buttons
 // "useCoinButton", "useOtherOptionButton" and "Close".
-BoosterPopupController* BuildBoosterPopup(GameSceneBuild& build);
+BoosterPopupController* BuildBoosterPopup(eng::World& world, eng::GameObject* uiCanvas,
+                                          eng::Ref<eng::GameObject> hud);
 
 }  // namespace game

@@ -9,7 +9,6 @@
 #include "engine/ui/UiFactory.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/popups/UiKit.hpp"
-#include "game/scene/GameSceneParts.hpp"
 
 namespace game {
 
@@ -175,13 +174,13 @@ void ErrorPopupHost::OnDestroy() {
   currentErrorPopup.Reset();
 }
 
-void BuildMessagePopupsPart(GameSceneBuild& build) {
-  eng::GameObject* hostObj = build.world.CreateObject("ErrorPopups");
+ErrorPopups* BuildMessagePopups(eng::World& world, eng::GameObject* uiCanvas) {
+  eng::GameObject* hostObj = world.CreateObject("ErrorPopups");
   auto* host = hostObj->AddComponent<ErrorPopupHost>();
-  host->uiCanvas = build.uiCanvas;
+  host->uiCanvas = uiCanvas;
   host->errorPopupTemplate = MakeErrorPopupTemplate();
-  build.features.errorPopups = host;
-  if (build.uiCanvas) BuildNotEnoughCoinPopup(build.uiCanvas);
+  if (uiCanvas) BuildNotEnoughCoinPopup(uiCanvas);
+  return host;
 }
 
 }  // namespace game

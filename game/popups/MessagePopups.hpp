@@ -23,8 +23,6 @@ class Text;
 
 namespace game {
 
-struct GameSceneBuild;
-
 class ErrorPopup : public Popup {
  public:
   // Links the editor would set; empty ones are looked up by child name at creation: "Image - Frame" with
@@ -86,7 +84,7 @@ eng::Template MakeErrorPopupTemplate();
 // The not-enough-coin popup "notEnoughCoinPopup" under `parent`, hidden.
 notEnoughCoinPopup* BuildNotEnoughCoinPopup(eng::GameObject* parent);
 
-// The part: the error popup host linked into the level controller, and the not-enough-coin popup.
-void BuildMessagePopupsPart(GameSceneBuild& build);
+// Builds the error popup host and the not-enough-coin popup under the popups' canvas; returns the host.
+ErrorPopups* BuildMessagePopups(eng::World& world, eng::GameObject* uiCanvas);
 
 }  // namespace game

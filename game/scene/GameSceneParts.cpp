@@ -97,6 +97,25 @@ void BuildCameraPart(GameSceneBuild& build) {
   eng::UiFactory::MakeEventSystem(world);
 }
 
+// ---- the features' builders take what they need; the links are filled here
+void BuildAdServicesPart(GameSceneBuild& build) { build.features.ads = BuildAdServices(build.world); }
+void BuildMessagePopupsPart(GameSceneBuild& build) {
+  build.features.errorPopups = BuildMessagePopups(build.world, build.uiCanvas);
+}
+void BuildSettingsPart(GameSceneBuild& build) {
+  build.features.settingUI = BuildSettingsPanel(build.uiCanvas);
+}
+void BuildDailyRewardPart(GameSceneBuild& build) { BuildDailyRewardButton(build.hud.frameCoin.Get()); }
+void BuildTutorialPart(GameSceneBuild& build) { BuildTutorials(build.world); }
+void BuildEndScreensPart(GameSceneBuild& build) {
+  EndScreens screens = BuildEndScreens(build.world, build.hud.frameCoin.Get());
+  build.features.winPopup = screens.win;
+  build.features.failurePopup = screens.fail;
+}
+void BuildFirstLevelGuidePart(GameSceneBuild& build) {
+  if (build.gm) build.features.firstLevelHint = BuildFirstLevelGuide(build.world, *build.gm);
+}
+
 const std::vector<GameScenePart>& GameSceneParts() {
   static const std::vector<GameScenePart> parts = {
       BuildCameraPart,           // camera, background, the pointer's event system

@@ -9,7 +9,6 @@
 #include "game/audio/AudioService.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/popups/UiKit.hpp"
-#include "game/scene/GameSceneParts.hpp"
 
 namespace game {
 
@@ -126,9 +125,9 @@ ToggleRow MakeToggleRow(eng::GameObject* frame, int index, const std::string& la
 
 }  // namespace
 
-void BuildSettingsPart(GameSceneBuild& build) {
-  if (!build.uiCanvas) return;
-  PopupPanel panel = MakePopupPanel(build.uiCanvas, "Settings", kPanelSize, "Settings");
+SettingsPanel* BuildSettingsPanel(eng::GameObject* uiCanvas) {
+  if (!uiCanvas) return nullptr;
+  PopupPanel panel = MakePopupPanel(uiCanvas, "Settings", kPanelSize, "Settings");
   ToggleRow sound = MakeToggleRow(panel.frame, 0, "Sound", "buttonSound", "sound");
   ToggleRow music = MakeToggleRow(panel.frame, 1, "Music", "buttonMusic", "music");
   ToggleRow vibrate = MakeToggleRow(panel.frame, 2, "Vibration", "buttonVibrate", "vibrate");
@@ -151,7 +150,7 @@ void BuildSettingsPart(GameSceneBuild& build) {
 
   auto* opener = panel.root->AddComponent<SettingsOpener>();
   opener->settings = settings;
-  build.features.settingUI = opener;
+  return opener;
 }
 
 }  // namespace game

@@ -17,8 +17,6 @@ class Button;
 
 namespace game {
 
-struct GameSceneBuild;
-
 class Settings : public Popup {
  public:
   eng::Ref<eng::GameObject> container;  // the panel's content; its tweens stop when the panel closes
@@ -53,8 +51,8 @@ class SettingsOpener : public SettingsPanel {
   }
 };
 
-// Builds the panel (hidden) on the popups' canvas and links it as the controller's settingUI.
-void BuildSettingsPart(GameSceneBuild& build);
+// Builds the settings panel (hidden) under the popups' canvas; returns what opens it, null without a canvas.
+SettingsPanel* BuildSettingsPanel(eng::GameObject* uiCanvas);
 
 // The runner's state: "settings", the player's settings while the panel is open, else null.
 void DescribeSettingsState(const StateContext& context, nlohmann::json& state);

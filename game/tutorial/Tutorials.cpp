@@ -21,7 +21,6 @@
 #include "game/player/UserManager.hpp"
 #include "game/popups/Popup.hpp"
 #include "game/popups/UiKit.hpp"
-#include "game/scene/GameSceneParts.hpp"
 
 namespace game {
 
@@ -439,7 +438,7 @@ constexpr int kTutorialCanvasOrder = 60;  // above the popups (50), below the lo
 constexpr eng::Color kDim{0.08f, 0.05f, 0.16f, 0.72f};
 }  // namespace
 
-void BuildTutorialPart(GameSceneBuild& build) {
+void BuildTutorials(eng::World& world) {
   static const bool registered = [] {
     eng::ActionRegistry::Register<FingerAnimator>("PlayPointingAnimation",
                                                   &FingerAnimator::PlayPointingAnimation);
@@ -452,7 +451,6 @@ void BuildTutorialPart(GameSceneBuild& build) {
     return true;
   }();
   (void)registered;
-  eng::World& world = build.world;
   eng::GameObject* canvas = eng::UiFactory::MakeCanvas(world, "TutorialCanvas", kTutorialCanvasOrder);
 
   // The dim: a full-screen layer that takes every touch outside the lifted control.

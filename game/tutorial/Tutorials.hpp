@@ -28,8 +28,6 @@ class Canvas;
 
 namespace game {
 
-struct GameSceneBuild;
-
 // One step as authored: the control by its button's object name, and the calls made when it shows.
 struct TutorialStepDef {
   std::string instructionText;
@@ -167,7 +165,7 @@ class TutorialSystemController : public eng::Component {
 
 // The tutorial canvas (dim, instruction, finger), the manager with the steps of content/tutorials, the
 // highlighter, the finger animator and the registry.
-void BuildTutorialPart(GameSceneBuild& build);
+void BuildTutorials(eng::World& world);
 
 // The runner's state: the "tutorial" step on screen, or null.
 void DescribeTutorialState(const StateContext& context, nlohmann::json& state);

@@ -1,3 +1,4 @@
+// The hints and boosters wired into the game scene (declared in game/hints/HintsPart.hpp).
 #include "game/hints/HintsPart.hpp"
 
 #include <string>
@@ -146,7 +147,7 @@ void BuildHintsPart(GameSceneBuild& build) {
 
 void BuildBoosterOfferPart(GameSceneBuild& build) {
   auto* boosters = dynamic_cast<Boosters*>(build.features.boosterPanel.Get());
-  BoosterPopupController* popup = BuildBoosterPopup(build);
+  BoosterPopupController* popup = BuildBoosterPopup(build.world, build.uiCanvas, build.hud.hud);
   if (boosters) boosters->popupController = popup;
 }
 
