@@ -55,6 +55,8 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int& exitCode) {
   cli.add_flag("--verbose", o.verbose, "Print information lines of the developer log too");
   cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(200, 4000));
   cli.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(200, 4000));
+  cli.add_option("file", o.file, "The Editor scene: the level file to open (or to save a new level as)")
+      ->check(kNotEmpty);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -81,6 +83,11 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int& exitCode) {
       exitCode = kFlagError;
       return std::nullopt;
     }
+  }
+  if (!o.file.empty() && o.scene != "Editor") {
+    std::cerr << "A level file (" << o.file << ") is opened only by the editor: add --scene Editor\n";
+    exitCode = kFlagError;
+    return std::nullopt;
   }
   exitCode = 0;
   return o;

@@ -17,6 +17,7 @@ struct Options {
   bool strict = false;     // stop the script at its first bad line (exit code 2)
   bool autoplay = false;   // play the levels by their solutions
   bool verbose = false;    // print information lines of the log too
+  std::string file;        // the Editor scene: a level file to open (or create at save)
   int width = 540;
   int height = 960;
 };

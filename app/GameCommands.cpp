@@ -5,6 +5,7 @@
 #include "app/Autoplay.hpp"
 #include "app/Runner.hpp"
 #include "engine/render/Screen.hpp"
+#include "game/editor/EditorSession.hpp"
 #include "game/flow/LevelNavigationController.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/LevelBuilder.hpp"
@@ -83,6 +84,33 @@ nlohmann::json DescribeGesture(const std::vector<GestureFrame>& plan) {
 void RegisterGameCommands(Runner& runner) {
   auto report = std::make_shared<game::GameStateReport>();
   runner.AddStateProvider([report](eng::World& w, nlohmann::json& s) { report->Describe(w, s); });
+
+  // editor {"op": ...}: one operation of the level editor (the Editor scene); answers what it made and
+  // waits until the panel's figures are of the level as it stands.
+  runner.AddCommand("editor", [](Runner& r, const std::vector<std::string>& a, std::string& e) {
+    game::editor::EditorController* c = game::editor::EditorController::Instance.Get();
+    if (!c || !c->session) {
+      e = "editor: the editor is not open (seatmates --scene Editor)";
+      return false;
+    }
+    std::string text;
+    for (const std::string& word : a) text += (text.empty() ? "" : " ") + word;
+    nlohmann::json op = nlohmann::json::parse(text, nullptr, false);
+    if (op.is_discarded() || !op.is_object()) {
+      e = "editor: the operation must be one JSON object, e.g. editor {\"op\": \"undo\"}";
+      return false;
+    }
+    nlohmann::json answer = nlohmann::json::object();
+    if (!c->session->Apply(op, answer, e)) {
+      e = "editor: " + e;
+      return false;
+    }
+    c->session->Finish();
+    c->Show();
+    r.Frames(1);
+    r.Print({{"editor", answer}});
+    return true;
+  });
 
   runner.AddCommand("tap", [](Runner& r, const std::vector<std::string>& a, std::string& e) {
     if (a.size() != 1) {

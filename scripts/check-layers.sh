@@ -3,7 +3,7 @@
 # inside game/ a folder includes only folders below it in this order (lowest first):
 #
 #   data < solver < puzzle < player < audio < popups < features < flow < scene
-#   features: hints, ads, setpieces, tutorial, settings (side by side: no feature includes another)
+#   features: hints, ads, setpieces, tutorial, settings, editor (side by side: no feature includes another)
 #
 # What a lower folder must tell a higher one, it raises as an event; the higher one subscribes.
 # Prints every offending include with its file and line; exit code 1 when there is one.
@@ -38,6 +38,7 @@ ads 7
 setpieces 7
 tutorial 7
 settings 7
+editor 7
 flow 8
 scene 9
 . 9'

@@ -4,6 +4,7 @@
 
 #include "game/ads/AdServices.hpp"
 #include "game/audio/AudioService.hpp"
+#include "game/editor/EditorSession.hpp"
 #include "game/flow/FlowState.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/hints/HintsPart.hpp"
@@ -24,18 +25,19 @@ namespace game {
 
 const std::vector<StatePart>& GameStateParts() {
   static const std::vector<StatePart> parts = {
-      DescribePlayerState,      // level, coins, boosters
-      DescribeCoinLabelsState,  // coinLabels
-      DescribeLevelPlayState,   // layout, the countdown's flags, loading, hud, timerText, ...
-      DescribeAudioState,       // music, sounds
-      DescribeBoardState,       // levelId, characters, seats, areas
-      DescribeHintsState,       // hint, boosterBadges, hintBoardButton, hintBoard
-      DescribeSetPiecesState,   // setPieces, props
-      DescribeAdsState,         // ad, bannerShown, dailyReward
-      DescribeTutorialState,    // tutorial
-      DescribeSettingsState,    // settings
-      DescribeScreensState,     // popups
-      DescribeOverlayState,     // overlay
+      DescribePlayerState,          // level, coins, boosters
+      DescribeCoinLabelsState,      // coinLabels
+      DescribeLevelPlayState,       // layout, the countdown's flags, loading, hud, timerText, ...
+      DescribeAudioState,           // music, sounds
+      DescribeBoardState,           // levelId, characters, seats, areas
+      DescribeHintsState,           // hint, boosterBadges, hintBoardButton, hintBoard
+      DescribeSetPiecesState,       // setPieces, props
+      DescribeAdsState,             // ad, bannerShown, dailyReward
+      DescribeTutorialState,        // tutorial
+      DescribeSettingsState,        // settings
+      DescribeScreensState,         // popups
+      DescribeOverlayState,         // overlay
+      editor::DescribeEditorState,  // editor (the level editor's level and panel)
   };
   return parts;
 }

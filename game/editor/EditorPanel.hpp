@@ -1,0 +1,95 @@
+#pragma once
+// The figures the editor's panel shows beside the level: the loader's problems and warnings (worded and
+// pathed as levelcheck prints them), whether the level can be cleared, the clearing seatings of everyone
+// and of the passengers whose wishes bind, the difficulty and where it falls among the authored levels,
+// the time limit it suggests, and the shortest clearing sequence. PanelWorker computes them off the
+// frame on eng::BackgroundWork (between frames, in slices, in builds without threads).
+//
+// "Make it unique" (ProposeWish) tries one more wish for a passenger, every type on every target, and
+// proposes the one that leaves the fewest clearing seatings while the level stays clearable.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "game/data/ContentProblem.hpp"
+#include "game/data/People.hpp"
+
+namespace game::editor {
+
+// The difficulties of a folder's levels, in its play order (levels that fail to load are left out).
+struct AuthoredLevels {
+  std::vector<std::pair<std::string, long>> difficulties;  // (levelId, difficulty)
+};
+AuthoredLevels RateFolder(const std::string& dir, const PeopleTable& people);
+
+struct PanelFigures {
+  long version = -1;  // the editor version these figures are of
+  std::vector<LevelProblem> problems;
+  std::vector<LevelProblem> warnings;
+  bool loads = false;  // the loader took the level (the solver figures below are of it)
+  bool clearable = false;
+  bool gaveUp = false;
+  int seatings = 0;
+  bool seatingsMore = false;
+  int bindingSeatings = 0;
+  bool bindingMore = false;
+  long difficulty = 0;
+  int easierAuthored = 0;  // authored levels with a lower difficulty
+  int authoredCount = 0;
+  std::string placeAmongAuthored;  // "between level07 (52) and level08 (61)", "" when not clearable
+  int suggestedTimeLimit = 0;      // seconds, 0 when not clearable
+  std::vector<std::pair<std::string, std::string>> shortest;  // (character id, seat id)
+
+  nlohmann::json ToJson() const;
+};
+
+// The figures of level text `text`, named `path` in problems. The cap counts seatings exactly up to it.
+PanelFigures ComputePanel(const std::string& text, const std::string& path, const PeopleTable& people,
+                          const AuthoredLevels& authored, int cap = 1000);
+
+// Seconds on the countdown the difficulty suggests (as levelgen sets them): room to read every wish and
+// reason out the difficulty, never under twice a quick player's time, in steps of five, at most 300.
+int SuggestTimeLimit(long difficulty, size_t drops);
+
+// A proposed wish: {"character", "wishType", targets..., "description", "seatings", "bindingSeatings",
+// "seatingsMore", "bindingMore"}; null when no single wish keeps the level clearable and cuts the count.
+// `character` "" lets it choose among all passengers.
+nlohmann::json ProposeWish(const std::string& text, const std::string& path, const PeopleTable& people,
+                           const std::string& character, int vary);
+
+// Computes the panel off the frame. Request() hands it a version of the level; Poll() (on the frame)
+// takes the newest finished figures. Only the newest request is computed; older ones are skipped.
+class PanelWorker {
+ public:
+  // The authored levels of `levelsDir` are rated once, by the first job.
+  PanelWorker(PeopleTable people, std::string levelsDir);
+  void Request(long version, std::string text, std::string path);
+  // True when newer figures arrived since the last call.
+  bool Poll();
+  const PanelFigures& Current() const { return current_; }
+  // Blocks until the newest request is computed, then polls (the runner and tests).
+  void Finish();
+
+ private:
+  struct Shared {
+    std::mutex mutex;
+    bool pending = false;
+    long version = -1;
+    std::string text, path;
+    bool ready = false;
+    PanelFigures done;
+    // Touched only by the jobs, which run one after another.
+    std::string levelsDir;
+    bool rated = false;
+    AuthoredLevels authored;
+  };
+  std::shared_ptr<Shared> shared_;
+  std::shared_ptr<const PeopleTable> people_;
+  PanelFigures current_;
+};
+
+}  // namespace game::editor

@@ -1,0 +1,214 @@
+#include "game/editor/EditorSession.hpp"
+
+#include <filesystem>
+
+#include "engine/core/Content.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/SceneService.hpp"
+#include "engine/core/World.hpp"
+#include "engine/render/Camera.hpp"
+
+namespace fs = std::filesystem;
+
+namespace game::editor {
+
+EditorSession::EditorSession(PeopleTable people, std::string levelsDir)
+    : editor_(people), worker_(people, levelsDir), levelsDir_(std::move(levelsDir)) {}
+
+std::string EditorSession::PanelPath() const {
+  return editor_.Path().empty() ? std::string("(new level)") : editor_.Path();
+}
+
+void EditorSession::Refresh() {
+  if (requested_ == editor_.Version()) return;
+  requested_ = editor_.Version();
+  worker_.Request(requested_, editor_.Text(), PanelPath());
+}
+
+void EditorSession::Finish() {
+  Refresh();
+  worker_.Finish();
+}
+
+bool EditorSession::Apply(const nlohmann::json& op, nlohmann::json& answer, std::string& error) {
+  const std::string name =
+      op.is_object() && op.contains("op") && op["op"].is_string() ? op["op"].get<std::string>() : "";
+  if (name == "save") {
+    std::string path = editor_.Path();
+    if (op.contains("path")) {
+      if (!op["path"].is_string() || op["path"].get<std::string>().empty()) {
+        error = "\"path\" must be a file name";
+        return false;
+      }
+      path = op["path"].get<std::string>();
+    }
+    if (path.empty()) {
+      error = "save needs \"path\" (the level has no file yet)";
+      return false;
+    }
+    Finish();
+    const PanelFigures& panel = worker_.Current();
+    if (!editor_.Save(path, panel.clearable ? panel.shortest : decltype(panel.shortest){}, error))
+      return false;
+    answer["path"] = path;
+    answer["solution"] = panel.clearable;
+    return true;
+  }
+  if (name == "addToOrder") {
+    std::string dir = levelsDir_;
+    if (op.contains("dir")) {
+      if (!op["dir"].is_string()) {
+        error = "\"dir\" must be a folder name";
+        return false;
+      }
+      dir = op["dir"].get<std::string>();
+    }
+    if (editor_.Path().empty()) {
+      error = "addToOrder: save the level first";
+      return false;
+    }
+    if (!LevelEditor::AddToOrder(dir, editor_.Path(), error)) return false;
+    answer["order"] = (fs::path(dir) / "order.json").string();
+    return true;
+  }
+  if (name == "makeUnique") {
+    std::string who;
+    if (op.contains("character")) {
+      if (!op["character"].is_string()) {
+        error = "\"character\" must be a passenger id";
+        return false;
+      }
+      who = op["character"].get<std::string>();
+    }
+    editor_.proposal = ProposeWish(editor_.Text(), PanelPath(), editor_.People(), who, vary_++);
+    answer["proposal"] = editor_.proposal;
+    return true;
+  }
+  if (name == "accept") {
+    if (editor_.proposal.is_null()) {
+      error = "there is no proposal to accept (makeUnique first)";
+      return false;
+    }
+    nlohmann::json wish = editor_.proposal;
+    wish["op"] = "addWish";
+    for (const char* key : {"seatings", "seatingsMore", "bindingSeatings", "bindingMore"}) wish.erase(key);
+    editor_.proposal = nullptr;
+    return editor_.Apply(wish, answer, error);
+  }
+  if (name == "reject") {
+    editor_.proposal = nullptr;
+    return true;
+  }
+  const bool ok = editor_.Apply(op, answer, error);
+  if (ok) Refresh();
+  return ok;
+}
+
+nlohmann::json EditorSession::Describe() const {
+  nlohmann::json j;
+  j["level"] = nlohmann::json::parse(editor_.Level().dump());
+  j["path"] = editor_.Path();
+  j["undo"] = editor_.UndoCount();
+  j["redo"] = editor_.RedoCount();
+  j["version"] = editor_.Version();
+  j["panelCurrent"] = PanelCurrent();
+  nlohmann::json panel = worker_.Current().ToJson();
+  nlohmann::json problems = nlohmann::json::array();
+  for (const LevelProblem& p : editor_.OpenProblems()) {
+    std::string line = FormatProblems({p});
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    problems.push_back({{"file", p.file}, {"path", p.jsonPath}, {"message", p.message}, {"line", line}});
+  }
+  for (const auto& p : panel["problems"]) problems.push_back(p);
+  panel["problems"] = problems;
+  j["panel"] = panel;
+  j["proposal"] = editor_.proposal;
+  return j;
+}
+
+std::string EditorSession::PanelText() const {
+  const PanelFigures& f = worker_.Current();
+  std::string out;
+  const Json& level = editor_.Level();
+  out += eng::Str(level.value("levelId", std::string("?")), ": ",
+                  level.contains("areas") ? level["areas"].size() : 0, " area(s), ",
+                  level.contains("characters") ? level["characters"].size() : 0, " passenger(s)\n");
+  if (!PanelCurrent()) out += "Working it out...\n";
+  for (const LevelProblem& p : editor_.OpenProblems()) out += p.jsonPath + ": " + p.message + "\n";
+  size_t shown = 0;
+  for (const LevelProblem& p : f.problems)
+    if (shown++ < 6) out += p.jsonPath + ": " + p.message + "\n";
+  if (f.problems.size() > 6) out += eng::Str("... and ", f.problems.size() - 6, " more problem(s)\n");
+  if (f.clearable) {
+    out += eng::Str("Can be cleared: ", f.seatingsMore ? "more than " : "", f.seatings, " seating(s), ",
+                    f.bindingMore ? "more than " : "", f.bindingSeatings, " of the binding passengers\n");
+    out += eng::Str("Difficulty ", f.difficulty, (f.placeAmongAuthored.empty() ? "" : ", "),
+                    f.placeAmongAuthored, "\n");
+    out += eng::Str("Suggested time limit: ", f.suggestedTimeLimit, " s; shortest: ", f.shortest.size(),
+                    " drop(s)\n");
+  } else if (f.loads) {
+    out += "Cannot be cleared yet\n";
+  }
+  for (const LevelProblem& w : f.warnings) out += "warning: " + w.message + "\n";
+  return out;
+}
+
+eng::Ref<EditorController> EditorController::Instance;
+
+void EditorController::Awake() { eng::RegisterInstance(Instance, this, eng::InstanceStyle::Latest); }
+
+void EditorController::Update() {
+  if (!session) return;
+  session->Refresh();  // hands the level to the background worker; never computes here
+  if (session->Poll()) Show();
+}
+
+void EditorController::Show() {
+  if (panelText && session) panelText->text = session->PanelText();
+}
+
+void BuildEditorScene(eng::World& world, const EditorSceneConfig& config) {
+  using namespace eng;
+  GameObject* camObj = world.CreateObject("Main Camera");
+  camObj->tag = "MainCamera";
+  auto* cam = camObj->AddComponent<Camera>();
+  cam->orthographicSize = 8;
+  cam->backgroundColor = Color::Hex(0xf3efe6);
+
+  const std::string dir = config.levelsDir.empty() ? Content::Path("levels") : config.levelsDir;
+  std::vector<LevelProblem> peopleProblems;
+  PeopleTable people = LoadPeople(Content::Path("people.json"), peopleProblems);
+  for (const LevelProblem& p : peopleProblems) Log::Warning(FormatProblems({p}));
+
+  GameObject* logic = world.CreateObject("Editor");
+  auto* controller = logic->AddComponent<EditorController>();
+  controller->session = std::make_unique<EditorSession>(std::move(people), dir);
+
+  GameObject* panel = world.CreateObject("EditorPanel");
+  panel->transform().SetLocalPosition({0, 7.2f});
+  auto* text = panel->AddComponent<TextMesh>("");
+  text->fontSize = 0.3f;
+  text->wrapWidth = 8.6f;
+  text->alignment = TextAlign::Left;
+  text->color = Color::Hex(0x3b2f4a);
+  text->sortingOrder = 20;
+  controller->panelText = text;
+
+  if (!config.file.empty()) {
+    nlohmann::json answer;
+    std::string error;
+    if (!controller->session->Apply({{"op", "open"}, {"path", config.file}}, answer, error)) {
+      Log::Warning(error);
+      controller->session->Apply({{"op", "new"}, {"path", config.file}}, answer, error);
+    }
+  }
+  controller->session->Refresh();
+  controller->Show();
+}
+
+void DescribeEditorState(const StateContext&, nlohmann::json& state) {
+  EditorController* c = EditorController::Instance.Get();
+  state["editor"] = c && c->session ? c->session->Describe() : nlohmann::json(nullptr);
+}
+
+}  // namespace game::editor

@@ -1,0 +1,135 @@
+// The level editor driven through the runner as a designer would: a level built from nothing to one
+// clearing seating with "make it unique", saved and added to a folder's order, and levelcheck agrees
+// with the panel; the editor's commands answer errors; a level file opens in the editor scene.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "engine/core/Content.hpp"
+#include "support/RunGame.hpp"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testsupport::RunGame;
+using testsupport::TempDir;
+
+namespace {
+
+std::string LevelCheck(const std::string& args, int& exitCode) {
+  std::string out;
+  const std::string cmd =
+      std::string(LEVELCHECK_BIN) + " --people " + eng::Content::Path("people.json") + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
+  const int status = pclose(p);
+  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+std::string Op(const json& op) { return "editor " + op.dump() + "\n"; }
+
+}  // namespace
+
+TEST(Editor, BuildsALevelFromNothingToOneClearingSeatingThatLevelcheckAccepts) {
+  const fs::path dir = TempDir("editor-build");
+  const std::string file = (dir / "mine.json").string();
+  std::string script = Op({{"op", "new"}, {"levelId", "mine"}, {"path", file}});
+  script += Op({{"op", "addArea"},
+                {"look", "taxi"},
+                {"position", {-2, 3.3}},
+                {"name", "Red taxi"},
+                {"variant", "red"}});
+  script += Op({{"op", "addArea"},
+                {"look", "taxi"},
+                {"position", {2, 3.3}},
+                {"name", "Blue taxi"},
+                {"variant", "blue"}});
+  const char* people[] = {"ana", "leo", "minh", "lan"};
+  for (int i = 0; i < 4; ++i)
+    script += Op({{"op", "addPassenger"}, {"person", people[i]}, {"position", {-3 + 1.5 * i, -6.2}}});
+  for (int i = 0; i < 4; ++i) {
+    script += Op({{"op", "addWish"},
+                  {"character", "p" + std::to_string(i + 1)},
+                  {"wishType", "NotNextTo"},
+                  {"targetCharacters", {"p" + std::to_string((i + 1) % 4 + 1)}}});
+  }
+  script += "state\n";
+  for (int round = 0; round < 3; ++round) script += Op({{"op", "makeUnique"}}) + Op({{"op", "accept"}});
+  script += Op({{"op", "set"}, {"field", "timeLimit"}, {"value", 90}});
+  script += Op({{"op", "save"}}) + Op({{"op", "addToOrder"}, {"dir", dir.string()}}) + "state\n";
+  const auto run = RunGame(script, "--scene Editor --strict --data-dir '" + (dir / "data").string() + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  json first, last;
+  for (const json& line : run.Json())
+    if (line.contains("editor") && line["editor"].contains("panel"))
+      (first.is_null() ? first : last) = line["editor"];
+  ASSERT_FALSE(first.is_null());
+  ASSERT_FALSE(last.is_null());
+  EXPECT_TRUE(first["panel"]["clearable"]);
+  EXPECT_GT(first["panel"]["bindingSeatings"].get<int>(), 12) << "a loose start";
+  EXPECT_NE(first["panel"]["warnings"].dump().find("a loose puzzle"), std::string::npos);
+
+  const json& panel = last["panel"];
+  EXPECT_TRUE(last["panelCurrent"]);
+  EXPECT_TRUE(panel["problems"].empty()) << panel["problems"].dump();
+  EXPECT_EQ(panel["bindingSeatings"], 1) << "made unique";
+  EXPECT_EQ(panel["authoredCount"], 41);
+  EXPECT_EQ(last["level"]["requirements"].size(), 7u) << "three proposals accepted";
+
+  // The saved file is the level as it stands with the shortest sequence stored; levelcheck agrees.
+  std::ifstream in(file);
+  json saved = json::parse(in);
+  ASSERT_TRUE(saved.contains("solution"));
+  EXPECT_EQ(saved["solution"], panel["shortest"]);
+  saved.erase("solution");
+  EXPECT_EQ(saved, last["level"]);
+  int code = -1;
+  const std::string out = LevelCheck("--levels '" + dir.string() + "'", code);
+  EXPECT_EQ(code, 0) << out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m,
+                                std::regex(R"(solvable; (\d+) clearing seating\(s\), (\d+) of the binding )"
+                                           R"(passengers; difficulty (\d+); shortest (\d+) drop)")))
+      << out;
+  EXPECT_EQ(std::stoi(m[1]), panel["seatings"].get<int>());
+  EXPECT_EQ(std::stoi(m[2]), panel["bindingSeatings"].get<int>());
+  EXPECT_EQ(std::stol(m[3]), panel["difficulty"].get<long>());
+  EXPECT_EQ(std::stoul(m[4]), panel["shortest"].size());
+  fs::remove_all(dir);
+}
+
+TEST(Editor, OpensTheFileNamedOnTheCommandLineAndRefusesBadCommands) {
+  const fs::path dir = TempDir("editor-open");
+  const fs::path broken = dir / "broken.json";
+  std::ofstream(broken) << "{\"format\": 1,";
+  const auto run =
+      RunGame("state\neditor {\"op\": \"fly\"}\neditor not json\nquit\n",
+              "--scene Editor '" + broken.string() + "' --data-dir '" + (dir / "data").string() + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const json state = run.First("editor")["editor"];
+  ASSERT_TRUE(state.is_object());
+  EXPECT_EQ(state["path"], broken.string());
+  ASSERT_FALSE(state["panel"]["problems"].empty());
+  EXPECT_NE(state["panel"]["problems"][0]["line"].get<std::string>().find(broken.string() + ": $"),
+            std::string::npos);
+  const std::string all = run.errors + [&] {
+    std::string s;
+    for (const auto& l : run.lines) s += l;
+    return s;
+  }();
+  EXPECT_NE(all.find("unknown editor operation \\\"fly\\\""), std::string::npos) << all;
+  EXPECT_NE(all.find("the operation must be one JSON object"), std::string::npos) << all;
+
+  // A file outside the editor is a flag error; the game scene has no editor.
+  EXPECT_EQ(testsupport::RunBinary("--headless '" + broken.string() + "'").exitCode, 2);
+  const auto game =
+      RunGame("editor {\"op\": \"undo\"}\nstate\n", "--data-dir '" + (dir / "data2").string() + "'");
+  EXPECT_TRUE(game.First("editor")["editor"].is_null());
+  fs::remove_all(dir);
+}
