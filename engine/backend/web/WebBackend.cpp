@@ -75,10 +75,11 @@ void WebBackend::Present(World& world, const DrawList& frame) {
   DesktopBackend::Present(world, frame);
   const auto presented = std::chrono::steady_clock::now();
   ads::AdNetwork::RunDue();
-  // Background jobs take what the frame left of its time (at least a little, so they always move on).
+  // Background jobs take what the frame left of its time; a frame that used its share already leaves
+  // them to the next (most frames take a few milliseconds, so they soon get their turn).
   const double budget = 1.0 / 60 * 0.6;
   const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - gFrameStart).count();
-  BackgroundWork::RunFor(std::max(0.002, budget - spent));
+  if (budget - spent > 0.002) BackgroundWork::RunFor(budget - spent);
   gBetween = std::chrono::duration<double>(std::chrono::steady_clock::now() - presented).count();
 }
 
