@@ -44,15 +44,13 @@ scene 9
 . 9'
 
 # Includes that still run the wrong way, each "file: included header". Each is on its way out; add none.
-pending='game/ads/AdFlowManager.cpp: game/flow/GameManager.hpp
-game/ads/DailyRewardAdManager.cpp: game/flow/GameManager.hpp
+pending='game/ads/DailyRewardAdManager.cpp: game/flow/GameManager.hpp
 game/hints/BoosterPopupController.cpp: game/flow/GameManager.hpp
 game/hints/Boosters.cpp: game/ads/AdmobAdsScript.hpp
 game/hints/Boosters.cpp: game/flow/GameManager.hpp
 game/hints/HintBoardController.cpp: game/ads/AdmobAdsScript.hpp
 game/hints/HintBoardController.cpp: game/flow/GameManager.hpp
 game/hints/VisualHint.cpp: game/flow/GameManager.hpp
-game/popups/MessagePopups.cpp: game/flow/GameManager.hpp
 game/tutorial/Tutorials.cpp: game/flow/GameManager.hpp'
 
 game_hits=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"game/' game --include='*.cpp' \

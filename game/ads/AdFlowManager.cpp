@@ -5,11 +5,12 @@
 #include "engine/core/SceneService.hpp"
 #include "engine/core/World.hpp"
 #include "game/ads/AdmobAdsScript.hpp"
-#include "game/flow/GameManager.hpp"
 
 namespace game {
 
 eng::Ref<AdFlowManager> AdFlowManager::Instance;
+eng::OwnedEvent<AdFlowManager> AdFlowManager::OnAppOpenWaitStarted;
+eng::OwnedEvent<AdFlowManager> AdFlowManager::OnAppOpenWaitGaveUp;
 eng::Ref<AdManager> AdManager::Instance;
 
 void AdFlowManager::Awake() {
@@ -77,7 +78,7 @@ void AdFlowManager::OnSceneLoaded(const std::string& scene) {
 
 eng::Routine AdFlowManager::TryShowAppOpenAdWithLoading() {
   waiting_ = true;
-  if (GameManager* gm = GameManager::Instance.Get()) gm->PauseAndShowLoadingForAd();
+  OnAppOpenWaitStarted.Raise();
   float waited = 0;
   for (;;) {
     AdmobAdsScript* ads = AdmobAdsScript::Instance.Get();
@@ -94,7 +95,7 @@ eng::Routine AdFlowManager::TryShowAppOpenAdWithLoading() {
     co_return;
   }
   eng::Log::Info("No app open ad within the wait: resuming the game");
-  if (GameManager* gm = GameManager::Instance.Get()) gm->ResumeGameplayAfterAd();
+  OnAppOpenWaitGaveUp.Raise();
 }
 
 // ---- AdManager

@@ -17,6 +17,11 @@ class AdFlowManager : public eng::Component {
  public:
   // The one policy object; a later one destroys its own object at creation.
   static eng::Ref<AdFlowManager> Instance;
+  // The app-open advertisement is awaited after a scene load: the level controller pauses play under
+  // the loading overlay.
+  static eng::OwnedEvent<AdFlowManager> OnAppOpenWaitStarted;
+  // None became ready within the wait: the level controller resumes play.
+  static eng::OwnedEvent<AdFlowManager> OnAppOpenWaitGaveUp;
 
   static constexpr float APP_OPEN_WAIT_STEP = 0.1f;  // real seconds between readiness checks
   static constexpr float APP_OPEN_MAX_WAIT = 5.f;    // counter limit of the readiness wait

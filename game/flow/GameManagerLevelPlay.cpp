@@ -10,6 +10,7 @@
 #include "engine/render/Renderer.hpp"
 #include "engine/tween/Tween.hpp"
 #include "engine/ui/Graphic.hpp"
+#include "game/ads/AdFlowManager.hpp"
 #include "game/audio/AudioService.hpp"
 #include "game/flow/FeatureLinks.hpp"
 #include "game/flow/GameManager.hpp"
@@ -129,6 +130,8 @@ void GameManager::ListenToPlay() {
         OnUserTouch();
       },
       this));
+  listen(AdFlowManager::OnAppOpenWaitStarted.Subscribe([this] { PauseAndShowLoadingForAd(); }, this));
+  listen(AdFlowManager::OnAppOpenWaitGaveUp.Subscribe([this] { ResumeGameplayAfterAd(); }, this));
   listen(UserManager::OnCoinsChanged.Subscribe([this](int) { UpdateCoinDisplay(); }, this));
   listen(InputManager::OnPressedNothing.Subscribe([this] { OnTapOutside(); }, this));
   listen(InputManager::OnTouchTick.Subscribe(

@@ -7,7 +7,6 @@
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiFactory.hpp"
-#include "game/flow/GameManager.hpp"
 #include "game/popups/UiKit.hpp"
 
 namespace game {
