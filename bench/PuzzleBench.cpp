@@ -87,6 +87,9 @@ struct Board {
     gm->CurrentLevelContainer = level;
     game::LevelContainer::SetCurrent(level);  // what the controller does when it starts a level
     world.Step(kFrame);
+    // The game's renderer asks for the main camera every frame, so its list is built before any drop
+    // (a bubble finds the field through it); this world has no renderer, so ask once here.
+    eng::Camera::main();
   }
   ~Board() {
     game::GameManager::Instance.Reset();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
@@ -97,18 +98,28 @@ void CharacterMessage::PlaceClear(const std::vector<BoardBox>& keepClear, const 
   const float scale = std::abs(transform().lossyScale().y);
   const eng::Vec2 home{speakerFeet.x + kOverHead.x, speakerFeet.y + kOverHead.y};
   constexpr float kStep = 0.15f;
-  constexpr float kOtherSide = 0.3f;  // a spot opened the other way must be this much nearer to win
+  constexpr float kOtherSide = 0.3f;     // a spot opened the other way must be this much nearer to win
+  constexpr float kReachMargin = 0.01f;  // more than the field test's tolerance
   struct Best {
     float covered = std::numeric_limits<float>::infinity();
     float cost = std::numeric_limits<float>::infinity();
     eng::Vec2 at;
     bool left = false;
   } best;
+  // Every spot weighed lies in the field (its tail a little below it), so only what reaches into that
+  // strip can cover one: the rest adds nothing to any sum, and a board of thousands weighs only the few
+  // on screen, in the same order.
+  BoardBox reach = field;
+  reach.min = {reach.min.x - kReachMargin, reach.min.y - 0.55f * scale - kReachMargin};
+  reach.max = {reach.max.x + kReachMargin, reach.max.y + kReachMargin};
+  std::vector<BoardBox> near;
+  for (const BoardBox& k : keepClear)
+    if (reach.Overlap(k) > 0) near.push_back(k);
   auto consider = [&](eng::Vec2 a, bool left) {
     BoardBox box = BoxAt(a, left, scale);
     if (!box.Inside(field)) return;
     box.min.y -= 0.55f * scale;  // room for the tail
-    const float covered = board_space::Covered(box, keepClear);
+    const float covered = board_space::Covered(box, near);
     const float cost = eng::Distance(eng::Vec3{a.x, a.y, 0}, eng::Vec3{home.x, home.y, 0}) +
                        (left == preferLeft ? 0.f : kOtherSide);
     if (covered < best.covered - 1e-4f || (covered < best.covered + 1e-4f && cost < best.cost)) {
