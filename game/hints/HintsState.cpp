@@ -1,5 +1,7 @@
 // The hints' part of the runner's state: the hint on the board, the booster badges, the hint board button
 // and the hint board.
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/World.hpp"
@@ -43,6 +45,12 @@ nlohmann::json Hint(const VisualHint* visual, const LevelIndex* index) {
   if (m.starSeat && index) star = {{"seat", index->IdOf(m.starSeat.Get())}};
   if (m.starCharacter && index) star = {{"character", index->IdOf(m.starCharacter.Get())}};
   hint["star"] = star;
+  // Where the arrows and the star are: [minX, minY, maxX, maxY] in world units, bounce included.
+  nlohmann::json marks = nlohmann::json::array();
+  auto round = [](float v) { return std::round(double(v) * 1000) / 1000; };
+  for (const BoardBox& b : visual->MarkBoxes())
+    if (!b.Empty()) marks.push_back({round(b.min.x), round(b.min.y), round(b.max.x), round(b.max.y)});
+  hint["marks"] = marks;
   return hint;
 }
 

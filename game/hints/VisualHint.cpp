@@ -141,16 +141,31 @@ void VisualHint::ShowSolverStar(CharacterController* character) {
   if (!target) return;
   eng::GameObject* go = world().Instantiate(starTemplate);
   if (!go) return;
-  // The first of a few spots near its target that covers no face, tag, bubble or arrow.
+  // On a seat the star takes the place of the seat's arrow (the seat stays outlined); by a passenger it
+  // goes to the first side of it that covers no face, tag, bubble or arrow.
   const eng::Vec3 at = target->transform().position();
-  std::vector<eng::Vec3> spots = {kStarOffset, {0.33f, 0.3f, 0}, {-0.33f, 0.3f, 0}};
-  if (star.mustMove) spots = {{0, 1.3f + kStarSize * 0.5f + kGap, 0}, {0.8f, 0.75f, 0}, {-0.8f, 0.75f, 0}};
+  const float half = kStarSize * 0.5f;
+  std::vector<eng::Vec3> spots = {kStarOffset};
+  if (CharacterController* mover = star.mustMove.Get()) {
+    const BoardBox part = board_space::ReadablePart(*mover);
+    const float headY = (part.min.y + part.max.y) * 0.5f - at.y;
+    spots = {{0, part.max.y - at.y + kGap + half, 0},
+             {part.max.x - at.x + kGap + half, headY, 0},
+             {part.min.x - at.x - kGap - half, headY, 0},
+             {0, part.min.y - at.y - kGap - half, 0}};
+  } else {
+    for (size_t i = 0; i < arrowTargets_.size(); ++i) {
+      if (arrowTargets_[i].first.Get() != target) continue;
+      if (eng::GameObject* arrow = arrowTargets_[i].second.Get()) world().Destroy(arrow);
+      if (i < placedMarks_.size()) placedMarks_[i] = {};  // its place is free
+    }
+  }
   std::vector<BoardBox> keep = board_space::KeepClear(nullptr);
   keep.insert(keep.end(), placedMarks_.begin(), placedMarks_.end());
   eng::Vec3 place = at + spots.front();
   float least = 1e9f;
-  for (const eng::Vec3& s : spots) {
-    const eng::Vec3 p = at + s;
+  for (const eng::Vec3& spot : spots) {
+    const eng::Vec3 p = at + spot;
     const float covered = board_space::Covered(MarkBox(p, {0, -1, 0}, kStarSize, kStarSize, 0), keep);
     if (covered < least - 1e-4f) {
       least = covered;
@@ -158,6 +173,7 @@ void VisualHint::ShowSolverStar(CharacterController* character) {
     }
   }
   go->transform().SetPosition(place);
+  placedMarks_.push_back(MarkBox(place, {0, -1, 0}, kStarSize, kStarSize, 0));
   go->SetActive(true);
   activeHintIndicators.emplace_back(go);
   starIndicator_ = go;
@@ -254,6 +270,7 @@ void VisualHint::CreateHintIndicator(eng::GameObject* target, eng::Color indicat
   if (auto* sr = indicator->GetComponent<eng::SpriteRenderer>())
     sr->color = IsClear(indicatorColor) ? WHITE : indicatorColor;
   activeHintIndicators.emplace_back(indicator);
+  arrowTargets_.emplace_back(target, indicator);  // in step with placedMarks_
   StartRoutine(AnimateHintIndicator(indicator, target, spot));
 }
 
@@ -358,6 +375,7 @@ void VisualHint::ClearHintIndicators() {
     if (eng::GameObject* g = ref.Get()) g->world().Destroy(g);
   activeHintIndicators.clear();
   placedMarks_.clear();
+  arrowTargets_.clear();
   markings.seats.clear();
   markings.greenTargets.clear();
   markings.redTargets.clear();

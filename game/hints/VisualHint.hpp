@@ -102,6 +102,9 @@ class VisualHint : public HintBooster {
   static constexpr float kSeatArrowY = 0.78f;  // an arrow on a free seat: its middle over the seat's spot
   static constexpr eng::Vec3 kStarOffset{0, 0.55f, 0};  // the star's first choice over its seat or passenger
 
+  // The boxes the marks of the current hint take (arrows with their bounce, the star), world units.
+  const std::vector<BoardBox>& MarkBoxes() const { return placedMarks_; }
+
   // Where a mark rests, relative to its target's position, and the way it points (unit, world).
   struct MarkSpot {
     eng::Vec3 offset;
@@ -113,6 +116,8 @@ class VisualHint : public HintBooster {
                                     MarkSpot spot);
   // The clear spot for an arrow at `target` (a passenger or a seat).
   MarkSpot PlaceArrow(eng::GameObject& target);
+  // The arrows' targets and arrows, in the order of placedMarks_ (the star's box comes last).
+  std::vector<std::pair<eng::Ref<eng::GameObject>, eng::Ref<eng::GameObject>>> arrowTargets_;
   std::vector<BoardBox> placedMarks_;        // boxes of the marks of the current hint, bounce included
   eng::Ref<eng::GameObject> starIndicator_;  // the star of the current hint, while shown
   // `target` (a seat or a passenger) has left play with a taxi or a train.

@@ -439,3 +439,36 @@ TEST(HintBooster, StarsThePassengerWhoMustMoveWhenTheBoardCannotBeClearedAroundT
 }
 
 }  // namespace
+
+// The hint's arrows and star cover no passenger's face or name tag (x -0.55..0.55, y 0.15..1.3 above the
+// feet) on crowded authored boards: a bus, a train and a bus beside two taxis, most of the way seated.
+TEST(HintBooster, ItsMarksCoverNoFaceOrNameTag) {
+  for (int level : {6, 12, 22, 36}) {
+    SCOPED_TRACE(level);
+    char name[32];
+    std::snprintf(name, sizeof name, "levels/level%02d.json", level);
+    std::ifstream in(eng::Content::Path(name));
+    const json file = json::parse(in);
+    std::string script = "wait 2.5\nnav " + std::to_string(level) + "\nwait 2.5\n";
+    const json& solution = file["solution"];
+    for (size_t i = 0; i + 3 < solution.size(); ++i)
+      script += "drop " + solution[i][0].get<std::string>() + " " + solution[i][1].get<std::string>() + "\n";
+    script += "wait 0.5\nclick hintBoosterButton\nwait 0.3\nstate\n";
+    auto run = RunGame(script, "--data-dir " + testsupport::TempDir("hint-marks"));
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const json state = run.All("hint").back();
+    ASSERT_FALSE(state["hint"].is_null());
+    const json& marks = state["hint"]["marks"];
+    ASSERT_FALSE(marks.empty());
+    for (const json& m : marks)
+      for (const json& c : state["characters"]) {
+        if (!c["active"].get<bool>()) continue;
+        const double x = c["position"][0], y = c["position"][1];
+        const double x0 = m[0], y0 = m[1], x1 = m[2], y1 = m[3];
+        const double w = std::min(x1, x + 0.55) - std::max(x0, x - 0.55);
+        const double h = std::min(y1, y + 1.3) - std::max(y0, y + 0.15);
+        EXPECT_FALSE(w > 1e-3 && h > 1e-3)
+            << "a mark " << m.dump() << " covers " << c["id"] << " at " << x << ", " << y;
+      }
+  }
+}
