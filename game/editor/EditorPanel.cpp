@@ -62,6 +62,7 @@ PanelFigures ComputePanel(const std::string& text, const std::string& path, cons
   LevelFile level;
   if (!ParseLevelText(text, path, people, level, f.problems)) return f;
   f.loads = true;
+  f.level = std::make_shared<const LevelFile>(level);
   CheckLevelLayout(level, f.problems);
   if (!level.solution.empty()) CheckLevelSolution(level, f.problems);
   f.warnings = level.warnings;

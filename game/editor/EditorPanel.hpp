@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/data/ContentProblem.hpp"
+#include "game/data/LevelFile.hpp"
 #include "game/data/People.hpp"
 
 namespace game::editor {
@@ -43,6 +44,7 @@ struct PanelFigures {
   std::string placeAmongAuthored;  // "between level07 (52) and level08 (61)", "" when not clearable
   int suggestedTimeLimit = 0;      // seconds, 0 when not clearable
   std::vector<std::pair<std::string, std::string>> shortest;  // (character id, seat id)
+  std::shared_ptr<const LevelFile> level;  // the loaded level (null when it does not load), to draw
 
   nlohmann::json ToJson() const;
 };

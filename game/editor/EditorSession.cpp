@@ -7,6 +7,7 @@
 #include "engine/core/SceneService.hpp"
 #include "engine/core/World.hpp"
 #include "engine/render/Camera.hpp"
+#include "game/puzzle/LevelBuilder.hpp"
 
 namespace fs = std::filesystem;
 
@@ -33,6 +34,11 @@ void EditorSession::Finish() {
 bool EditorSession::Apply(const nlohmann::json& op, nlohmann::json& answer, std::string& error) {
   const std::string name =
       op.is_object() && op.contains("op") && op["op"].is_string() ? op["op"].get<std::string>() : "";
+  if (name == "panel") {  // waits for the panel and answers its figures
+    Finish();
+    answer["panel"] = worker_.Current().ToJson();
+    return true;
+  }
   if (name == "save") {
     std::string path = editor_.Path();
     if (op.contains("path")) {
@@ -164,7 +170,38 @@ void EditorController::Update() {
 }
 
 void EditorController::Show() {
-  if (panelText && session) panelText->text = session->PanelText();
+  if (!session) return;
+  if (panelText) panelText->text = session->PanelText();
+  DrawBoard();
+}
+
+void EditorController::DrawBoard() {
+  const PanelFigures& f = session->Panel();
+  if (f.level.get() == drawn_) return;
+  drawn_ = f.level.get();
+  if (board_) world().Destroy(board_.Get());
+  board_ = nullptr;
+  marks_.clear();
+  if (!f.level) return;
+  eng::GameObject* board = world().CreateObject("EditorBoard");
+  board_ = board;
+  world().Instantiate(MakeLevelTemplate(*f.level, session->Editor().People()), board);
+  int n = 0;
+  for (const auto& [character, seatId] : f.shortest) {
+    const AreaDef* area = nullptr;
+    const SeatDef* seat = f.level->FindSeat(seatId, &area);
+    if (!seat || !area) continue;
+    eng::GameObject* mark = world().CreateObject("EditorMark");
+    mark->transform().SetParent(&board->transform(), false);
+    mark->transform().SetLocalPosition(
+        {area->position.x + seat->position.x, area->position.y + seat->position.y + 0.2f});
+    auto* number = mark->AddComponent<eng::TextMesh>(std::to_string(++n));
+    number->fontSize = 0.45f;
+    number->bold = true;
+    number->color = eng::Color::Hex(0xd9304f);
+    number->sortingOrder = 30;
+    marks_.push_back(seatId);
+  }
 }
 
 void BuildEditorScene(eng::World& world, const EditorSceneConfig& config) {
@@ -185,10 +222,10 @@ void BuildEditorScene(eng::World& world, const EditorSceneConfig& config) {
   controller->session = std::make_unique<EditorSession>(std::move(people), dir);
 
   GameObject* panel = world.CreateObject("EditorPanel");
-  panel->transform().SetLocalPosition({0, 7.2f});
+  panel->transform().SetLocalPosition({-4.35f, 6.75f});
   auto* text = panel->AddComponent<TextMesh>("");
-  text->fontSize = 0.3f;
-  text->wrapWidth = 8.6f;
+  text->fontSize = 0.26f;
+  text->wrapWidth = 8.7f;
   text->alignment = TextAlign::Left;
   text->color = Color::Hex(0x3b2f4a);
   text->sortingOrder = 20;
@@ -208,7 +245,13 @@ void BuildEditorScene(eng::World& world, const EditorSceneConfig& config) {
 
 void DescribeEditorState(const StateContext&, nlohmann::json& state) {
   EditorController* c = EditorController::Instance.Get();
-  state["editor"] = c && c->session ? c->session->Describe() : nlohmann::json(nullptr);
+  if (!c || !c->session) {
+    state["editor"] = nullptr;
+    return;
+  }
+  nlohmann::json j = c->session->Describe();
+  j["board"] = {{"shown", c->BoardShown()}, {"marks", c->Marks()}};
+  state["editor"] = j;
 }
 
 }  // namespace game::editor

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/GameObject.hpp"
 #include "engine/render/TextMesh.hpp"
 #include "game/data/StatePart.hpp"
 #include "game/editor/EditorPanel.hpp"
@@ -57,10 +58,20 @@ class EditorController : public eng::Component {
   static eng::Ref<EditorController> Instance;
   std::unique_ptr<EditorSession> session;
   eng::Ref<eng::TextMesh> panelText;
-  eng::Ref<eng::TextMesh> levelText;
   void Awake() override;
   void Update() override;
+  // Shows the panel's text, and the board (drawn by the game's own level builder) with the shortest
+  // sequence as numbered marks on its seats.
   void Show();
+  // The seats marked, in drop order; whether a board is drawn.
+  const std::vector<std::string>& Marks() const { return marks_; }
+  bool BoardShown() const { return board_.Get() != nullptr; }
+
+ private:
+  void DrawBoard();
+  eng::Ref<eng::GameObject> board_;
+  std::vector<std::string> marks_;
+  const LevelFile* drawn_ = nullptr;
 };
 
 struct EditorSceneConfig {

@@ -126,6 +126,21 @@ TEST(Editor, OpensTheFileNamedOnTheCommandLineAndRefusesBadCommands) {
   EXPECT_NE(all.find("unknown editor operation \\\"fly\\\""), std::string::npos) << all;
   EXPECT_NE(all.find("the operation must be one JSON object"), std::string::npos) << all;
 
+  // An authored level opens on the board, drawn by the game's builder, with the shortest sequence as
+  // numbered marks on its seats.
+  const std::string level5 = eng::Content::Path("levels") + "/level05.json";
+  const auto shown = RunGame("editor {\"op\": \"panel\"}\nframes 2\nstate\n",
+                             "--scene Editor '" + level5 + "' --data-dir '" + (dir / "data3").string() + "'");
+  ASSERT_EQ(shown.exitCode, 0) << shown.errors;
+  const json opened = shown.First("frame")["editor"];
+  ASSERT_TRUE(opened.is_object());
+  EXPECT_TRUE(opened["panel"]["clearable"]);
+  EXPECT_TRUE(opened["board"]["shown"]);
+  json seats = json::array();
+  for (const json& drop : opened["panel"]["shortest"]) seats.push_back(drop[1]);
+  EXPECT_EQ(opened["board"]["marks"], seats);
+  EXPECT_FALSE(seats.empty());
+
   // A file outside the editor is a flag error; the game scene has no editor.
   EXPECT_EQ(testsupport::RunBinary("--headless '" + broken.string() + "'").exitCode, 2);
   const auto game =
