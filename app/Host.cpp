@@ -55,7 +55,8 @@ bool Host::Start() {
   RegisterScenes(app_->world(), options_);
   std::string first = options_.scene.empty() ? DefaultScene() : options_.scene;
   if (!app_->world().HasScene(first)) {
-    std::cerr << "There is no scene named \"" << first << "\".\n";
+    std::cerr << "--scene: there is no scene named \"" << first << "\".\n";
+    unknownScene_ = true;
     return false;
   }
   app_->world().LoadSceneNow(first);

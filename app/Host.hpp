@@ -18,6 +18,8 @@ class Host {
   // True when the first scene is the game and it has no level to play: the run must end non-zero
   // (the window still shows the notice that says why, until it is closed).
   bool CannotStart() const { return cannotStart_; }
+  // Start failed because --scene named no scene (a flag error).
+  bool UnknownScene() const { return unknownScene_; }
   eng::Application& application() { return *app_; }
   eng::World& world() { return app_->world(); }
   const Options& options() const { return options_; }
@@ -29,6 +31,7 @@ class Host {
   std::unique_ptr<eng::Application> app_;
   std::shared_ptr<eng::SettableClock> clock_;
   bool cannotStart_ = false;
+  bool unknownScene_ = false;
 };
 
 // Every scene the game knows, registered by name; the first scene when none is asked for.

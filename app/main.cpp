@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   }
 
   app::Host host(*options);
-  if (!host.Start()) return 1;
+  if (!host.Start()) return host.UnknownScene() ? 2 : 1;
   if (!options->headless) {
     if (options->autoplay && !host.CannotStart()) app::StartAutoplay(host.world(), options->levelsDir);
     const int code = host.RunWindow();

@@ -75,6 +75,7 @@ TEST(CommandLine, EveryFlagErrorExitsTwoWithItsMessage) {
       {"--headless --data-dir '' --script -", 2, "--data-dir"},
       {"--headless --script - --data-dir=", 2, "--data-dir"},
       {"--headless --levels '' --script -", 2, "--levels"},
+      {"--headless --scene NoSuchScene --script -", 2, "NoSuchScene"},
       {"--headless --script ''", 2, "--script"},
       {"--headless --script /", 2, "is a folder"},
       {"--headless --script '" + dir.string() + "'", 2, "is a folder"},
