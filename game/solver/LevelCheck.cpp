@@ -15,10 +15,6 @@ namespace game {
 
 namespace {
 
-bool Contains(const std::vector<std::string>& list, const std::string& id) {
-  return std::find(list.begin(), list.end(), id) != list.end();
-}
-
 std::string Fixed(float v) {
   std::ostringstream s;
   s.setf(std::ios::fixed);
@@ -52,51 +48,49 @@ std::string At(const char* list, std::size_t i) {
 
 }  // namespace
 
+namespace {
+
+int IndexOf(const std::vector<std::string>& ids, const std::string& id) {
+  auto it = std::find(ids.begin(), ids.end(), id);
+  return it == ids.end() ? wishes::kNone : static_cast<int>(it - ids.begin());
+}
+
+// The seating over the model's indices, for the wish rules of play.
+wishes::Seating ToIndices(const solver::PuzzleModel& model, const Seating& seating) {
+  wishes::Seating played;
+  played.seatOf.assign(model.CharacterCount(), wishes::kNone);
+  played.occupantOf.assign(model.SeatCount(), wishes::kNone);
+  for (const auto& [character, seat] : seating) {
+    const int c = IndexOf(model.characterIds, character);
+    const int s = IndexOf(model.seatIds, seat);
+    if (c == wishes::kNone || s == wishes::kNone) continue;
+    played.seatOf[c] = s;
+    played.occupantOf[s] = c;
+  }
+  return played;
+}
+
+wishes::Wish ToWish(const solver::PuzzleModel& model, const RequirementDef& requirement) {
+  wishes::Wish w;
+  w.character = IndexOf(model.characterIds, requirement.character);
+  w.type = requirement.wishType;
+  for (const std::string& t : requirement.targetCharacters)
+    w.targetCharacters.push_back(IndexOf(model.characterIds, t));
+  for (const std::string& t : requirement.targetSeats) w.targetSeats.push_back(IndexOf(model.seatIds, t));
+  for (const std::string& t : requirement.targetAreas) w.targetAreas.push_back(IndexOf(model.areaIds, t));
+  return w;
+}
+
+}  // namespace
+
 bool AreSeatsAdjacent(const LevelFile& level, const std::string& seatA, const std::string& seatB) {
-  const AreaDef *areaA = nullptr, *areaB = nullptr;
-  const SeatDef* a = level.FindSeat(seatA, &areaA);
-  const SeatDef* b = level.FindSeat(seatB, &areaB);
-  if (!a || !b || areaA != areaB) return false;
-  return (a->row == b->row && std::abs(a->col - b->col) == 1) ||
-         (a->col == b->col && std::abs(a->row - b->row) == 1);
+  const solver::PuzzleModel model = solver::BuildPuzzleModel(level);
+  return wishes::AreSeatsAdjacent(model.board, IndexOf(model.seatIds, seatA), IndexOf(model.seatIds, seatB));
 }
 
 bool IsWishSatisfied(const LevelFile& level, const RequirementDef& requirement, const Seating& seating) {
-  auto seated = seating.find(requirement.character);
-  if (seated == seating.end()) return false;
-  const std::string& seat = seated->second;
-  const AreaDef* area = nullptr;
-  if (!level.FindSeat(seat, &area)) return false;
-
-  const bool inSeats = !requirement.targetSeats.empty() && Contains(requirement.targetSeats, seat);
-  const bool inAreas = !requirement.targetAreas.empty() && Contains(requirement.targetAreas, area->id);
-  bool nearOne = false;
-  for (const std::string& target : requirement.targetCharacters) {
-    auto t = seating.find(target);
-    if (t != seating.end() && AreSeatsAdjacent(level, seat, t->second)) nearOne = true;
-  }
-
-  switch (requirement.wishType) {
-    case WishType::Alone:
-      for (const auto& [character, otherSeat] : seating) {
-        const AreaDef* otherArea = nullptr;
-        if (character != requirement.character && level.FindSeat(otherSeat, &otherArea) &&
-            otherArea == area) {
-          return false;
-        }
-      }
-      return true;
-    case WishType::NextTo:
-      return inSeats || inAreas || nearOne;
-    case WishType::NotNextTo:
-      return !inSeats && !inAreas && !nearOne;
-    case WishType::Special:
-      return true;
-    case WishType::NextToAll:
-      return (requirement.targetSeats.empty() || inSeats) && (requirement.targetAreas.empty() || inAreas) &&
-             (requirement.targetCharacters.empty() || nearOne);
-  }
-  return true;
+  const solver::PuzzleModel model = solver::BuildPuzzleModel(level);
+  return wishes::IsWishSatisfied(model.board, ToWish(model, requirement), ToIndices(model, seating));
 }
 
 void CheckLevelSolution(const LevelFile& level, std::vector<LevelProblem>& problems) {
@@ -115,17 +109,19 @@ void CheckLevelSolution(const LevelFile& level, std::vector<LevelProblem>& probl
     if (p.kind == "CharacterSpawner")
       for (const std::string& c : p.charactersToSpawn) releasedBy[c] = p.triggerArea;
 
+  // Wishes are judged by the rules of play themselves, over the level's indices.
+  const solver::PuzzleModel model = solver::BuildPuzzleModel(level);
   Seating seating;
   // Happy when its last wish holds; a character without a wish keeps its starting emotion.
   auto isHappy = [&](const std::string& character) {
-    const RequirementDef* last = nullptr;
-    for (const RequirementDef& r : level.requirements)
-      if (r.character == character) last = &r;
-    if (!last) {
+    int last = wishes::kNone;
+    for (std::size_t i = 0; i < level.requirements.size(); ++i)
+      if (level.requirements[i].character == character) last = static_cast<int>(i);
+    if (last == wishes::kNone) {
       const CharacterDef* c = level.FindCharacter(character);
       return c && c->initialEmotion == EmotionState::Happy;
     }
-    return IsWishSatisfied(level, *last, seating);
+    return wishes::IsWishSatisfied(model.board, model.wishes[last], ToIndices(model, seating));
   };
   auto occupant = [&](const std::string& seat) -> std::string {
     for (const auto& [character, s] : seating)
@@ -188,18 +184,7 @@ void CheckLevelSolution(const LevelFile& level, std::vector<LevelProblem>& probl
     seating[character] = seat;
     reactToCompleteAreas();
   }
-  // Judged by the rules of play themselves, over the level's indices.
-  const solver::PuzzleModel model = solver::BuildPuzzleModel(level);
-  wishes::Seating played;
-  played.seatOf.assign(model.CharacterCount(), wishes::kNone);
-  played.occupantOf.assign(model.SeatCount(), wishes::kNone);
-  for (const auto& [character, seat] : seating) {
-    auto c = std::find(model.characterIds.begin(), model.characterIds.end(), character);
-    auto s = std::find(model.seatIds.begin(), model.seatIds.end(), seat);
-    if (c == model.characterIds.end() || s == model.seatIds.end()) continue;
-    played.seatOf[c - model.characterIds.begin()] = static_cast<int>(s - model.seatIds.begin());
-    played.occupantOf[s - model.seatIds.begin()] = static_cast<int>(c - model.characterIds.begin());
-  }
+  const wishes::Seating played = ToIndices(model, seating);
   for (std::size_t i = 0; i < level.requirements.size(); ++i) {
     const RequirementDef& r = level.requirements[i];
     if (goneCharacters.count(r.character)) continue;  // it left happy; only those who stay count

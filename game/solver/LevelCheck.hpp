@@ -40,8 +40,7 @@ struct LevelLayoutRules {
 // Who sits where: character id -> seat id. Characters not in the map are not seated.
 using Seating = std::map<std::string, std::string>;
 
-// The wish rules written out a second time over ids, as an independent referee for tests that compare
-// play against them; the game itself and the solver judge with game/data/WishRules.
+// The wish rules of play (game/data/WishRules) asked over ids, for tools and tests that hold a level file.
 // Whether `requirement` holds with everyone seated as in `seating`.
 // Unseated characters fail every wish; empty target lists mean "no targets of that kind"; NextToAll
 // needs only one adjacent target character; a wish type outside the five holds.
