@@ -1,13 +1,16 @@
 #include "game/editor/EditorSession.hpp"
 
+#include <cmath>
 #include <filesystem>
 
 #include "engine/core/Content.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneService.hpp"
 #include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/render/Camera.hpp"
 #include "game/puzzle/LevelBuilder.hpp"
+#include "game/solver/LevelCheck.hpp"
 
 namespace fs = std::filesystem;
 
@@ -165,8 +168,36 @@ void EditorController::Awake() { eng::RegisterInstance(Instance, this, eng::Inst
 
 void EditorController::Update() {
   if (!session) return;
+  if (eng::Input::GetPointerDown())
+    if (eng::Camera* cam = eng::Camera::main())
+      TapAt(cam->ScreenToWorldPoint(eng::Vec3(eng::Input::pointerPosition())).xy());
   session->Refresh();  // hands the level to the background worker; never computes here
   if (session->Poll()) Show();
+}
+
+bool EditorController::TapAt(eng::Vec2 p) {
+  static const LevelLayoutRules rules;
+  const Json& level = session->Editor().Level();
+  if (!level.contains("areas") || !level["areas"].is_array()) return false;
+  for (const Json& area : level["areas"]) {
+    const Json& at = area.value("position", Json::array({0.0, 0.0}));
+    if (!at.is_array() || at.size() != 2 || !at[0].is_number() || !at[1].is_number()) continue;
+    for (const AreaLookShape& shape : rules.looks) {
+      if (area.value("look", "") != shape.look) continue;
+      for (int r = 0; r < shape.rows; ++r)
+        for (int c = 0; c < shape.cols; ++c) {
+          const float x = at[0].get<float>() + shape.spot00.x + rules.seatSpacing * static_cast<float>(c);
+          const float y = at[1].get<float>() + shape.spot00.y - rules.seatSpacing * static_cast<float>(r);
+          if (std::fabs(p.x - x) > rules.seatSpacing / 2 || std::fabs(p.y - y) > rules.seatSpacing / 2)
+            continue;
+          nlohmann::json answer;
+          std::string error;
+          return session->Apply(
+              {{"op", "toggleSeat"}, {"area", area.value("id", "")}, {"row", r}, {"col", c}}, answer, error);
+        }
+    }
+  }
+  return false;
 }
 
 void EditorController::Show() {

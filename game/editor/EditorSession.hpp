@@ -66,6 +66,8 @@ class EditorController : public eng::Component {
   // The seats marked, in drop order; whether a board is drawn.
   const std::vector<std::string>& Marks() const { return marks_; }
   bool BoardShown() const { return board_.Get() != nullptr; }
+  // A tap on a cell of an area's seat grid adds or removes that seat (an edit); false elsewhere.
+  bool TapAt(eng::Vec2 world);
 
  private:
   void DrawBoard();

@@ -141,6 +141,21 @@ TEST(Editor, OpensTheFileNamedOnTheCommandLineAndRefusesBadCommands) {
   EXPECT_EQ(opened["board"]["marks"], seats);
   EXPECT_FALSE(seats.empty());
 
+  // A tap on a seat of the board removes it, a second tap puts it back: edits like any other. The
+  // editor's camera shows 16 units of height on 960 pixels around the origin: 60 pixels a unit.
+  const auto tapped = RunGame(
+      "editor {\"op\": \"addArea\", \"look\": \"taxi\", \"position\": [-2, 3.3]}\n"
+      "press 183 615\nrelease 183 615\nframes 2\nstate\npress 183 615\nrelease 183 615\nframes 2\nstate\n",
+      "--scene Editor --strict --data-dir '" + (dir / "data4").string() + "'");
+  ASSERT_EQ(tapped.exitCode, 0) << tapped.errors;
+  const auto taps = tapped.All("frame");
+  ASSERT_EQ(taps.size(), 2u);
+  json seatIds = json::array();
+  for (const json& seat : taps[0]["editor"]["level"]["areas"][0]["seats"]) seatIds.push_back(seat["id"]);
+  EXPECT_EQ(seatIds, json({"taxi1_r0c0", "taxi1_r0c1", "taxi1_r1c0"})) << "the back right seat (-1.45, 2.25)";
+  EXPECT_EQ(taps[0]["editor"]["undo"], 2);
+  EXPECT_EQ(taps[1]["editor"]["level"]["areas"][0]["seats"].size(), 4u);
+
   // A file outside the editor is a flag error; the game scene has no editor.
   EXPECT_EQ(testsupport::RunBinary("--headless '" + broken.string() + "'").exitCode, 2);
   const auto game =
