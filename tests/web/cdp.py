@@ -126,8 +126,12 @@ class Browser:
     def wait_for(self, expression, timeout=30, what=None):
         end = time.time() + timeout
         while time.time() < end:
-            if self.evaluate(expression):
-                return True
+            try:
+                if self.evaluate(expression):
+                    return True
+            except ProtocolError as e:  # the page is navigating; ask again once it is there
+                if "navigated or closed" not in str(e) and "context" not in str(e).lower():
+                    raise
             self.pump(0.05)
         raise TimeoutError(f"timed out after {timeout} s waiting for {what or expression}")
 

@@ -23,7 +23,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cdp import Browser, find_chromium  # noqa: E402
+from cdp import Browser, ProtocolError, find_chromium  # noqa: E402
 
 from PIL import Image, ImageChops  # noqa: E402
 
@@ -201,10 +201,14 @@ def test_refused_storage(url):
 
 
 def headless_run(binary, script, *flags):
+    import shutil
     data = tempfile.mkdtemp(prefix="seatmates-web-test-")
     env = dict(os.environ, SDL_AUDIODRIVER="dummy", ASAN_OPTIONS="detect_leaks=0")
-    return subprocess.run([binary, "--headless", "--script", "-", "--data-dir", data, *flags], input=script,
-                          capture_output=True, text=True, env=env, cwd=data, timeout=300)
+    try:
+        return subprocess.run([binary, "--headless", "--script", "-", "--data-dir", data, *flags], input=script,
+                              capture_output=True, text=True, env=env, cwd=data, timeout=300)
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
 
 
 def test_screenshot(url, binary, work):
@@ -290,10 +294,18 @@ def test_offline(web_dir):
         with open(os.path.join(site, "sw.js"), "w") as f:
             f.write(re.sub(r"const BUILD = '[0-9a-f]+';", "const BUILD = '00000000000next';", sw))
         b.reload()
+        b.pump(0.5)
+        b.wait_for("window.seatmates && window.seatmates.firstFrameAt !== null", 60, "the first frame after a reload")
         end = time.time() + 30
-        while time.time() < end and b.evaluate(keys, True) != ["seatmates-00000000000next"]:
+        now = None
+        while time.time() < end:
+            try:
+                now = b.evaluate(keys, True)
+            except ProtocolError:  # the page navigated meanwhile
+                now = None
+            if now == ["seatmates-00000000000next"]:
+                break
             b.pump(0.3)
-        now = b.evaluate(keys, True)
         check(now == ["seatmates-00000000000next"] and now != first,
               "a new build replaces the cached one (caches %s, then %s)" % (first, now))
         server.stop()
@@ -338,6 +350,8 @@ def main():
                 check(False, "%s: %s: %s" % (name, type(e).__name__, e))
     finally:
         server.stop()
+        import shutil
+        shutil.rmtree(work, ignore_errors=True)
     if failures:
         print("browser tests: %d failed" % len(failures))
         return 1
