@@ -8,6 +8,15 @@ if(NOT SEATMATES_WEB_DEPS OR NOT EXISTS "${SEATMATES_WEB_DEPS}/lib/libSDL2.a")
   message(FATAL_ERROR "The browser build needs its libraries: run scripts/deps-web.sh and pass the folder it "
                       "prints as SEATMATES_WEB_DEPS (./play.sh --web does both)")
 endif()
+# New library builds (a new version, so a new folder): what an earlier configure found goes.
+if(NOT "${SEATMATES_WEB_DEPS_FOUND_IN}" STREQUAL "${SEATMATES_WEB_DEPS}")
+  foreach(v SDL2_DIR SDL2_image_DIR SDL2_ttf_DIR SDL2_mixer_DIR freetype_DIR harfbuzz_DIR nlohmann_json_DIR
+            CLI11_DIR FREETYPE_INCLUDE_DIR_freetype2 FREETYPE_INCLUDE_DIR_ft2build FREETYPE_LIBRARY_RELEASE
+            FREETYPE_LIBRARY_DEBUG SQLite3_INCLUDE_DIR SQLite3_LIBRARY harfbuzz_LIBRARY harfbuzz_INCLUDE_PATH)
+    unset(${v} CACHE)
+  endforeach()
+  set(SEATMATES_WEB_DEPS_FOUND_IN "${SEATMATES_WEB_DEPS}" CACHE INTERNAL "the libraries the cache found")
+endif()
 # Before emscripten's own folder, which holds a config of its SDL2 port (a download).
 list(PREPEND CMAKE_FIND_ROOT_PATH "${SEATMATES_WEB_DEPS}")
 list(PREPEND CMAKE_PREFIX_PATH "${SEATMATES_WEB_DEPS}")
