@@ -433,7 +433,7 @@ void ReadSetPiece(JsonFields& f, IdTable& ids, const json& item, const std::stri
   } else if (p.kind == "TrainMoveOnlySeated") {
     f.OnlyKeys(item, at,
                {"kind", "id", "on", "delayInSeconds", "moveDistance", "moveDuration", "seatControllers",
-                "departureSign", "waitingText", "leftText"});
+                "departureSign", "waitingText", "leftText", "leaveWhenFull"});
     bool onKnown = f.String(item, at, "on", p.on, true, true) && ids.Expect(p.on, IdKind::Area, key("on"));
     ReadSeconds(f, item, at, "delayInSeconds", p.delayInSeconds);
     ReadSigned(f, item, at, "moveDistance", p.moveDistance, kMaxDistance, "units");
@@ -445,6 +445,7 @@ void ReadSetPiece(JsonFields& f, IdTable& ids, const json& item, const std::stri
         f.Problem(key("departureSign"),
                   "prop '" + p.departureSign + "' has no \"text\" to write the wait on");
     }
+    f.Bool(item, at, "leaveWhenFull", p.leaveWhenFull, false);
     f.String(item, at, "waitingText", p.waitingText, false);
     f.String(item, at, "leftText", p.leftText, false);
     std::vector<std::size_t> index;

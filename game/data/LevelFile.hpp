@@ -96,6 +96,8 @@ struct SetPieceDef {
   // TrainMoveOnlySeated: the sign that counts down to the departure ("" for none), what it says while
   // the train waits (every "{time}" becomes the wait left, m:ss) and once it has gone.
   std::string departureSign;
+  // TrainMoveOnlySeated: leaves 0.5 s after its area is complete instead of waiting out its timer.
+  bool leaveWhenFull = false;
   std::string waitingText = "Last train in {time}";
   std::string leftText = "The train has left";
   // LevelCompletionAnimator: an area or a prop, or "" for none

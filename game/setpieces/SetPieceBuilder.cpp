@@ -134,6 +134,7 @@ eng::GameObject* BuildScenery(const SceneryRecipe& recipe, eng::World& world, en
         if (auto* prop = sign->GetComponent<LevelProp>()) train->departureSign = prop->label;
       train->waitingText = def.waitingText;
       train->leftText = def.leftText;
+      train->leaveWhenFull = def.leaveWhenFull;
       made = train;
       info = train;
     } else if (def.kind == "LevelCompletionAnimator") {

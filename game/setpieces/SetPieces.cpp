@@ -315,7 +315,7 @@ void TaxiMoveOut::DescribeState(nlohmann::json& out, const LevelIndex& index) co
 // ---- TrainMoveOnlySeated
 
 void TrainMoveOnlySeated::OnEnable() {
-  if (left_) return;
+  if (left_ || !leaveWhenFull) return;
   subscription_ = ListenToCompletedAreas(this, [this](AreaController* area) {
     if (!left_ && area && area == gameObject().GetComponent<AreaController>()) Depart(kWaitWhenFull);
   });

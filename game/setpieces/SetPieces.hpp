@@ -148,9 +148,10 @@ class TaxiMoveOut : public eng::Component, public SetPieceInfo {
   eng::Subscription subscription_;
 };
 
-// Sits on the train's root object (its area). Leaves on its own timer, taking only who sits on its seats,
-// or sooner, 0.5 s after its area is complete (every seat taken, everyone aboard happy): nobody is left
-// to wait for. A sign, when it has one, counts down the wait and then says that the train has left.
+// Sits on the train's root object (its area). Leaves on its own timer, taking only who sits on its seats;
+// with `leaveWhenFull`, sooner, 0.5 s after its area is complete (every seat taken, everyone aboard happy):
+// nobody is left to wait for. A sign, when it has one, counts down the wait and then says that the train
+// has left.
 class TrainMoveOnlySeated : public eng::Component, public SetPieceInfo {
  public:
   static constexpr float kWaitWhenFull = 0.5f;  // seconds between the last happy rider and the departure
@@ -161,6 +162,7 @@ class TrainMoveOnlySeated : public eng::Component, public SetPieceInfo {
   eng::Ref<eng::TextMesh> departureSign;  // may be empty
   std::string waitingText = "Last train in {time}";
   std::string leftText = "The train has left";
+  bool leaveWhenFull = false;  // off: only the timer sends it off
 
   void OnEnable() override;
   void OnDisable() override;

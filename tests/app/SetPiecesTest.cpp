@@ -238,8 +238,9 @@ TEST(SetPieces, ATrainLeavesOnItsGameTimeTimerWithOnlyItsSeatedPassengers) {
   EXPECT_EQ(Character(states[4], "ana")["emotion"], "Angry");
 }
 
-// A train whose seats are all taken by happy riders leaves half a second later, without waiting for its
-// timer; its sign counts down the wait until then and afterwards says that it has gone.
+// A train that leaves when full: once its seats are all taken by happy riders it leaves half a second
+// later, without waiting for its timer; its sign counts down the wait until then and afterwards says
+// that it has gone.
 TEST(SetPieces, AFullHappyTrainLeavesAtOnceAndItsSignFollows) {
   json level = Level({Zone("train", -2, {{0, 0}, {0, 1}}), Zone("bench", 2, {{0, 0}, {0, 1}})},
                      {Person("ana", -3.3f), Person("leo", -2.f), Person("kai", 2.f)},
@@ -248,6 +249,7 @@ TEST(SetPieces, AFullHappyTrainLeavesAtOnceAndItsSignFollows) {
                        {"id", "express"},
                        {"on", "train"},
                        {"delayInSeconds", 90},
+                       {"leaveWhenFull", true},
                        {"departureSign", "board"},
                        {"waitingText", "Leaves in {time}"},
                        {"seatControllers", {"train_00", "train_01"}}}});
@@ -272,4 +274,21 @@ TEST(SetPieces, AFullHappyTrainLeavesAtOnceAndItsSignFollows) {
   EXPECT_EQ(sign(states[2]), "The train has left");
   EXPECT_GT(Piece(states[3], "express")["position"][1].get<double>() - 2.3, 8.0) << "off the screen";
   EXPECT_EQ(states[3]["isLevelComplete"], false) << "Kai still waits for a seat";
+}
+
+// Without leaveWhenFull a train keeps to its timer, however full and happy it is.
+TEST(SetPieces, ATrainThatIsNotToldToLeaveWhenFullWaitsOutItsTimer) {
+  json level = Level({Zone("train", -2, {{0, 0}, {0, 1}}), Zone("bench", 2, {{0, 0}, {0, 1}})},
+                     {Person("ana", -3.3f), Person("leo", -2.f), Person("kai", 2.f)},
+                     {Anywhere("ana"), Anywhere("leo"), Anywhere("kai")},
+                     {{{"kind", "TrainMoveOnlySeated"},
+                       {"id", "express"},
+                       {"on", "train"},
+                       {"delayInSeconds", 10},
+                       {"seatControllers", {"train_00", "train_01"}}}});
+  auto states = States(Play(level, "drop ana train_00\ndrop leo train_01\nwait 2\nstate\nwait 8\nstate\n"));
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_EQ(Piece(states[0], "express")["left"], false) << "full and happy, but its time has not come";
+  EXPECT_EQ(Piece(states[1], "express")["left"], true);
+  EXPECT_EQ(Piece(states[1], "express")["passengers"], json({"ana", "leo"}));
 }
