@@ -3,13 +3,17 @@
 // with the panel; the editor's commands answer errors; a level file opens in the editor scene.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 
 #include "engine/core/Content.hpp"
+#include "game/data/People.hpp"
+#include "game/editor/LevelEditor.hpp"
 #include "support/RunGame.hpp"
 
 namespace fs = std::filesystem;
@@ -161,5 +165,74 @@ TEST(Editor, OpensTheFileNamedOnTheCommandLineAndRefusesBadCommands) {
   const auto game =
       RunGame("editor {\"op\": \"undo\"}\nstate\n", "--data-dir '" + (dir / "data2").string() + "'");
   EXPECT_TRUE(game.First("editor")["editor"].is_null());
+  fs::remove_all(dir);
+}
+
+// The editor killed with SIGKILL in the middle of editing: the autosave beside the file holds every
+// edit it answered, and at most the one under way is lost.
+TEST(Editor, AKillDuringEditingLosesAtMostTheEditUnderWay) {
+  const fs::path dir = TempDir("editor-kill");
+  const std::string file = (dir / "mine.json").string();
+  std::vector<json> ops = {{{"op", "new"}, {"levelId", "mine"}, {"path", file}},
+                           {{"op", "addArea"}, {"look", "bus"}, {"position", {-2, 2}}},
+                           {{"op", "addArea"}, {"look", "zone"}, {"position", {2, 3}}}};
+  for (int i = 0; i < 8; ++i) {
+    ops.push_back({{"op", "addPassenger"}, {"person", "ana"}, {"position", {-3.5 + i, -6.2}}});
+    ops.push_back({{"op", "toggleSeat"}, {"area", "bus1"}, {"row", i % 4}, {"col", i % 2}});
+  }
+  // What the level is after each operation, the editor's own account.
+  std::vector<std::vector<game::LevelProblem>> ignored(1);
+  game::editor::LevelEditor reference(game::LoadPeople(eng::Content::Path("people.json"), ignored[0]));
+  std::vector<game::editor::Json> after;
+  for (const json& op : ops) {
+    json answer;
+    std::string error;
+    ASSERT_TRUE(reference.Apply(op, answer, error)) << error;
+    after.push_back(reference.Level());
+  }
+
+  for (size_t killAfter : {size_t{3}, size_t{8}, ops.size() - 1}) {
+    SCOPED_TRACE(killAfter);
+    int toGame[2], fromGame[2];
+    ASSERT_EQ(pipe(toGame), 0);
+    ASSERT_EQ(pipe(fromGame), 0);
+    const std::string data = (dir / ("data" + std::to_string(killAfter))).string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(toGame[0], 0);
+      dup2(fromGame[1], 1);
+      close(toGame[1]);
+      close(fromGame[0]);
+      execl(SEATMATES_BIN, SEATMATES_BIN, "--headless", "--scene", "Editor", "--script", "-", "--data-dir",
+            data.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(toGame[0]);
+    close(fromGame[1]);
+    FILE* in = fdopen(fromGame[0], "r");
+    char line[1 << 16];
+    for (size_t i = 0; i < killAfter; ++i) {
+      const std::string command = "editor " + ops[i].dump() + "\n";
+      ASSERT_EQ(write(toGame[1], command.data(), command.size()), static_cast<ssize_t>(command.size()));
+      ASSERT_NE(fgets(line, sizeof line, in), nullptr);
+      ASSERT_NE(std::string(line).find("\"editor\""), std::string::npos) << line;
+    }
+    // One more edit is sent and the game is killed while it may be working on it.
+    const std::string command = "editor " + ops[killAfter].dump() + "\n";
+    ASSERT_EQ(write(toGame[1], command.data(), command.size()), static_cast<ssize_t>(command.size()));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    fclose(in);
+    close(toGame[1]);
+
+    game::editor::LevelEditor recovered(game::LoadPeople(eng::Content::Path("people.json"), ignored[0]));
+    json answer;
+    std::string error;
+    ASSERT_TRUE(recovered.Apply({{"op", "recover"}, {"path", file}}, answer, error)) << error;
+    EXPECT_TRUE(recovered.Level() == after[killAfter - 1] || recovered.Level() == after[killAfter])
+        << "recovered " << recovered.Level().dump();
+    fs::remove(game::editor::LevelEditor::AutosavePath(file));
+  }
   fs::remove_all(dir);
 }
