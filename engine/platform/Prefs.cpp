@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -57,8 +58,9 @@ class Statement {
 struct Store {
   std::mutex mutex;
   std::map<std::string, PrefValue> values;
-  std::set<std::string> dirty;  // keys set or deleted since the last save
-  bool clearPending = false;    // DeleteAll since the last save
+  std::set<std::string> dirty;            // keys set or deleted since the last save
+  std::map<std::string, long long> wide;  // whole numbers read beyond an int, left out of values
+  bool clearPending = false;              // DeleteAll since the last save
   sqlite3* db = nullptr;
   std::string path;
   bool warnedMemoryOnly = false;
@@ -149,6 +151,33 @@ bool ColumnInt(const Statement& st, int column, int& out) {
   }
 }
 
+// The whole number in `column` when it is one but lies beyond an int: a stored integer, or text
+// that holds one.
+bool ColumnWideInt(const Statement& st, int column, long long& out) {
+  sqlite3_stmt* r = st.get();
+  if (sqlite3_column_type(r, column) == SQLITE_INTEGER) {
+    out = sqlite3_column_int64(r, column);
+    return true;
+  }
+  if (sqlite3_column_type(r, column) != SQLITE_TEXT) return false;
+  const std::string text = st.ColumnText(column);
+  const size_t first = text.find_first_not_of(" \t");
+  const size_t last = text.find_last_not_of(" \t");
+  if (first == std::string::npos) return false;
+  const char* begin = text.data() + first;
+  const char* end = text.data() + last + 1;
+  if (*begin == '+') ++begin;
+  const auto [stop, ec] = std::from_chars(begin, end, out);
+  return ec == std::errc() && stop == end;
+}
+
+// The rows a read leaves out: a line each for the log, and the whole numbers among them that were
+// too wide for an int (the player's record may clamp those).
+struct Unread {
+  std::vector<std::string> lines;
+  std::map<std::string, long long> wide;
+};
+
 // What `column` holds, for a warning.
 std::string Described(const Statement& st, int column) {
   sqlite3_stmt* r = st.get();
@@ -169,8 +198,8 @@ std::string Described(const Statement& st, int column) {
 // Reads our table into `out`; a file without it holds no values (the first save makes the table).
 // A row the build cannot read is left out of `out` (and left in the file), with one line naming its
 // key in `skipped`. Returns an empty `what` on success.
-ReadProblem ReadStore(sqlite3* db, std::map<std::string, PrefValue>& out, std::vector<std::string>& skipped) {
-  skipped.clear();
+ReadProblem ReadStore(sqlite3* db, std::map<std::string, PrefValue>& out, Unread& skipped) {
+  skipped = {};
   std::vector<std::string> tables;
   {
     Statement q(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
@@ -206,7 +235,7 @@ ReadProblem ReadStore(sqlite3* db, std::map<std::string, PrefValue>& out, std::v
   while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
     sqlite3_stmt* r = rows.get();
     if (sqlite3_column_type(r, 0) != SQLITE_TEXT) {
-      skipped.push_back(Str("a row whose key is ", Described(rows, 0), ", not text,"));
+      skipped.lines.push_back(Str("a row whose key is ", Described(rows, 0), ", not text,"));
       continue;
     }
     const std::string key = rows.ColumnText(0);
@@ -216,19 +245,21 @@ ReadProblem ReadStore(sqlite3* db, std::map<std::string, PrefValue>& out, std::v
       int v = 0;
       if (ColumnInt(rows, 2, v) || (sqlite3_column_type(r, 2) == SQLITE_NULL && ColumnInt(rows, 3, v)))
         read[key] = PrefValue{v};
-      else
-        skipped.push_back(Str("key \"", key, "\" holds ",
-                              Described(rows, sqlite3_column_type(r, 2) == SQLITE_NULL ? 3 : 2),
-                              ", not a whole number from ", INT_MIN, " to ", INT_MAX, ","));
+      else {
+        const int valueColumn = sqlite3_column_type(r, 2) == SQLITE_NULL ? 3 : 2;
+        if (long long wide = 0; ColumnWideInt(rows, valueColumn, wide)) skipped.wide[key] = wide;
+        skipped.lines.push_back(Str("key \"", key, "\" holds ", Described(rows, valueColumn),
+                                    ", not a whole number from ", INT_MIN, " to ", INT_MAX, ","));
+      }
     } else if (kind == kKindString) {
       const int type = sqlite3_column_type(r, 3);
       if (type == SQLITE_TEXT || type == SQLITE_INTEGER || type == SQLITE_FLOAT)
         read[key] = PrefValue{rows.ColumnText(3)};
       else
-        skipped.push_back(Str("key \"", key, "\" holds ", Described(rows, 3), ", not text,"));
+        skipped.lines.push_back(Str("key \"", key, "\" holds ", Described(rows, 3), ", not text,"));
     } else {
-      skipped.push_back(Str("key \"", key, "\" has the kind ", Described(rows, 1),
-                            ", which this version of the game does not know,"));
+      skipped.lines.push_back(Str("key \"", key, "\" has the kind ", Described(rows, 1),
+                                  ", which this version of the game does not know,"));
     }
   }
   if (rc != SQLITE_DONE) return FromSqlite(db, rc, "");
@@ -254,7 +285,7 @@ bool IsFullCode(int rc) { return (rc & 0xff) == SQLITE_FULL; }
 // beside the file between saves (a store kept in write-ahead-log mode by an older build is merged
 // and switched over).
 ReadProblem OpenAndRead(const std::string& path, sqlite3*& db, std::map<std::string, PrefValue>& out,
-                        std::vector<std::string>& skipped) {
+                        Unread& skipped) {
   db = nullptr;
   std::error_code ec;
   if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) return {true, "it is not a regular file"};
@@ -308,8 +339,7 @@ std::string FileUri(const std::string& path) {
 // closes it again. A store in WAL mode needs its side files; when they cannot be made and neither a
 // log of unmerged saves nor the journal of an unfinished one lies next to the file, the file alone
 // is the whole record and is read as unchanging.
-ReadProblem ReadOnlyRead(const std::string& path, std::map<std::string, PrefValue>& out,
-                         std::vector<std::string>& skipped) {
+ReadProblem ReadOnlyRead(const std::string& path, std::map<std::string, PrefValue>& out, Unread& skipped) {
   auto attempt = [&](const std::string& name, int flags) {
     sqlite3* db = nullptr;
     ReadProblem p;
@@ -351,6 +381,7 @@ bool MoveAside(const std::string& path, std::string& target, std::string& error)
 
 void ResetMemory(Store& s) {
   s.values.clear();
+  s.wide.clear();
   s.dirty.clear();
   s.clearPending = false;
   s.warnedMemoryOnly = false;
@@ -418,7 +449,7 @@ void FreeSpaceLocked(Store& s) {
 bool ReopenLocked(Store& s) {
   sqlite3* db = nullptr;
   std::map<std::string, PrefValue> stored;
-  std::vector<std::string> skipped;
+  Unread skipped;
   if (!OpenAndRead(s.retryPath, db, stored, skipped).what.empty()) return false;
   s.db = db;
   s.path = s.retryPath;
@@ -498,8 +529,8 @@ void CloseLocked(Store& s) {
   ResetMemory(s);
 }
 
-void LogSkipped(const std::string& path, const std::vector<std::string>& skipped) {
-  for (const std::string& line : skipped)
+void LogSkipped(const std::string& path, const Unread& skipped) {
+  for (const std::string& line : skipped.lines)
     Log::Warning(
         Str("Preference store ", path, ": ", line, " and is skipped (the row stays in the file as it is)"));
 }
@@ -520,7 +551,7 @@ bool Prefs::Open(const std::string& dataDir) {
   }
   const std::string path = (fs::path(dataDir) / kFileName).string();
   std::map<std::string, PrefValue> values;
-  std::vector<std::string> skipped;
+  Unread skipped;
   sqlite3* db = nullptr;
   ReadProblem problem = OpenAndRead(path, db, values, skipped);
   if (!problem.what.empty() && problem.broken) {
@@ -549,6 +580,7 @@ bool Prefs::Open(const std::string& dataDir) {
     s.retryPath = path;
     s.health = SaveHealth::DiskFull;
     s.values = std::move(values);
+    s.wide = skipped.wide;
     LogSkipped(path, skipped);
     Log::Warning(Str("Preference store ", path, " cannot be opened for writing: the disk is full (",
                      problem.what, ")", note, "; playing from the saved progress (", s.values.size(),
@@ -562,6 +594,7 @@ bool Prefs::Open(const std::string& dataDir) {
       s.readOnlyPath = path;
       s.health = SaveHealth::ReadOnly;
       s.values = std::move(values);
+      s.wide = skipped.wide;
       LogSkipped(path, skipped);
       Log::Warning(Str("Preference store ", path, " cannot be written (", problem.what,
                        "): playing from the saved progress (", s.values.size(),
@@ -579,6 +612,7 @@ bool Prefs::Open(const std::string& dataDir) {
   s.path = path;
   s.health = SaveHealth::Saved;
   s.values = std::move(values);
+  s.wide = skipped.wide;
   LogSkipped(path, skipped);
   Log::Info(Str("Preference store opened: ", path, " (", s.values.size(), " keys)"));
   return true;
@@ -623,7 +657,16 @@ void Prefs::SetInt(const std::string& key, int value) {
   Store& s = S();
   std::lock_guard lock(s.mutex);
   s.values[key] = PrefValue{value};
+  s.wide.erase(key);
   s.dirty.insert(key);
+}
+
+std::optional<long long> Prefs::StoredWideInt(const std::string& key) {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  const auto it = s.wide.find(key);
+  if (it == s.wide.end() || s.values.count(key) != 0) return std::nullopt;
+  return it->second;
 }
 
 void Prefs::SetString(const std::string& key, const std::string& value) {
@@ -642,6 +685,7 @@ bool Prefs::HasKey(const std::string& key) {
 void Prefs::DeleteKey(const std::string& key) {
   Store& s = S();
   std::lock_guard lock(s.mutex);
+  s.wide.erase(key);
   if (s.values.erase(key) != 0) s.dirty.insert(key);
 }
 
@@ -649,6 +693,7 @@ void Prefs::DeleteAll() {
   Store& s = S();
   std::lock_guard lock(s.mutex);
   s.values.clear();
+  s.wide.clear();
   s.dirty.clear();
   s.clearPending = true;
 }

@@ -17,6 +17,7 @@
 // Batches nest; only the outermost one writes. A crash inside a batch leaves the record as it was
 // before it, a crash after it leaves everything the batch set.
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -76,6 +77,9 @@ class Prefs {
   static void SetInt(const std::string& key, int value);
   static void SetString(const std::string& key, const std::string& value);
   static bool HasKey(const std::string& key);
+  // A whole number stored under key that does not fit an int (so GetInt does not see it), as read
+  // at Open; empty once the key is set or deleted.
+  static std::optional<long long> StoredWideInt(const std::string& key);
   static void DeleteKey(const std::string& key);
   static void DeleteAll();
 

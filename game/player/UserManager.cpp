@@ -95,8 +95,17 @@ void UserManager::LoadStored() {
 
   // A level below 1 or coins below 0 cannot come from play: the level follows the levels won (kept
   // by the level order), the coins start from 0 again.
-  const int storedLevel = Prefs::GetInt(KEY_CURRENT_LEVEL, 1);
+  // A number too wide for the game (another build's store) is clamped rather than lost.
+  auto clampedWide = [](const char* key, const char* what, int fallback) {
+    const std::optional<long long> wide = Prefs::StoredWideInt(key);
+    if (!wide) return Prefs::GetInt(key, fallback);
+    const int clamped = *wide > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+    Log::Warning(Str("Stored ", what, " ", *wide, " is beyond what the game counts: read as ", clamped));
+    return clamped;
+  };
+  const int storedLevel = clampedWide(KEY_CURRENT_LEVEL, "level", 1);
   CurrentLevel = storedLevel;
+  if (storedLevel == std::numeric_limits<int>::max()) Prefs::SetInt(KEY_CURRENT_LEVEL, storedLevel);
   if (storedLevel < 1) {
     const int won = Prefs::GetInt(KEY_LEVELS_COMPLETED, 0);
     CurrentLevel = std::max(1, eng::SaturatingAdd(won, 1));
@@ -104,8 +113,9 @@ void UserManager::LoadStored() {
                      std::max(0, won), " levels completed)"));
     Prefs::SetInt(KEY_CURRENT_LEVEL, CurrentLevel);  // mended in the store too: warned once, saved next
   }
-  const int storedCoins = Prefs::GetInt(KEY_COIN, 0);
+  const int storedCoins = clampedWide(KEY_COIN, "coins", 0);
   Coin = std::max(0, storedCoins);
+  if (storedCoins == std::numeric_limits<int>::max()) Prefs::SetInt(KEY_COIN, storedCoins);
   if (storedCoins < 0) {
     Log::Warning(Str("Stored coins ", storedCoins, " are below 0: starting from 0"));
     Prefs::SetInt(KEY_COIN, 0);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -188,6 +189,33 @@ TEST_F(PlayerRecord, OutOfRangeLevelsAndCoinsAreMendedAndNumbersAsTextRead) {
     EXPECT_EQ(Prefs::GetInt("CurrentLevel"), c.level);
     EXPECT_EQ(Prefs::GetInt("Coin"), c.coins);
   }
+}
+
+// Coins or a level stored as a number too wide for the game (another build's store) are clamped to
+// the largest the game counts, with a warning, and written back so: neither is lost to a 0.
+TEST_F(PlayerRecord, CoinsAndLevelTooWideForTheGameAreClampedNotLost) {
+  Prefs::SetInt("SaveVersion", 1);
+  ASSERT_TRUE(Prefs::Save());
+  store_.Close();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((store_.DataDir() / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db,
+                         "INSERT INTO prefs VALUES('Coin', 'int', 99999999999999, NULL),"
+                         "('CurrentLevel', 'int', NULL, '88888888888')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_TRUE(store_.Open());
+  eng::Log::ClearCaptured();
+  UserManager* um = Create();
+  EXPECT_EQ(um->Coin, INT_MAX);
+  EXPECT_EQ(um->CurrentLevel, INT_MAX);
+  EXPECT_TRUE(LoggedStart("Stored coins 99999999999999 is beyond what the game counts", LogLevel::Warning));
+  EXPECT_TRUE(LoggedStart("Stored level 88888888888 is beyond what the game counts", LogLevel::Warning));
+  um->ForceSave();
+  Reopen();
+  EXPECT_EQ(Prefs::GetInt("Coin"), INT_MAX);
+  EXPECT_EQ(Prefs::GetInt("CurrentLevel"), INT_MAX);
 }
 
 TEST_F(PlayerRecord, BrokenMapTextCostsOnlyThatMap) {
