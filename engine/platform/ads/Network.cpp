@@ -27,6 +27,17 @@ std::string AdError::ToString() const { return Str(message, " (code ", code, ")"
 namespace {
 using nlohmann::json;
 
+// Runs one queued task; a listener that throws is reported and the network goes on with the next.
+void RunListener(const std::function<void()>& task) {
+  try {
+    task();
+  } catch (const std::exception& e) {
+    Log::Error(Str("ads: a listener failed: ", e.what()));
+  } catch (...) {
+    Log::Error("ads: a listener failed");
+  }
+}
+
 const char* ModeName(AdNetwork::Mode mode) {
   switch (mode) {
     case AdNetwork::Mode::Configured:
@@ -203,13 +214,7 @@ void Network::Run() {
     queue_.erase(first);
     running_ = true;
     lock.unlock();
-    try {
-      task();
-    } catch (const std::exception& e) {
-      Log::Error(Str("ads: a listener failed: ", e.what()));
-    } catch (...) {
-      Log::Error("ads: a listener failed");
-    }
+    RunListener(task);
     task = nullptr;  // release what it captured before reporting idle
     lock.lock();
     running_ = false;
@@ -231,13 +236,7 @@ void Network::RunDue([[maybe_unused]] bool all) {
       queue_.erase(first);
     }
     inTask_ = true;
-    try {
-      task();
-    } catch (const std::exception& e) {
-      Log::Error(Str("ads: a listener failed: ", e.what()));
-    } catch (...) {
-      Log::Error("ads: a listener failed");
-    }
+    RunListener(task);
     task = nullptr;
     inTask_ = false;
   }
