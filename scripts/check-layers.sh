@@ -43,24 +43,12 @@ flow 8
 scene 9
 . 9'
 
-# Includes that still run the wrong way, each "file: included header". Each is on its way out; add none.
-pending='game/ads/DailyRewardAdManager.cpp: game/flow/GameManager.hpp
-game/hints/BoosterPopupController.cpp: game/flow/GameManager.hpp
-game/hints/Boosters.cpp: game/ads/AdmobAdsScript.hpp
-game/hints/Boosters.cpp: game/flow/GameManager.hpp
-game/hints/HintBoardController.cpp: game/ads/AdmobAdsScript.hpp
-game/hints/HintBoardController.cpp: game/flow/GameManager.hpp
-game/hints/VisualHint.cpp: game/flow/GameManager.hpp
-game/tutorial/Tutorials.cpp: game/flow/GameManager.hpp'
-
 game_hits=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"game/' game --include='*.cpp' \
               --include='*.hpp' --include='*.h' --include='*.c' || true)
-bad=$(awk -v ranks="$ranks" -v pending="$pending" '
+bad=$(awk -v ranks="$ranks" '
   BEGIN {
     n = split(ranks, lines, "\n")
     for (i = 1; i <= n; i++) { split(lines[i], f, " "); rank[f[1]] = f[2] }
-    n = split(pending, lines, "\n")
-    for (i = 1; i <= n; i++) if (lines[i] != "") allowed[lines[i]] = 1
   }
   function folder(path,   parts, k) {  # game/X/... -> X, game/File -> .
     k = split(path, parts, "/")
@@ -74,7 +62,6 @@ bad=$(awk -v ranks="$ranks" -v pending="$pending" '
     if (!(from in rank)) { print $0 "   (game/" from "/ has no rank in scripts/check-layers.sh)"; next }
     if (!(to in rank)) { print $0 "   (game/" to "/ has no rank in scripts/check-layers.sh)"; next }
     if (rank[to] < rank[from]) next
-    if ((file ": " inc) in allowed) next
     why = rank[to] == rank[from] ? "two features include each other" : "runs up: " from " is below " to
     print $0 "   (" why ")"
   }' <<<"$game_hits")

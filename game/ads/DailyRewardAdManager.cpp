@@ -11,9 +11,9 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiFactory.hpp"
 #include "game/ads/AdmobAdsScript.hpp"
-#include "game/flow/GameManager.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/popups/CoinFlight.hpp"
+#include "game/popups/ErrorPopups.hpp"
 #include "game/popups/UiKit.hpp"
 
 namespace game {
@@ -112,8 +112,8 @@ void DailyRewardAdManager::OnRewardAdButtonClicked() {
     return;
   }
   eng::Log::Info("Daily reward: the rewarded advertisement is not ready");
-  if (GameManager* gm = GameManager::Instance.Get())
-    gm->ShowErrorPopup("Ads Not Ready", "Sorry, no ads available right now. Please try again later.");
+  if (ErrorPopups* popups = errorPopups.Get())
+    popups->ShowErrorPopup("Ads Not Ready", "Sorry, no ads available right now. Please try again later.");
 }
 
 void DailyRewardAdManager::OnAdWatchedSuccessfully() {
@@ -150,8 +150,8 @@ void DailyRewardAdManager::FlyRewardCoins() {
 
 // ---- the button
 
-void BuildDailyRewardButton(eng::GameObject* counter) {
-  if (!counter) return;
+DailyRewardAdManager* BuildDailyRewardButton(eng::GameObject* counter) {
+  if (!counter) return nullptr;
   // A round "watch for coins" button at the counter's right end, as its child, so it shows and hides
   // with it (from level 2); the views left on a badge below it.
   eng::Button* button = eng::UiFactory::MakeButton(counter, "rewardAdButton", "",
@@ -166,6 +166,7 @@ void BuildDailyRewardButton(eng::GameObject* counter) {
   auto* manager = button->gameObject().AddComponent<DailyRewardAdManager>();
   manager->rewardAdButton = button;
   manager->watchCountText = count;
+  return manager;
 }
 
 }  // namespace game

@@ -18,6 +18,8 @@ class Text;
 
 namespace game {
 
+class ErrorPopups;
+
 class DailyRewardAdManager : public eng::Component {
  public:
   static constexpr const char* WATCH_COUNT_KEY = "DailyReward_WatchCount";
@@ -27,8 +29,9 @@ class DailyRewardAdManager : public eng::Component {
   int rewardAmount = 150;  // coins per completed view
   eng::Ref<eng::Button> rewardAdButton;
   eng::Ref<eng::Text> watchCountText;
-  int dailyWatchCount = 0;    // views used on lastWatchDate
-  std::string lastWatchDate;  // "yyyy-MM-dd", local
+  eng::Ref<ErrorPopups> errorPopups;  // tells the player when no advertisement is ready
+  int dailyWatchCount = 0;            // views used on lastWatchDate
+  std::string lastWatchDate;          // "yyyy-MM-dd", local
 
   // Wiring, loading, the daily reset and the label.
   void Start() override;
@@ -60,7 +63,8 @@ class DailyRewardAdManager : public eng::Component {
   float sinceDateCheck_ = 0;
 };
 
-// The button under the HUD's coin counter (shown wherever the counter shows) and its manager.
-void BuildDailyRewardButton(eng::GameObject* coinFrame);
+// The button under the HUD's coin counter (shown wherever the counter shows) and its manager (null
+// without a counter).
+DailyRewardAdManager* BuildDailyRewardButton(eng::GameObject* coinFrame);
 
 }  // namespace game

@@ -8,7 +8,7 @@
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiFactory.hpp"
-#include "game/flow/GameManager.hpp"
+#include "game/hints/HintsHost.hpp"
 #include "game/hints/ResourceUse.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/popups/CoinEffect.hpp"
@@ -18,10 +18,6 @@
 namespace game {
 
 namespace {
-
-void ResumeCountdown() {
-  if (GameManager* gm = GameManager::Instance.Get()) gm->ResumeTimer(GameManager::TimerHold::BoosterOffer);
-}
 
 eng::Vec2 ScreenPositionOf(const eng::Button* button) {
   const eng::RectTransform* r = button ? button->gameObject().GetComponent<eng::RectTransform>() : nullptr;
@@ -82,13 +78,17 @@ void BoosterPopupController::AnimateClosePopup(std::function<void()> onComplete)
     popup->isProcessingClick = false;
     popup->gameObject().SetActive(false);
     if (onComplete) onComplete();
-    ResumeCountdown();
+    popup->ResumeCountdown();
   });
 }
 
-bool BoosterPopupController::LevelOver() {
-  GameManager* gm = GameManager::Instance.Get();
-  return gm && gm->IsLevelComplete();
+bool BoosterPopupController::LevelOver() const {
+  HintsHost* h = host.Get();
+  return h && h->IsLevelComplete();
+}
+
+void BoosterPopupController::ResumeCountdown() {
+  if (HintsHost* h = host.Get()) h->ResumeTimer();
 }
 
 void BoosterPopupController::OnClickUseCoin() {

@@ -22,6 +22,7 @@ class Text;
 
 namespace game {
 
+class HintsHost;
 class notEnoughCoinPopup;
 
 class BoosterPopupController : public Popup {
@@ -40,6 +41,7 @@ class BoosterPopupController : public Popup {
   eng::Ref<game::notEnoughCoinPopup> notEnoughCoinPopup;  // shown when the coins are short
   eng::Ref<eng::Text> messageText;                        // layout only; the code never changes it
   eng::Ref<eng::Image> boosterIcon;                       // shows which booster is offered
+  eng::Ref<HintsHost> host;                               // the level in play and its countdown
   eng::Sprite timeIcon, hintIcon;
   std::function<void()> onUseCoinCallback, onUseOtherCallback;
 
@@ -63,7 +65,8 @@ class BoosterPopupController : public Popup {
   bool IsOpen() const;
 
  private:
-  static bool LevelOver();  // the level is won or lost: the offer only closes
+  bool LevelOver() const;  // the level is won or lost: the offer only closes
+  void ResumeCountdown();  // the offer's hold on the countdown ends
   void SetChoicesInteractable(bool on);
 };
 

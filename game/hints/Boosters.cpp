@@ -7,13 +7,13 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
-#include "game/ads/AdmobAdsScript.hpp"
 #include "game/audio/AudioService.hpp"
-#include "game/flow/GameManager.hpp"
 #include "game/hints/BoosterPopupController.hpp"
 #include "game/hints/BoosterStock.hpp"
 #include "game/hints/HintBoardController.hpp"
+#include "game/hints/HintsHost.hpp"
 #include "game/hints/ResourceUse.hpp"
+#include "game/hints/RewardedAd.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/puzzle/LevelContainer.hpp"
 
@@ -38,26 +38,32 @@ eng::GameObject* ObjectOf(const eng::Ref<T>& ref) {
   return c ? &c->gameObject() : nullptr;
 }
 
-// Shows a rewarded advertisement; `reward` runs on the main thread once it is earned. False when none
-// is ready.
-bool WatchRewardedAd(std::function<void()> reward) {
-  AdmobAdsScript* ads = AdmobAdsScript::Instance.Get();
-  if (!ads || !ads->IsRewardedAdReady()) return false;
-  ads->ShowRewardedAd([reward = std::move(reward)](eng::ads::Reward) { reward(); });
-  return true;
-}
-
-bool LevelOver() {
-  GameManager* gm = GameManager::Instance.Get();
-  return gm && gm->IsLevelComplete();
-}
-
 eng::Vec2 ScreenPositionOf(const eng::Button* button) {
   const eng::RectTransform* r = button ? button->gameObject().GetComponent<eng::RectTransform>() : nullptr;
   return r ? r->screenPosition() : eng::Vec2{};
 }
 
 }  // namespace
+
+bool Boosters::LevelOver() const {
+  HintsHost* h = host.Get();
+  return h && h->IsLevelComplete();
+}
+
+bool Boosters::WatchRewardedAd(std::function<void()> reward) {
+  RewardedAd* ad = rewardedAd.Get();
+  return ad && ad->Watch(std::move(reward));
+}
+
+void Boosters::ShowHint() {
+  if (HintBooster* hint = hintBooster.Get()) hint->ShowVisualHint();
+}
+void Boosters::StartTimeFreeze() {
+  if (HintsHost* h = host.Get()) h->StartTimeFreeze();
+}
+void Boosters::ResumeTimer() {
+  if (HintsHost* h = host.Get()) h->ResumeTimer();
+}
 
 void Boosters::OnEnable() {
   levelCleared_ = LevelContainer::OnGameClear.Subscribe([this] { UpdateBoosterUI(); }, this);
@@ -67,7 +73,7 @@ void Boosters::OnDisable() { levelCleared_.Reset(); }
 
 void Boosters::UpdateBoosterUI() {
   UserManager* user = UserManager::Instance.Get();
-  GameManager* gm = GameManager::Instance.Get();
+  HintsHost* h = host.Get();
   int level = PlayerLevel();
   int timeStock = user ? user->BoosterTimeCount() : 0;
   int hintStock = user ? user->BoosterHintCount() : 0;
@@ -85,9 +91,9 @@ void Boosters::UpdateBoosterUI() {
   if (shown) {
     if (eng::Text* t = timeBoosterCountText.Get()) t->text = std::to_string(timeStock);
     if (eng::Text* t = hintBoosterCountText.Get()) t->text = std::to_string(hintStock);
-    bool complete = gm && gm->IsLevelComplete();
+    bool complete = h && h->IsLevelComplete();
     if (eng::Button* b = timeBoosterButton.Get())
-      b->interactable = gm && gm->IsLevelStart() && !gm->IsTimeFrozen() && !complete;
+      b->interactable = h && h->IsLevelStart() && !h->IsTimeFrozen() && !complete;
     if (eng::Button* b = hintBoosterButton.Get()) b->interactable = !complete;
     if (timeBoosterAds && timeBoosterCount) {
       SetShown(timeBoosterAds.Get(), timeStock <= 0);
@@ -97,15 +103,15 @@ void Boosters::UpdateBoosterUI() {
       SetShown(hintBoosterAds.Get(), hintStock <= 0);
       SetShown(hintBoosterCount.Get(), hintStock > 0);
     }
-    if (gm) gm->UpdateHintBoardUI();
+    if (HintBoardController* board = hintBoard.Get()) board->UpdateHintBoardUI();
   }
-  if (gm) gm->UpdateCoinDisplay();
+  if (h) h->UpdateCoinDisplay();
 }
 
 void Boosters::OnTimeBoosterClicked() {
-  GameManager* gm = GameManager::Instance.Get();
+  HintsHost* h = host.Get();
   // Nothing to freeze on a level that is over, nor a second time while the first freeze runs.
-  if (gm && (gm->IsLevelComplete() || gm->IsTimeFrozen())) return;
+  if (h && (h->IsLevelComplete() || h->IsTimeFrozen())) return;
   ClickFeedback();
   UserManager* user = UserManager::Instance.Get();
   if (!user || user->BoosterTimeCount() <= 0) {
@@ -113,18 +119,17 @@ void Boosters::OnTimeBoosterClicked() {
     return;
   }
   SpendBooster(*user, &UserManager::UseTimeBooster, TIME_BOOSTER_COUNT_KEY);
-  if (gm) gm->StartTimeFreeze();
+  StartTimeFreeze();
   CreateResourceEffectAtPosition(ResourceType::Time, -1, ScreenPositionOf(timeBoosterButton.Get()));
 }
 
 void Boosters::OfferBooster(ResourceType booster) {
-  GameManager* gm = GameManager::Instance.Get();
-  if (gm && gm->IsLevelComplete()) return;
-  if (gm) gm->PauseTimer(GameManager::TimerHold::BoosterOffer);
+  if (LevelOver()) return;
+  if (HintsHost* h = host.Get()) h->PauseTimer();
   BoosterPopupController* popup = popupController.Get();
   if (!popup) {
     eng::Log::Warning("Booster offer popup is missing");
-    if (gm) gm->ResumeTimer(GameManager::TimerHold::BoosterOffer);
+    ResumeTimer();
     return;
   }
   eng::Ref<Boosters> self = this;
@@ -151,23 +156,23 @@ void Boosters::OfferBooster(ResourceType booster) {
 void Boosters::OnUseCoin1() {
   if (LevelOver()) return;
   ClickFeedback();
-  if (GameManager* gm = GameManager::Instance.Get()) gm->ShowVisualHint();
+  ShowHint();
 }
 
 void Boosters::OnUseCoin2() {
   if (LevelOver()) return;
   ClickFeedback();
-  if (GameManager* gm = GameManager::Instance.Get()) gm->StartTimeFreeze();
+  StartTimeFreeze();
 }
 
 void Boosters::OnUseAlternative1() {
   if (LevelOver()) return;
   ClickFeedback();
-  if (!WatchRewardedAd([] {
-        if (GameManager* gm = GameManager::Instance.Get()) {
-          gm->ShowVisualHint();
-          gm->ResumeTimer(GameManager::TimerHold::BoosterOffer);
-        }
+  eng::Ref<Boosters> self = this;
+  if (!WatchRewardedAd([self] {
+        if (!self) return;
+        self->ShowHint();
+        self->ResumeTimer();
       }))
     ShowAdFailedPopup("Hint Booster");
 }
@@ -175,11 +180,11 @@ void Boosters::OnUseAlternative1() {
 void Boosters::OnUseAlternative2() {
   if (LevelOver()) return;
   ClickFeedback();
-  if (!WatchRewardedAd([] {
-        if (GameManager* gm = GameManager::Instance.Get()) {
-          gm->StartTimeFreeze();
-          gm->ResumeTimer(GameManager::TimerHold::BoosterOffer);
-        }
+  eng::Ref<Boosters> self = this;
+  if (!WatchRewardedAd([self] {
+        if (!self) return;
+        self->StartTimeFreeze();
+        self->ResumeTimer();
       }))
     ShowAdFailedPopup("Time Booster");
 }
@@ -187,7 +192,7 @@ void Boosters::OnUseAlternative2() {
 void Boosters::ShowAdFailedPopup(const std::string& boosterType) {
   std::string message =
       "Sorry, no ads are available for " + boosterType + " right now. Please try again later.";
-  if (GameManager* gm = GameManager::Instance.Get()) gm->ShowErrorPopup("No ads available!", message);
+  if (HintsHost* h = host.Get()) h->ShowErrorPopup("No ads available!", message);
 }
 
 void Boosters::CreateResourceEffectAtPosition(ResourceType type, int count, eng::Vec2 position) {

@@ -2,6 +2,7 @@
 // The two booster buttons of the level HUD (time and hint) with their stock counts and advertisement
 // badges, the time booster's press, the booster offer's two choices for either booster, and the
 // resource-use effects. Lives on the level controller's object; main thread only.
+#include <functional>
 #include <string>
 
 #include "engine/core/Event.hpp"
@@ -19,6 +20,8 @@ namespace game {
 
 class BoosterPopupController;
 class HintBoardController;
+class HintsHost;
+class RewardedAd;
 
 class Boosters : public BoosterPanel {
  public:
@@ -32,6 +35,9 @@ class Boosters : public BoosterPanel {
   eng::Ref<eng::GameObject> timeBoosterAds, hintBoosterAds;  // badges shown on an empty booster
   eng::Ref<BoosterPopupController> popupController;
   eng::Ref<HintBoardController> hintBoard;  // its button is shown and hidden with the boosters
+  eng::Ref<HintBooster> hintBooster;        // shows the hint a coin or an advertisement paid for
+  eng::Ref<HintsHost> host;                 // the level in play and its countdown
+  eng::Ref<RewardedAd> rewardedAd;          // the advertisement of the offer's other choice
   eng::Template resourceUseTemplate;
   eng::Ref<eng::GameObject> uiCanvas;  // parent of the resource-use effects
 
@@ -50,6 +56,13 @@ class Boosters : public BoosterPanel {
   void OnDisable() override;
 
  private:
+  bool LevelOver() const;
+  // Shows a rewarded advertisement; `reward` runs once it is earned. False when none is ready.
+  bool WatchRewardedAd(std::function<void()> reward);
+  void ShowHint();
+  void StartTimeFreeze();
+  void ResumeTimer();
+
   eng::Subscription levelCleared_;
 };
 

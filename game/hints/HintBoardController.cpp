@@ -10,31 +10,19 @@
 #include "engine/platform/Prefs.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Graphic.hpp"
-#include "game/ads/AdmobAdsScript.hpp"
 #include "game/audio/AudioService.hpp"
-#include "game/flow/GameManager.hpp"
 #include "game/hints/CharacterHintBoard.hpp"
+#include "game/hints/HintsHost.hpp"
+#include "game/hints/RewardedAd.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/puzzle/LevelContainer.hpp"
 
 namespace game {
 
-namespace {
-
-// Shows a rewarded advertisement; `reward` runs on the main thread once it is earned. False when none
-// is ready.
-bool WatchRewardedAd(std::function<void()> reward) {
-  AdmobAdsScript* ads = AdmobAdsScript::Instance.Get();
-  if (!ads || !ads->IsRewardedAdReady()) return false;
-  ads->ShowRewardedAd([reward = std::move(reward)](eng::ads::Reward) { reward(); });
-  return true;
+bool HintBoardController::LevelOver() const {
+  HintsHost* h = host.Get();
+  return h && h->IsLevelComplete();
 }
-
-void ShowError(const std::string& title, const std::string& message) {
-  if (GameManager* gm = GameManager::Instance.Get()) gm->ShowErrorPopup(title, message);
-}
-
-}  // namespace
 
 void HintBoardController::OnDestroy() { StopAdsIconAnimation(); }
 
@@ -70,7 +58,7 @@ void HintBoardController::ShowLockedFeatureMessage(const std::string& message) {
 
 void HintBoardController::OnHintBoardClicked() {
   // A level that is over has no wishes left to read, and nothing is spent on it.
-  if (GameManager* gm = GameManager::Instance.Get(); gm && gm->IsLevelComplete()) return;
+  if (LevelOver()) return;
   // A second press while the board opens (or is open) is the first press again: it neither opens the
   // board twice nor asks for an advertisement for a board already on screen.
   if (CharacterHintBoard* b = characterHintBoard.Get(); b && (b->IsOpen() || b->isAnimating)) return;
@@ -94,10 +82,13 @@ void HintBoardController::OnHintBoardClicked() {
     return;
   }
   eng::Ref<HintBoardController> self = this;
-  if (!WatchRewardedAd([self] {
+  RewardedAd* ad = rewardedAd.Get();
+  if (ad && ad->Watch([self] {
         if (self) self->OpenAndStartCooldown();
       }))
-    ShowError("Ads Not Ready", "Sorry, no ads are available right now. Please try again later.");
+    return;
+  if (HintsHost* h = host.Get())
+    h->ShowErrorPopup("Ads Not Ready", "Sorry, no ads are available right now. Please try again later.");
 }
 
 void HintBoardController::OpenAndStartCooldown() {
@@ -107,9 +98,9 @@ void HintBoardController::OpenAndStartCooldown() {
 }
 
 void HintBoardController::ShowHintBoard() {
-  GameManager* gm = GameManager::Instance.Get();
+  HintsHost* h = host.Get();
   CharacterHintBoard* board = characterHintBoard.Get();
-  LevelContainer* level = gm ? gm->CurrentLevelContainer.Get() : nullptr;
+  LevelContainer* level = h ? h->CurrentLevel() : nullptr;
   if (!board || !level) {
     eng::Log::Error("Character hint board or level container is null");
     return;
@@ -135,8 +126,7 @@ void HintBoardController::UpdateHintBoardUI() {
     if (eng::GameObject* lock = hintBoardLockedIcon.Get()) lock->SetActive(true);
     return;
   }
-  GameManager* gm = GameManager::Instance.Get();
-  button->interactable = !(gm && gm->IsLevelComplete());
+  button->interactable = !LevelOver();
   if (image) image->color = eng::Color::White();
   if (eng::GameObject* lock = hintBoardLockedIcon.Get()) lock->SetActive(false);
   float left = GetHintBoardCooldownRemaining();

@@ -19,6 +19,8 @@ class Text;
 namespace game {
 
 class CharacterHintBoard;
+class HintsHost;
+class RewardedAd;
 
 class HintBoardController : public HintBoard {
  public:
@@ -33,6 +35,8 @@ class HintBoardController : public HintBoard {
   eng::Ref<eng::GameObject> hintBoardAdsIcon;
   eng::Ref<eng::GameObject> hintBoardLockedIcon;
   eng::Ref<CharacterHintBoard> characterHintBoard;
+  eng::Ref<HintsHost> host;         // the level in play
+  eng::Ref<RewardedAd> rewardedAd;  // opens the board during the cooldown
   bool hasUsedHintBoardFirstTime = false;
   eng::Tween adsIconShakeTween;
 
@@ -56,6 +60,7 @@ class HintBoardController : public HintBoard {
  private:
   // Opens the board and restarts the cooldown: the free opening, a ready press, an earned reward.
   void OpenAndStartCooldown();
+  bool LevelOver() const;
   std::string warnedValue_;  // the unreadable stored value already reported
 };
 

@@ -9,9 +9,9 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "game/audio/AudioService.hpp"
-#include "game/flow/GameManager.hpp"
 #include "game/hints/BoosterStock.hpp"
 #include "game/hints/HintStar.hpp"
+#include "game/hints/HintsHost.hpp"
 #include "game/hints/WishSolver.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/puzzle/AreaController.hpp"
@@ -48,8 +48,8 @@ bool IsClear(eng::Color c) {
 }  // namespace
 
 LevelContainer* VisualHint::Level() const {
-  GameManager* gm = GameManager::Instance.Get();
-  return gm ? gm->CurrentLevelContainer.Get() : nullptr;
+  HintsHost* h = host.Get();
+  return h ? h->CurrentLevel() : nullptr;
 }
 
 void VisualHint::OnDestroy() {
@@ -60,26 +60,27 @@ void VisualHint::OnDestroy() {
 // ---- the booster
 
 void VisualHint::OnHintBoosterClicked() {
-  GameManager* gm = GameManager::Instance.Get();
+  HintsHost* h = host.Get();
+  BoosterPanel* panel = boosters.Get();
   // A won (or lost) level takes no booster, and a second press while the first one's hint is still
   // appearing is the same press.
-  if (gm && gm->IsLevelComplete()) return;
+  if (h && h->IsLevelComplete()) return;
   const double now = world().time().unscaledTime;
   if (lastPressTime_ >= 0 && now - lastPressTime_ < HINT_BOOSTER_REPEAT_GUARD) return;
   lastPressTime_ = now;
   ClickFeedback();
   UserManager* user = UserManager::Instance.Get();
   if (!user || user->BoosterHintCount() <= 0) {
-    if (gm) gm->OfferBooster(ResourceType::Hint);
+    if (panel) panel->OfferBooster(ResourceType::Hint);
     return;
   }
   SpendBooster(*user, &UserManager::UseHintBooster, HINT_BOOSTER_COUNT_KEY);
-  if (gm) gm->UpdateBoosterUI();
+  if (panel) panel->UpdateBoosterUI();
   lastHintBoosterTime = static_cast<float>(world().time().time);
   ShowVisualHint();
-  if (eng::Button* button = hintBoosterButton.Get(); gm && button)
+  if (eng::Button* button = hintBoosterButton.Get(); panel && button)
     if (auto* r = button->gameObject().GetComponent<eng::RectTransform>())
-      gm->CreateResourceEffectAtPosition(ResourceType::Hint, -1, r->screenPosition());
+      panel->CreateResourceEffectAtPosition(ResourceType::Hint, -1, r->screenPosition());
 }
 
 void VisualHint::ShowVisualHint() {

@@ -23,6 +23,7 @@ class GameObject;
 namespace game {
 
 class CharacterController;
+class HintsHost;
 class LevelContainer;
 class SeatController;
 struct Requirement;
@@ -53,6 +54,8 @@ class VisualHint : public HintBooster {
   static constexpr eng::Color RED{1, 0, 0, 1};
 
   eng::Ref<eng::Button> hintBoosterButton;  // its press calls OnHintBoosterClicked
+  eng::Ref<BoosterPanel> boosters;          // the stock's buttons, the booster offer, the "-1" effect
+  eng::Ref<HintsHost> host;                 // the level in play
   eng::Template indicatorTemplate;          // a bouncing arrow with a sprite renderer to tint
   eng::Template starTemplate;               // the solver's star, drawn on the seat or passenger it names
   std::vector<eng::Ref<eng::GameObject>> activeHintIndicators;  // owned; in creation order

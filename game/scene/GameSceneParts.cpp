@@ -24,6 +24,7 @@
 #include "game/popups/MessagePopups.hpp"
 #include "game/popups/Popup.hpp"
 #include "game/puzzle/InputManager.hpp"
+#include "game/scene/FeatureHosts.hpp"
 #include "game/scene/SaveNotice.hpp"
 #include "game/settings/Settings.hpp"
 #include "game/tutorial/Tutorials.hpp"
@@ -105,8 +106,14 @@ void BuildMessagePopupsPart(GameSceneBuild& build) {
 void BuildSettingsPart(GameSceneBuild& build) {
   build.features.settingUI = BuildSettingsPanel(build.uiCanvas);
 }
-void BuildDailyRewardPart(GameSceneBuild& build) { BuildDailyRewardButton(build.hud.frameCoin.Get()); }
-void BuildTutorialPart(GameSceneBuild& build) { BuildTutorials(build.world); }
+void BuildDailyRewardPart(GameSceneBuild& build) {
+  if (DailyRewardAdManager* reward = BuildDailyRewardButton(build.hud.frameCoin.Get()))
+    reward->errorPopups = build.features.errorPopups;
+}
+void BuildTutorialPart(GameSceneBuild& build) {
+  InteractiveTutorialManager* tutorials = BuildTutorials(build.world);
+  if (tutorials && build.gm) tutorials->host = AddTutorialHost(*build.gm);
+}
 void BuildEndScreensPart(GameSceneBuild& build) {
   EndScreens screens = BuildEndScreens(build.world, build.hud.frameCoin.Get());
   build.features.winPopup = screens.win;

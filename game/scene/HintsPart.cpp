@@ -16,9 +16,12 @@
 #include "game/hints/Boosters.hpp"
 #include "game/hints/CharacterHintBoard.hpp"
 #include "game/hints/HintBoardController.hpp"
+#include "game/hints/HintsHost.hpp"
 #include "game/hints/ResourceUse.hpp"
+#include "game/hints/RewardedAd.hpp"
 #include "game/hints/VisualHint.hpp"
 #include "game/popups/UiKit.hpp"
+#include "game/scene/FeatureHosts.hpp"
 #include "game/scene/GameSceneParts.hpp"
 
 namespace game {
@@ -67,20 +70,29 @@ void BuildHintsPart(GameSceneBuild& build) {
   GameManager& gm = *build.gm;
   eng::GameObject* hud = build.hud.hud.Get();
   eng::GameObject& owner = gm.gameObject();
+  HintsHost* host = AddHintsHost(gm);
+  RewardedAd* rewardedAd = AddRewardedAd(gm);
 
   // The hint booster and its indicators.
   auto* hint = owner.AddComponent<VisualHint>();
   hint->indicatorTemplate = MakeHintIndicatorTemplate();
   hint->starTemplate = MakeHintStarTemplate();
+  hint->host = host;
   build.features.hintBooster = hint;
 
   auto* boosters = owner.AddComponent<Boosters>();
   boosters->resourceUseTemplate = MakeResourceUseTemplate();
   boosters->uiCanvas = hud;
+  boosters->host = host;
+  boosters->rewardedAd = rewardedAd;
+  boosters->hintBooster = hint;
+  hint->boosters = boosters;
   build.features.boosterPanel = boosters;
 
   auto* board = owner.AddComponent<HintBoardController>();
   board->characterHintBoard = BuildCharacterHintBoard(world);
+  board->host = host;
+  board->rewardedAd = rewardedAd;
   boosters->hintBoard = board;
   build.features.hintBoard = board;
 
@@ -148,6 +160,7 @@ void BuildHintsPart(GameSceneBuild& build) {
 void BuildBoosterOfferPart(GameSceneBuild& build) {
   auto* boosters = dynamic_cast<Boosters*>(build.features.boosterPanel.Get());
   BoosterPopupController* popup = BuildBoosterPopup(build.world, build.uiCanvas, build.hud.hud);
+  if (popup && boosters) popup->host = boosters->host;
   if (boosters) boosters->popupController = popup;
 }
 

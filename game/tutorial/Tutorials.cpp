@@ -17,7 +17,6 @@
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiFactory.hpp"
-#include "game/flow/GameManager.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/popups/Popup.hpp"
 #include "game/popups/UiKit.hpp"
@@ -199,7 +198,8 @@ void InteractiveTutorialManager::Awake() {
 }
 
 void InteractiveTutorialManager::OnEnable() {
-  levelStarted_ = GameManager::OnLevelStarted.Subscribe([this](int level) { HandleLevelStart(level); }, this);
+  if (TutorialHost* h = host.Get())
+    levelStarted_ = h->SubscribeLevelStarted([this](int level) { HandleLevelStart(level); }, this);
 }
 
 void InteractiveTutorialManager::OnDisable() { levelStarted_.Reset(); }
@@ -209,18 +209,17 @@ void InteractiveTutorialManager::OnDestroy() {
   if (Instance.Get() == this) Instance.Reset();
 }
 
-bool InteractiveTutorialManager::MayStartNow() {
-  GameManager* gm = GameManager::Instance.Get();
+bool InteractiveTutorialManager::MayStartNow() const {
   // Never under a finger (a tap or a drag in progress finishes first), nor over a popup, whose own buttons
   // the dim would cover, nor under a full-screen advertisement.
   BlackOverlayManager* overlay = BlackOverlayManager::Instance.Get();
-  return !eng::Input::GetPointer() && !(gm && gm->IsLevelComplete()) && !(overlay && overlay->IsShown()) &&
+  return !eng::Input::GetPointer() && !LevelOver() && !(overlay && overlay->IsShown()) &&
          !eng::ads::AdNetwork::BlocksInput();
 }
 
-bool InteractiveTutorialManager::LevelOver() {
-  GameManager* gm = GameManager::Instance.Get();
-  return gm && gm->IsLevelComplete();
+bool InteractiveTutorialManager::LevelOver() const {
+  TutorialHost* h = host.Get();
+  return h && h->IsLevelComplete();
 }
 
 eng::Routine InteractiveTutorialManager::StartLevel2After(float seconds) {
@@ -228,9 +227,10 @@ eng::Routine InteractiveTutorialManager::StartLevel2After(float seconds) {
   // The boosters take presses once the countdown runs (the first touch on a passenger): until then the
   // highlighted button could not be pressed, and the dim would hold the player forever. The dim never
   // comes down under a finger that is still on the screen, nor over a level that is over.
-  eng::WaitUntil ready{[] {
-    GameManager* gm = GameManager::Instance.Get();
-    return !gm || LevelOver() || (gm->IsLevelStart() && MayStartNow());
+  eng::Ref<InteractiveTutorialManager> self = this;
+  eng::WaitUntil ready{[self] {
+    TutorialHost* h = self ? self->host.Get() : nullptr;
+    return !h || self->LevelOver() || (h->IsLevelStart() && self->MayStartNow());
   }};
   co_await ready;
   if (PlayerLevel() != 2 || LevelOver()) co_return;  // moved on to another level, or won meanwhile
@@ -259,8 +259,8 @@ void InteractiveTutorialManager::Update() {
     return;
   }
   if (!isMonitoringLevel3Time || hasLevel3TutorialShown) return;
-  GameManager* gm = GameManager::Instance.Get();
-  if (!gm || !(gm->TimeLeft() < LEVEL3_TIME_THRESHOLD)) return;
+  TutorialHost* h = host.Get();
+  if (!h || !(h->TimeLeft() < LEVEL3_TIME_THRESHOLD)) return;
   // Only level 3's own countdown: after a jump to another level, or once the level is over, the watch ends.
   if (PlayerLevel() != 3 || LevelOver()) {
     isMonitoringLevel3Time = false;
@@ -301,7 +301,7 @@ void InteractiveTutorialManager::StartTutorial(std::vector<TutorialStep> steps) 
   currentStepsList = std::move(steps);
   currentStepIndex = 0;
   if (eng::GameObject* ui = tutorialUIParent.Get()) ui->SetActive(true);
-  if (GameManager* gm = GameManager::Instance.Get()) gm->PauseTimer(GameManager::TimerHold::Tutorial);
+  if (TutorialHost* h = host.Get()) h->PauseTimer();
   ShowStep(0);
 }
 
@@ -393,7 +393,7 @@ void InteractiveTutorialManager::EndTutorial() {
   runningLevel = 0;
   if (eng::GameObject* ui = tutorialUIParent.Get()) ui->SetActive(false);
   if (TutorialHighlighter* h = TutorialHighlighter::Instance.Get()) h->Hide();
-  if (GameManager* gm = GameManager::Instance.Get()) gm->ResumeTimer(GameManager::TimerHold::Tutorial);
+  if (TutorialHost* h = host.Get()) h->ResumeTimer();
   eng::Log::Info("Tutorial Completed!");
 }
 
@@ -438,7 +438,7 @@ constexpr int kTutorialCanvasOrder = 60;  // above the popups (50), below the lo
 constexpr eng::Color kDim{0.08f, 0.05f, 0.16f, 0.72f};
 }  // namespace
 
-void BuildTutorials(eng::World& world) {
+InteractiveTutorialManager* BuildTutorials(eng::World& world) {
   static const bool registered = [] {
     eng::ActionRegistry::Register<FingerAnimator>("PlayPointingAnimation",
                                                   &FingerAnimator::PlayPointingAnimation);
@@ -499,6 +499,7 @@ void BuildTutorials(eng::World& world) {
 
   auto* registry = root->AddComponent<TutorialSystemController>();
   registry->tutorialManager = manager;
+  return manager;
 }
 
 }  // namespace game

@@ -16,6 +16,7 @@
 #include "engine/core/Object.hpp"
 #include "game/data/ContentProblem.hpp"
 #include "game/data/StatePart.hpp"
+#include "game/tutorial/TutorialHost.hpp"
 
 namespace eng {
 class Button;
@@ -102,6 +103,7 @@ class InteractiveTutorialManager : public eng::Component {
   eng::Ref<eng::GameObject> tutorialUIParent;  // instruction and finger; active only while running
   eng::Ref<eng::Text> instructionTextComponent;
   eng::Ref<eng::RectTransform> fingerIcon;
+  eng::Ref<TutorialHost> host;  // the level in play, its countdown and the level-started event
   // The authored steps; their controls are found by name when a tutorial starts.
   std::vector<TutorialStepDef> tutorialForLevel2, tutorialForLevel3;
   std::vector<TutorialStep> currentStepsList;
@@ -136,8 +138,8 @@ class InteractiveTutorialManager : public eng::Component {
  private:
   // A tutorial may start: no finger is on the screen, the level is not over, no popup and no full-screen
   // advertisement is up.
-  static bool MayStartNow();
-  static bool LevelOver();  // won or lost: an end screen is on its way or shown
+  bool MayStartNow() const;
+  bool LevelOver() const;  // won or lost: an end screen is on its way or shown
   // The step's control can take a press now (shown, enabled, interactable).
   static bool CanPress(const TutorialStep& step);
   // Every frame while running: ends the tutorial over an ended level, completes a step whose control can
@@ -165,7 +167,7 @@ class TutorialSystemController : public eng::Component {
 
 // The tutorial canvas (dim, instruction, finger), the manager with the steps of content/tutorials, the
 // highlighter, the finger animator and the registry.
-void BuildTutorials(eng::World& world);
+InteractiveTutorialManager* BuildTutorials(eng::World& world);
 
 // The runner's state: the "tutorial" step on screen, or null.
 void DescribeTutorialState(const StateContext& context, nlohmann::json& state);

@@ -47,6 +47,12 @@ refuses "a feature includes the composition root" game/tutorial/Tutorials.hpp \
   '#include "game/scene/GameScene.hpp"' "runs up: tutorial is below scene"
 refuses "a hint includes the tutorial" game/hints/HintStar.cpp \
   '#include "game/tutorial/Tutorials.hpp"' "two features include each other"
+refuses "a hint includes the controller" game/hints/Boosters.cpp \
+  '#include "game/flow/GameManager.hpp"' "runs up: hints is below flow"
+refuses "a hint includes the ad client" game/hints/HintBoardController.cpp \
+  '#include "game/ads/AdmobAdsScript.hpp"' "two features include each other"
+refuses "a tutorial includes the controller" game/tutorial/Tutorials.cpp \
+  '#include "game/flow/GameManager.hpp"' "runs up: tutorial is below flow"
 refuses "a folder without a rank" game/lobby/Lobby.cpp \
   '#include "game/data/Enums.hpp"' "game/lobby/ has no rank"
 refuses "the engine includes the game" engine/core/Object.hpp \
