@@ -1,5 +1,6 @@
 #include "game/hints/WishSolver.hpp"
 
+#include "game/data/WishRules.hpp"
 #include "game/puzzle/AreaController.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/LevelContainer.hpp"
@@ -11,68 +12,62 @@ namespace {
 
 using WishType = Requirement::WishType;
 
-template <class T>
-bool Contains(const std::vector<eng::Ref<T>>& list, const T* item) {
-  if (!item) return false;
-  for (const auto& ref : list)
-    if (ref.Get() == item) return true;
-  return false;
-}
+// A character as the wish rules see it on the live board: itself where it sits, or (`supposed`) a
+// stand-in for it on the seat a hint is weighing.
+struct Who {
+  const CharacterController* character = nullptr;
+  bool supposed = false;
+  bool operator==(const Who&) const = default;
+};
 
-// The seat the character sits on, as a mutable pointer for the seat's own adjacency test.
-SeatController* SeatOf(const CharacterController* character) {
-  return character ? character->SeatController().Get() : nullptr;
-}
+// The live board as a view for the wish rules (game/data/WishRules), with everyone where they sit and,
+// for a candidate seat, the wisher also supposed on that seat: its real self stays where it is (so its
+// own seat still counts as taken), the seat's occupant makes way and is ignored. Nothing is copied; every
+// question reads the board afresh.
+class LiveBoard {
+ public:
+  using CharacterId = Who;
 
-// `target` sits on a seat of `area` next to `seat` (a target sitting on `seat` itself is not next to it).
-bool SeatedNextTo(const CharacterController* target, const SeatController* seat, const AreaController* area) {
-  SeatController* theirs = SeatOf(target);
-  if (!theirs || !seat || theirs->areaController.Get() != area) return false;
-  return seat->IsAdjacentTo(theirs);
-}
+  LiveBoard() = default;
+  LiveBoard(const CharacterController* wisher, const SeatController* candidate)
+      : wisher_(wisher), candidate_(candidate) {}
 
-bool AnyTargetNextTo(const Requirement& r, const SeatController* seat, const AreaController* area) {
-  for (const auto& target : r.targetCharacters)
-    if (SeatedNextTo(target.Get(), seat, area)) return true;
-  return false;
-}
-
-bool EveryTargetNextTo(const Requirement& r, const SeatController* seat, const AreaController* area) {
-  for (const auto& target : r.targetCharacters)
-    if (!SeatedNextTo(target.Get(), seat, area)) return false;
-  return true;
-}
-
-// The rules shared by the in-place and the candidate tests, for `seat` in `area`.
-bool NextToAt(const Requirement& r, const SeatController* seat, const AreaController* area) {
-  return (!r.targetAreas.empty() && Contains(r.targetAreas, area)) ||
-         (!r.targetSeats.empty() && Contains(r.targetSeats, seat)) ||
-         (!r.targetCharacters.empty() && AnyTargetNextTo(r, seat, area));
-}
-
-bool NotNextToAt(const Requirement& r, const SeatController* seat, const AreaController* area) {
-  return !Contains(r.targetAreas, area) && !Contains(r.targetSeats, seat) && !AnyTargetNextTo(r, seat, area);
-}
-
-bool NextToAllAt(const Requirement& r, const SeatController* seat, const AreaController* area) {
-  if (!r.targetAreas.empty() && !Contains(r.targetAreas, area)) return false;
-  if (!r.targetSeats.empty() && !Contains(r.targetSeats, seat)) return false;
-  if (!r.targetCharacters.empty() && !EveryTargetNextTo(r, seat, area)) return false;
-  return true;
-}
-
-// Occupied seats of the seat's area other than the seat itself; -1 when the seat has no area.
-int OthersInArea(const SeatController* seat) {
-  const AreaController* area = seat ? seat->areaController.Get() : nullptr;
-  if (!area) return -1;
-  int count = 0;
-  for (const auto& ref : area->seats) {
-    const SeatController* other = ref.Get();
-    if (!other || other == seat) continue;
-    const CharacterController* occupant = other->currentCharacter.Get();
-    if (occupant) ++count;
+  const SeatController* SeatOf(Who who) const {
+    if (who.supposed) return candidate_;
+    return who.character ? who.character->SeatController().Get() : nullptr;
   }
-  return count;
+  static bool IsSeat(const SeatController* seat) { return seat != nullptr; }
+  static const AreaController* AreaOf(const SeatController* seat) { return seat->areaController.Get(); }
+  static int Row(const SeatController* seat) { return seat->seatPosition.row; }
+  static int Col(const SeatController* seat) { return seat->seatPosition.col; }
+  Who OccupantOf(const SeatController* seat) const {
+    if (candidate_ && seat == candidate_) return {wisher_, true};
+    return {seat->currentCharacter.Get(), false};
+  }
+  static bool IsArea(const AreaController* area) { return area != nullptr; }
+  static bool IsCharacter(Who who) { return who.character != nullptr; }
+  static const std::vector<eng::Ref<SeatController>>& SeatsOf(const AreaController* area) {
+    return area->seats;
+  }
+  static Who Character(const eng::Ref<CharacterController>& entry) { return {entry.Get(), false}; }
+  static const SeatController* Seat(const eng::Ref<SeatController>& entry) { return entry.Get(); }
+  static const AreaController* Area(const eng::Ref<AreaController>& entry) { return entry.Get(); }
+
+ private:
+  const CharacterController* wisher_ = nullptr;
+  const SeatController* candidate_ = nullptr;
+};
+
+// The wish rules as the hint reads them (stricter than play on NextToAll and on an unknown wish), for the
+// wish's targets read as a wish of `type`.
+bool HoldsOn(const LiveBoard& board, const Requirement& r, WishType type, Who wisher) {
+  return wishes::Holds(board, type, wisher, r.targetCharacters, r.targetSeats, r.targetAreas, wishes::kHint);
+}
+
+// Whether the wish would hold with a stand-in for `character` on `seat` (see LiveBoard).
+bool HoldsWithStandInOn(const Requirement& r, WishType type, const CharacterController* character,
+                        const SeatController* seat) {
+  return seat && HoldsOn(LiveBoard(character, seat), r, type, {character, true});
 }
 
 }  // namespace
@@ -112,74 +107,43 @@ const Requirement* WishSolver::GetCharacterRequirement(const CharacterController
 }
 
 bool WishSolver::IsRequirementSatisfiedForCharacter(const Requirement& requirement) {
-  const CharacterController* c = requirement.character.Get();
-  const SeatController* seat = SeatOf(c);
-  if (!seat) return false;
-  const AreaController* area = seat->areaController.Get();
-  switch (requirement.wishType) {
-    case WishType::Alone:
-      if (!area) return true;
-      for (const auto& ref : area->seats) {
-        const SeatController* other = ref.Get();
-        const CharacterController* occupant = other ? other->currentCharacter.Get() : nullptr;
-        if (occupant && occupant != c) return false;
-      }
-      return true;
-    case WishType::NextTo:
-      return NextToAt(requirement, seat, area);
-    case WishType::NotNextTo:
-      return NotNextToAt(requirement, seat, area);
-    case WishType::Special:
-      return true;
-    case WishType::NextToAll:
-      return NextToAllAt(requirement, seat, area);
-  }
-  return false;  // an unknown wish is never satisfied here
+  return HoldsOn(LiveBoard(), requirement, requirement.wishType, {requirement.character.Get(), false});
 }
 
 bool WishSolver::WouldRequirementBeSatisfiedAtSeat(const Requirement* requirement,
                                                    const CharacterController* character,
                                                    const SeatController* seat) {
   if (!requirement || !character || !seat) return false;
-  switch (requirement->wishType) {
-    case WishType::Alone:
-      return CheckAloneRequirement(*requirement, character, seat);
-    case WishType::NextTo:
-      return CheckNextToRequirement(*requirement, character, seat);
-    case WishType::NotNextTo:
-      return CheckNotNextToRequirement(*requirement, character, seat);
-    case WishType::Special:
-      return true;
-    case WishType::NextToAll:
-      return CheckNextToAllRequirement(*requirement, character, seat);
-  }
-  return false;
+  if (requirement->wishType == WishType::Alone) return CheckAloneRequirement(*requirement, character, seat);
+  return HoldsWithStandInOn(*requirement, requirement->wishType, character, seat);
 }
 
-bool WishSolver::CheckAloneRequirement(const Requirement&, const CharacterController*,
+bool WishSolver::CheckAloneRequirement(const Requirement& requirement, const CharacterController* character,
                                        const SeatController* seat) {
-  // The character stays where it sits: its own seat in the same area counts as occupied.
-  return OthersInArea(seat) == 0;
+  // A seat with no area is never offered to a passenger who wants to be alone.
+  return seat && seat->areaController && HoldsWithStandInOn(requirement, WishType::Alone, character, seat);
 }
 
-bool WishSolver::CheckNextToRequirement(const Requirement& requirement, const CharacterController*,
+bool WishSolver::CheckNextToRequirement(const Requirement& requirement, const CharacterController* character,
                                         const SeatController* seat) {
-  return seat && NextToAt(requirement, seat, seat->areaController.Get());
+  return HoldsWithStandInOn(requirement, WishType::NextTo, character, seat);
 }
 
-bool WishSolver::CheckNotNextToRequirement(const Requirement& requirement, const CharacterController*,
-                                           const SeatController* seat) {
-  return seat && NotNextToAt(requirement, seat, seat->areaController.Get());
+bool WishSolver::CheckNotNextToRequirement(const Requirement& requirement,
+                                           const CharacterController* character, const SeatController* seat) {
+  return HoldsWithStandInOn(requirement, WishType::NotNextTo, character, seat);
 }
 
-bool WishSolver::CheckNextToAllRequirement(const Requirement& requirement, const CharacterController*,
-                                           const SeatController* seat) {
-  return seat && NextToAllAt(requirement, seat, seat->areaController.Get());
+bool WishSolver::CheckNextToAllRequirement(const Requirement& requirement,
+                                           const CharacterController* character, const SeatController* seat) {
+  return HoldsWithStandInOn(requirement, WishType::NextToAll, character, seat);
 }
 
-bool WishSolver::WouldAloneRequirementBeSatisfiedByReplacement(const Requirement&, const CharacterController*,
+bool WishSolver::WouldAloneRequirementBeSatisfiedByReplacement(const Requirement& requirement,
+                                                               const CharacterController* character,
                                                                const SeatController* seat) {
-  return OthersInArea(seat) == 0;
+  // The passenger on `seat` would make way: the same question as the candidate test.
+  return CheckAloneRequirement(requirement, character, seat);
 }
 
 }  // namespace game

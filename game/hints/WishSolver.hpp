@@ -1,10 +1,11 @@
 #pragma once
 // Read-only questions about the board that play itself never asks: who still needs help, and on which
-// seats a character's wish would hold. A rule set of its own, separate from the level container's
-// evaluation; the two agree except that here
+// seats a character's wish would hold. Every judgement of a wish is the wish rules' (game/data/WishRules)
+// on the live board, read as the hint reads them (wishes::kHint), which differs from play in that
 //   - NextToAll with target characters needs every one of them adjacent (play is content with one),
 //   - a wish type outside the five is never satisfied (play counts it as satisfied),
-//   - the candidate tests keep every character where it sits, the tested one included.
+// and the candidate tests suppose the character on the seat while keeping everyone where they sit, the
+// tested one included (a seat with no area is never a candidate for Alone).
 // Nothing is cached, nothing is changed. A missing level, requirement, character or seat gives an empty
 // or false answer. Main thread only.
 #include <vector>

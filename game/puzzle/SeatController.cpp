@@ -1,5 +1,6 @@
 #include "game/puzzle/SeatController.hpp"
 
+#include "game/data/WishRules.hpp"
 #include "game/puzzle/AreaController.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/SpriteOutlineToggle.hpp"
@@ -51,11 +52,8 @@ bool SeatController::IsAdjacentTo(eng::Ref<SeatController> otherSeatController) 
   if (!otherSeatController) return false;
   const SeatController& other = *otherSeatController;
   if (!(areaController == other.areaController)) return false;
-  int dr = seatPosition.row - other.seatPosition.row;
-  int dc = seatPosition.col - other.seatPosition.col;
-  if (dr == 0) return dc == 1 || dc == -1;
-  if (dc == 0) return dr == 1 || dr == -1;
-  return false;
+  return wishes::IsGridStep(seatPosition.row, seatPosition.col, other.seatPosition.row,
+                            other.seatPosition.col);
 }
 
 }  // namespace game
