@@ -223,15 +223,25 @@ void GameClear::PayUnclaimedReward() {
   if (!user) return;
   {
     eng::Prefs::Batch batch;  // the coins and the end of the debt in one save: paid once, never twice
-    if (owed > 0) user->AddCoin(owed);
+    if (owed > 0) {
+      user->HoldCoinsForFlight(owed);  // the counter counts them up as the coins land
+      user->AddCoin(owed);
+    }
     user->ForceSave();
     eng::Prefs::DeleteKey(UNCLAIMED_REWARD_KEY);
     eng::Prefs::Save();
   }
   if (owed <= 0) return;
   eng::Log::Info(eng::Str("Unclaimed level reward paid at start: ", owed, " coins"));
-  if (CoinAnimationService* flight = CoinAnimationService::Instance.Get())
-    flight->PlayAnimation(eng::Ref<eng::GameObject>(&gameObject()), {});
+  // The coins burst from the middle of the screen (where the win screen stood) and land on the counter.
+  eng::GameObject* effect = world().Instantiate("Effect");
+  auto* burst = effect ? effect->GetComponent<CoinBurstController>() : nullptr;
+  if (!burst) {
+    if (effect) world().Destroy(effect);
+    user->LandCoins(owed);
+    return;
+  }
+  burst->PlayCoinAnimation(eng::Ref<eng::GameObject>(&gameObject()), owed, {});
 }
 
 void GameClear::OnClickedClaim() {

@@ -251,3 +251,34 @@ TEST(WinScreen, ARewardNotClaimedBeforeTheGameEndsIsPaidAtTheNextStartOnce) {
   ASSERT_FALSE(again.is_null());
   EXPECT_EQ(again["coins"], 75);
 }
+
+// The reward owed from an unclaimed win is saved at the next start at once, but the counter shows it as
+// its coins land, as every other coin reward: nothing before they have flown, some part-way, all at the end.
+TEST(WinScreen, CoinsOwedFromAnUnclaimedWinFlyAndCountUpAtTheNextStart) {
+  const std::string flags = "--data-dir " + testsupport::TempDir("unclaimed-flight");
+  ASSERT_EQ(RunGame(std::string(kWinLevel1) + "quit\n", flags).exitCode, 0);
+  std::string script = "wait 1.6\n";  // the level is in play
+  for (int i = 0; i < 30; ++i) script += "wait 0.1\nstate\n";
+  auto next = RunGame(script, flags);
+  ASSERT_EQ(next.exitCode, 0) << next.errors;
+  std::vector<json> states = next.All("frame");
+  ASSERT_EQ(states.size(), 30u) << next.errors;
+  std::vector<int> shown;
+  for (const json& s : states) {
+    ASSERT_TRUE(s["coinText"].is_string()) << "the counter is on screen at the start: " << s.dump();
+    shown.push_back(std::stoi(s["coinText"].get<std::string>()));
+  }
+  EXPECT_EQ(states.back()["coins"], 75);
+  EXPECT_EQ(shown.front(), 0) << "nothing shown before the coins have flown";
+  EXPECT_EQ(shown.back(), 75);
+  bool partWay = false, paid = false;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (i > 0) {
+      EXPECT_GE(shown[i], shown[i - 1]) << "it only counts up";
+    }
+    if (shown[i] > 0 && shown[i] < 75) partWay = true;
+    if (states[i]["coins"] == 75 && shown[i] == 0) paid = true;
+  }
+  EXPECT_TRUE(paid) << "saved first, shown as the coins land";
+  EXPECT_TRUE(partWay) << "coin by coin, not in one jump";
+}
