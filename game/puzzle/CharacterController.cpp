@@ -141,14 +141,27 @@ void CharacterController::SetHighlight(bool enabled) {
 }
 
 void CharacterController::ShowMessage(const std::string& message) {
-  if (!characterMessage) return;
+  CharacterMessage* bubble = characterMessage.Get();
+  if (!bubble) return;
   bool isLeft = transform().localPosition().x > 0;
-  if (!characterMessage->ShowMessage(message, characterData ? characterData->characterName : std::string(),
-                                     isLeft))
+  if (!bubble->ShowMessage(message, characterData ? characterData->characterName : std::string(), isLeft)) {
+    // The same words already open: they stay, but a speaker moved since (dropped, carried) re-places them.
+    if (bubble->PlacedFarFrom(transform().position())) PlaceMessage();
     return;
+  }
+  PlaceMessage(isLeft);
+}
+
+void CharacterController::PlaceMessage() {
+  if (CharacterMessage* bubble = characterMessage.Get()) PlaceMessage(bubble->OpensLeft());
+}
+
+void CharacterController::PlaceMessage(bool preferLeft) {
+  CharacterMessage* bubble = characterMessage.Get();
+  if (!bubble || !bubble->isShown) return;
   // Off the faces and name tags of the others: the nearest clear spot to its place over the head.
-  characterMessage->PlaceClear(board_space::KeepClear(this), board_space::Playfield(), transform().position(),
-                               isLeft);
+  bubble->PlaceClear(board_space::KeepClear(this), board_space::Playfield(), transform().position(),
+                     preferLeft);
 }
 
 void CharacterController::HideMessage() {

@@ -76,7 +76,12 @@ class CharacterController : public eng::Component {
   void ResetPosition();
   void SetHighlight(bool enabled);
   // Opens the bubble towards the middle of the scene, titled with the person's name.
+  // Opens `message` at the nearest spot clear of faces, tags and bubbles; the same message already open
+  // stays, re-placed when this character has moved since it was placed.
   void ShowMessage(const std::string& message);
+  // Places the open bubble again for where this character stands now, keeping its side where that is
+  // as clear (nothing while it is closed).
+  void PlaceMessage();
   void HideMessage();
 
   // Local position of the status badge when the character stands right of its parent's origin; the
@@ -84,6 +89,7 @@ class CharacterController : public eng::Component {
   static constexpr eng::Vec3 kStatusPosition{0.72f, 2.1f, 0};
 
  private:
+  void PlaceMessage(bool preferLeft);
   void FireTrigger(const char* name);
   bool Shows(EmotionState emotion) const;
 

@@ -9,6 +9,8 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/tween/Tween.hpp"
+#include "game/puzzle/BoardSpace.hpp"
+#include "game/puzzle/CharacterController.hpp"
 
 namespace game {
 namespace {
@@ -41,6 +43,8 @@ bool CharacterMessage::ShowMessage(const std::string& message, const std::string
   if (right) right->SetActive(!isLeft);
   opensLeft_ = isLeft;
   offset_ = kOverHead;
+  if (eng::Transform* speaker = transform().parent()) placedFor_ = lastSeen_ = speaker->position();
+  restingFor_ = 0;
   tailShown_ = true;
   for (const auto& t : tails)
     if (t) t->SetActive(true);
@@ -134,6 +138,9 @@ void CharacterMessage::PlaceClear(const std::vector<BoardBox>& keepClear, const 
     for (float y = field.min.y; y <= field.max.y; y += kStep)
       for (float x = field.min.x; x <= field.max.x; x += kStep) consider({x, y}, left);
   }
+  placedFor_ = speakerFeet;
+  lastSeen_ = speakerFeet;
+  restingFor_ = 0;
   if (!std::isfinite(best.cost)) return;  // nowhere on the field: stays over the head
   offset_ = {best.at.x - speakerFeet.x, best.at.y - speakerFeet.y, 0};
   if (best.left != opensLeft_) {
@@ -156,6 +163,15 @@ void CharacterMessage::LateUpdate() {
   t.SetPosition(speaker->position() + offset_);
   if (t.rotation() != 0.f) t.SetRotation(0.f);
   if (!isShown) return;
+  const eng::Vec3 feet = speaker->position();
+  if (eng::Distance(feet, lastSeen_) > 1e-3f) {
+    lastSeen_ = feet;
+    restingFor_ = 0;
+  } else if (restingFor_ < kRestFrames && ++restingFor_ == kRestFrames && PlacedFarFrom(feet)) {
+    // Come to rest somewhere new on the board (not driven off it): placed again, once.
+    CharacterController* c = speaker->gameObject().GetComponent<CharacterController>();
+    if (c && board_space::Playfield().Overlap(board_space::ReadablePart(*c)) > 0) c->PlaceMessage();
+  }
   // A speaker carried along (a turntable, a drag) takes its bubble with it: it stays on the field.
   const BoardBox box = WorldBox();
   const BoardBox field = board_space::Playfield();
@@ -166,6 +182,10 @@ void CharacterMessage::LateUpdate() {
   if (box.min.y < field.min.y) shift.y = field.min.y - box.min.y;
   if (box.max.y > field.max.y) shift.y = field.max.y - box.max.y;
   t.SetPosition(t.position() + shift);
+}
+
+bool CharacterMessage::PlacedFarFrom(eng::Vec3 speakerFeet) const {
+  return isShown && eng::Distance(speakerFeet, placedFor_) > kMoved;
 }
 
 void CharacterMessage::HideMessage() {

@@ -49,8 +49,14 @@ class CharacterMessage : public eng::Component {
   // the head. It then follows the speaker at that offset, upright however the speaker is turned.
   void PlaceClear(const std::vector<BoardBox>& keepClear, const BoardBox& field, eng::Vec3 speakerFeet,
                   bool preferLeft);
-  // Keeps the bubble at its offset from the speaker and upright.
+  // Keeps the bubble at its offset from the speaker and upright. A speaker that has come to rest
+  // somewhere else than where its bubble was placed (dragged, carried by a set piece) has it placed
+  // again there, once, so it stays clear of faces, tags and other bubbles.
   void LateUpdate() override;
+  // The open bubble was placed for a speaker standing farther than kMoved from `speakerFeet`.
+  bool PlacedFarFrom(eng::Vec3 speakerFeet) const;
+  static constexpr float kMoved = 0.05f;  // world units a speaker moves before its bubble is re-placed
+  static constexpr int kRestFrames = 3;   // frames a moved speaker stands still before that
   // The open bubble's box in the world (background and tail); empty while closed.
   BoardBox WorldBox() const;
   // Where the bubble's anchor sits relative to the speaker's feet (world units, upright).
@@ -70,6 +76,9 @@ class CharacterMessage : public eng::Component {
   BoardBox BoxAt(eng::Vec2 a, bool left, float scale) const;
   eng::Vec2 backgroundSize_{0, 0};
   eng::Vec3 offset_ = kOverHead;
+  eng::Vec3 placedFor_;  // the speaker's feet at the last placement (world)
+  eng::Vec3 lastSeen_;   // the speaker's feet at the last frame
+  int restingFor_ = 0;   // frames the speaker has not moved
   bool opensLeft_ = false;
   bool tailShown_ = true;
 };

@@ -49,5 +49,56 @@ TEST_F(BubblePlacementTest, EveryBubbleOnEveryAuthoredBoardCoversNoFaceOrTag) {
   }
 }
 
+// An open bubble whose speaker moves keeps its words but not its old spot: shown again after a drop,
+// or come to rest after being carried (a drag, a set piece), it is placed again clear of every face,
+// tag and other bubble. The move puts the bubble's old spot right on another passenger's face.
+TEST_F(BubblePlacementTest, AnOpenBubbleIsPlacedAgainWhenItsSpeakerHasMoved) {
+  struct Case {
+    const char* name;
+    bool showAgain;  // the same words asked for again at once (a drop); else left to come to rest
+    int frames;      // frames run after the move before the check
+  };
+  const Case cases[] = {
+      {"shown again after the move", true, 0},
+      {"carried and come to rest", false, CharacterMessage::kRestFrames + 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_TRUE(Build());
+    LevelContainer::SetCurrent(container);
+    world.Step(kFrame);
+    CharacterController* speaker = C("a");
+    CharacterController* other = C("l");
+    ASSERT_TRUE(speaker && other);
+    speaker->ShowMessage("Next to Leo, please");
+    other->ShowMessage("I want a ride to myself");
+    world.Step(kFrame);
+    CharacterMessage* bubble = speaker->characterMessage.Get();
+    ASSERT_FLOAT_EQ(board_space::Covered(bubble->WorldBox(), board_space::KeepClear(speaker)), 0.f);
+
+    // The bubble's anchor, at its offset, lands on the middle of the other passenger's face.
+    const eng::Vec3 face = other->transform().position() + eng::Vec3{0, 0.7f, 0};
+    speaker->transform().SetPosition(face - bubble->OffsetFromSpeaker());
+    world.Step(kFrame);
+    EXPECT_GT(board_space::Covered(bubble->WorldBox(), board_space::KeepClear(speaker)), 0.f)
+        << "moving, the bubble keeps its offset (and covers the face for now)";
+
+    if (k.showAgain) speaker->ShowMessage("Next to Leo, please");
+    for (int i = 0; i < k.frames; ++i) world.Step(kFrame);
+    EXPECT_TRUE(bubble->isShown);
+    EXPECT_FLOAT_EQ(board_space::Covered(bubble->WorldBox(), board_space::KeepClear(speaker)), 0.f)
+        << "placed again clear of faces, tags and the other bubble";
+    EXPECT_TRUE(bubble->WorldBox().Inside(board_space::Playfield()));
+
+    // Resting where it was placed, it stays put: no placement every frame.
+    const eng::Vec3 placed = bubble->OffsetFromSpeaker();
+    for (int i = 0; i < 10; ++i) world.Step(kFrame);
+    EXPECT_EQ(bubble->OffsetFromSpeaker(), placed);
+    LevelContainer::SetCurrent(nullptr);
+    world.Destroy(root);
+    world.Step(kFrame);
+  }
+}
+
 }  // namespace
 }  // namespace game::testing

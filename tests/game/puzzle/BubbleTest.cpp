@@ -12,6 +12,7 @@
 #include "engine/render/Screen.hpp"
 #include "game/data/LevelFile.hpp"
 #include "game/data/People.hpp"
+#include "game/puzzle/BoardSpace.hpp"
 #include "game/puzzle/CharacterMessage.hpp"
 #include "tests/game/puzzle/BoardFixture.hpp"
 
@@ -66,11 +67,14 @@ TEST_F(BubbleTest, SameTextWhileOpenKeepsItsAnimationAndSideButAfterAHideReplays
   EXPECT_TRUE(bubble->anchors[0]->activeSelf());
   EXPECT_FALSE(bubble->anchors[1]->activeSelf());
 
-  // Through the character: it has crossed to the other half, the open bubble stays where it opened.
+  // Through the character: it has crossed to the other half. The open words stay open (not replayed),
+  // placed again for where it stands now: inside the board, on whichever side fits there.
   CharacterController* ana = C("a");
   ana->transform().SetLocalPosition({-3, -4, 0});
   ana->ShowMessage("Hello");
-  EXPECT_TRUE(bubble->anchors[0]->activeSelf());
+  EXPECT_TRUE(bubble->isShown);
+  EXPECT_FLOAT_EQ(Scale(bubble->OpensLeft() ? 0 : 1), 1.f);
+  EXPECT_TRUE(bubble->WorldBox().Inside(board_space::Playfield()));
 
   bubble->HideMessage();
   Run(0.2f);
