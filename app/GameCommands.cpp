@@ -6,6 +6,7 @@
 #include "app/Runner.hpp"
 #include "engine/render/Screen.hpp"
 #include "game/editor/EditorSession.hpp"
+#include "game/flow/GameManager.hpp"
 #include "game/flow/LevelNavigationController.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/LevelBuilder.hpp"
@@ -84,6 +85,11 @@ nlohmann::json DescribeGesture(const std::vector<GestureFrame>& plan) {
 void RegisterGameCommands(Runner& runner) {
   auto report = std::make_shared<game::GameStateReport>();
   runner.AddStateProvider([report](eng::World& w, nlohmann::json& s) { report->Describe(w, s); });
+  // The level files checked on the worker: their findings (a notice for a refused file) show on the
+  // frame after the check began, on every run alike.
+  runner.AddBeforeFrame([] {
+    if (game::GameManager* gm = game::GameManager::Instance.Get()) gm->levelContainers.WaitForCheck();
+  });
 
   // editor {"op": ...}: one operation of the level editor (the Editor scene); answers what it made and
   // waits until the panel's figures are of the level as it stands.

@@ -133,6 +133,7 @@ void Runner::Frames(int count) {
     if (frameBudget_ > 0) --frameBudget_;
     // Every answer of the ad network that is due is in before the frame, so runs repeat frame by frame.
     eng::ads::AdNetwork::WaitIdle();
+    for (const auto& hook : beforeFrame_) hook();
     host_.application().Frame();
   }
 }

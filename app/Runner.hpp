@@ -22,6 +22,9 @@ class Runner {
 
   void AddCommand(const std::string& name, Command command);
   void AddStateProvider(StateProvider provider);
+  // Runs before every frame, after the ad network's answers are in: a wait for background work whose
+  // findings the next frame shows, so runs repeat frame by frame.
+  void AddBeforeFrame(std::function<void()> hook) { beforeFrame_.push_back(std::move(hook)); }
 
   // Runs one script line (comments and blank lines are fine); false when it was bad.
   bool ExecuteLine(const std::string& line, int lineNumber);
@@ -46,6 +49,7 @@ class Runner {
   std::ostream& out_;
   std::map<std::string, Command> commands_;
   std::vector<StateProvider> providers_;
+  std::vector<std::function<void()>> beforeFrame_;
   bool quit_ = false;
   long frameBudget_ = -1;
 };

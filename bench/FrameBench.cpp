@@ -69,7 +69,7 @@ void RunGameFrames(benchmark::State& state, Which which, bool drag) {
   world->AddSystem(&render);
   game::GameSceneConfig config;
   game::LoadedContent content;
-  content.levels.push_back(game::MakeLevelWithSetPieces(file, people));
+  content.shelf = game::LevelShelf::FromLevels({file}, people);
   game::BuildGameScene(*world, config, content);
 
   game::LevelContainer* level = nullptr;

@@ -21,6 +21,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "game/data/Enums.hpp"
+#include "game/flow/LevelShelf.hpp"
 
 namespace game {
 
@@ -42,8 +43,9 @@ class GameManager : public eng::Component {
   static eng::Ref<GameManager> Instance;
 
   // ---- level play
-  // The authored layouts in play order; layout n (1-based) is element n - 1.
-  std::vector<eng::Template> levelContainers;
+  // The authored layouts in play order: layout n (1-based) is the n-th file of the order file, read when
+  // first played; a refused one is passed over when play reaches it (PassRefusedLayouts).
+  LevelShelf levelContainers;
   eng::Ref<AudioService> audioService;
   eng::Template confetti;                          // spawned as a child of the controller when a level is won
   eng::Ref<eng::GameObject> tutorial;              // the first-level tutorial overlay; hidden at creation
@@ -146,7 +148,7 @@ class GameManager : public eng::Component {
   void SaveShuffleState();
   void ShuffleLevels();
   void RequestNextLevelFromPopup();
-  int LevelCount() const { return static_cast<int>(levelContainers.size()); }
+  int LevelCount() const { return levelContainers.Count(); }
 
   // ---- calls into later features (each forwards to its link; nothing happens while it is empty)
   void UpdateBoosterUI();
@@ -221,6 +223,9 @@ class GameManager : public eng::Component {
   friend class GameManagerTestAccess;  // tests set up states no play reaches directly
   eng::Routine NextLevelRoutine();
   void ChooseNextLayout();
+  // The next layout of the replay permutation for `level` (made anew when used up), or `fallback`.
+  int DealReplayLayout(int level, int fallback);
+  int PassRefusedLayouts(int layout);
   void HideScreens();
   // Subscribes to what the level container and the touch input raise (Awake).
   void ListenToPlay();

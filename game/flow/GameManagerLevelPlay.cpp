@@ -39,6 +39,7 @@ void GameManager::StartLevel() {
       lastLevelToLoad = 1;
       level = 1;
     }
+    level = PassRefusedLayouts(level);
     int playerLevel = PlayerLevel();
     eng::Log::Info(eng::Str("Loading level ", level, " (UserManager.CurrentLevel: ", playerLevel, ")"));
 
@@ -75,7 +76,12 @@ void GameManager::StartLevel() {
       eng::Log::Error("Error starting level: no level layouts");
       return;
     }
-    eng::GameObject* root = world().Instantiate(levelContainers[static_cast<size_t>(level - 1)]);
+    const eng::Template* layout = levelContainers.Layout(level);
+    if (!layout) {
+      eng::Log::Error("Error starting level: no level layout can be played");
+      return;
+    }
+    eng::GameObject* root = world().Instantiate(*layout);
     LevelContainer* container = root ? root->GetComponent<LevelContainer>() : nullptr;
     if (!container) {
       eng::Log::Error(eng::Str("Error starting level: layout ", level, " has no level container"));

@@ -62,6 +62,55 @@ void GameManager::ShuffleLevels() {
   eng::Log::Info("Shuffled levels for replay: " + JoinLevelList(shuffledLevelIndices, ", "));
 }
 
+int GameManager::DealReplayLayout(int level, int fallback) {
+  LoadShuffleState();
+  if (shuffledLevelIndices.empty() || shuffleIndex >= static_cast<int>(shuffledLevelIndices.size())) {
+    eng::Log::Info("Completed all levels in current shuffle. Creating new shuffle.");
+    ShuffleLevels();
+    shuffleIndex = 0;
+  }
+  // A permutation of no layouts (no levels at all) leaves the layout as it was.
+  if (shuffledLevelIndices.empty()) return fallback;
+  if (shuffleIndex < 0) shuffleIndex = 0;
+  int layout = shuffledLevelIndices[static_cast<size_t>(shuffleIndex)];
+  eng::Log::Info(eng::Str("Using shuffled level ", layout, " at index ", shuffleIndex, " for level ", level));
+  shuffleIndex += 1;
+  SaveShuffleState();
+  return layout;
+}
+
+// Layout k is the k-th file of the order file whatever is broken, so a refused layout is passed over
+// where play reaches it: while the level number names the layout (the authored run), the level number
+// moves on with it, so "Level k" always shows the k-th file; past the authored run the permutation
+// deals its next layout under the same level number; a layout reached otherwise gives way to the next
+// one in order. Saved at once; nothing the player won is taken back.
+int GameManager::PassRefusedLayouts(int layout) {
+  if (levelContainers.IsPlayable(layout)) return layout;
+  UserManager* user = UserManager::Instance.Get();
+  const int n = LevelCount();
+  if (n == 0) return layout;
+  // Each layout at most once in the authored run and twice through the permutations.
+  for (int tries = 0; tries <= 3 * n && !levelContainers.IsPlayable(layout); ++tries) {
+    int level = PlayerLevel();
+    eng::Log::Warning(eng::Str("Layout ", layout, " (", levelContainers.File(layout),
+                               ") cannot be played; passing it over"));
+    if (level == layout && user) {
+      int next = eng::SaturatingAdd(level, 1);
+      user->SetLevel(next);
+      layout = next <= n ? next : DealReplayLayout(next, layout);
+    } else if (level > n) {
+      layout = DealReplayLayout(level, layout);
+    } else {
+      layout = layout % n + 1;
+    }
+  }
+  lastLevelToLoad = layout;
+  eng::Prefs::Batch batch;  // level number and layout in one transaction
+  if (user) user->SaveUserData();
+  SaveLevelProgress();
+  return layout;
+}
+
 void GameManager::ChooseNextLayout() {
   // Everything the win changes (level number, layout, totals, replay order, and whatever the win
   // screen's caller saves inside its own batch) reaches the store in one transaction.
@@ -82,21 +131,7 @@ void GameManager::ChooseNextLayout() {
   if (next <= LevelCount()) {
     eng::Log::Info(eng::Str("Using sequential level ", layout));
   } else {
-    LoadShuffleState();
-    if (shuffledLevelIndices.empty() || shuffleIndex >= static_cast<int>(shuffledLevelIndices.size())) {
-      eng::Log::Info("Completed all levels in current shuffle. Creating new shuffle.");
-      ShuffleLevels();
-      shuffleIndex = 0;
-    }
-    // A permutation of no layouts (no levels at all) leaves the layout as it was.
-    if (!shuffledLevelIndices.empty()) {
-      if (shuffleIndex < 0) shuffleIndex = 0;
-      layout = shuffledLevelIndices[static_cast<size_t>(shuffleIndex)];
-      eng::Log::Info(
-          eng::Str("Using shuffled level ", layout, " at index ", shuffleIndex, " for level ", next));
-      shuffleIndex += 1;
-      SaveShuffleState();
-    }
+    layout = DealReplayLayout(next, layout);
   }
   eng::Log::Info(eng::Str("Setting lastLevelToLoad to ", layout));
   lastLevelToLoad = layout;

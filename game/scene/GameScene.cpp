@@ -12,6 +12,7 @@
 #include "game/flow/FeatureLinks.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/Hud.hpp"
+#include "game/flow/LevelShelf.hpp"
 #include "game/puzzle/LevelBuilder.hpp"
 #include "game/scene/GameSceneParts.hpp"
 #include "game/setpieces/SetPieceBuilder.hpp"
@@ -23,28 +24,6 @@ namespace {
 bool& NoLevelAtLastBuild() {
   static bool none = false;
   return none;
-}
-
-constexpr size_t kMaxNoticeLines = 10;
-
-std::string FileName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// "level03.json: $.areas[0].seats: expected an array" for the notice.
-void AddNoticeLines(const std::vector<LevelProblem>& problems, std::vector<std::string>& lines) {
-  for (const LevelProblem& p : problems) {
-    std::string where = p.jsonPath.empty() || p.jsonPath == "$" ? "" : p.jsonPath + ": ";
-    lines.push_back(FileName(p.file) + ": " + where + p.message);
-  }
-}
-
-void TrimNotice(std::vector<std::string>& lines) {
-  if (lines.size() <= kMaxNoticeLines) return;
-  size_t more = lines.size() - (kMaxNoticeLines - 1);
-  lines.resize(kMaxNoticeLines - 1);
-  lines.push_back(eng::Str("... and ", more, " more problem(s); see the log."));
 }
 }  // namespace
 
@@ -67,29 +46,21 @@ LoadedContent LoadGameContent(const GameSceneConfig& config) {
     AddNoticeLines(orderProblems, out.noticeLines);
     return out;
   }
-  for (const std::string& file : files) {
-    LevelFile level;
-    std::vector<LevelProblem> problems;
-    if (!LoadLevelFile(file, people, level, problems)) {
-      ++out.refused;
-      eng::Log::Error("Level left out of the play order: " + file + "\n" + FormatProblems(problems));
-      AddNoticeLines(problems, out.noticeLines);
-      continue;
-    }
-    out.levels.push_back(MakeLevelWithSetPieces(level, people));
-  }
-  eng::Log::Info(
-      eng::Str("Game scene: ", out.levels.size(), " level(s) in play order, ", out.refused, " refused"));
+  const size_t count = files.size();
+  out.shelf = LevelShelf::FromOrder(std::move(files), std::move(people));
+  eng::Log::Info(eng::Str("Game scene: ", count, " level(s) in play order, read when first played"));
   return out;
 }
 
 bool GameSceneHasNoLevel() { return NoLevelAtLastBuild(); }
 
 void BuildGameScene(eng::World& world, const GameSceneConfig& config, LoadedContent& content) {
-  NoLevelAtLastBuild() = content.levels.empty();
-  if (content.levels.empty()) {
+  const bool none = !content.shelf.AnyPlayable();
+  NoLevelAtLastBuild() = none;
+  if (none) {
     eng::Log::Error("No level could be loaded: the game cannot start");
     std::vector<std::string> lines = content.noticeLines;
+    for (const LevelShelf::Refusal& r : content.shelf.TakeUnreported()) AddNoticeLines(r.problems, lines);
     TrimNotice(lines);
     lines.push_back("No level could be loaded, so the game cannot start.");
     GameSceneBuild build{world, config, content};
@@ -106,10 +77,10 @@ void BuildGameScene(eng::World& world, const GameSceneConfig& config, LoadedCont
     content.noticeShown = true;
     std::vector<std::string> lines = content.noticeLines;
     TrimNotice(lines);
-    std::string title =
-        content.refused > 0 ? eng::Str(content.refused, " level(s) left out") : "Content problems";
-    ShowNotice(world, title, lines, true);
+    ShowNotice(world, "Content problems", lines, true);
   }
+  // Level files refused now or later (when played, or by the background check) get their own notice.
+  world.CreateObject("RefusedLevels")->AddComponent<RefusedLevelsNotice>()->shelf = content.shelf;
 }
 
 void BuildGameScene(eng::World& world, const GameSceneConfig& config) {

@@ -5,9 +5,11 @@
 //
 //   world.RegisterScene("Game", [](eng::World& w) { game::BuildGameScene(w, {}); });
 //
-// A level file that is refused is left out of the play order; its problems are logged as errors and a
-// notice panel names the file and what is wrong ("OK" button "NoticeOk" closes it). When no level loads
-// at all the notice stays and nothing else starts.
+// Only the order file is read at start; each level file is read when first played, and the others are
+// checked on the worker once the first level is in play (LevelShelf.hpp). A level file that is refused is
+// left out: its problems are logged as errors and a notice panel names the file and what is wrong ("OK"
+// button "NoticeOk" closes it); layout numbers follow the order file all the same. When no level loads at
+// all the notice stays and nothing else starts.
 #include <string>
 
 namespace eng {
@@ -23,7 +25,7 @@ struct GameSceneConfig {
 
 struct LoadedContent;
 
-// Reads the people file and the levels of `config` (problems are logged and kept for the notice).
+// Reads the people file and the level order of `config` (problems are logged and kept for the notice).
 LoadedContent LoadGameContent(const GameSceneConfig& config);
 // Builds the scene from content read before; marks its problems as shown once the notice is up.
 void BuildGameScene(eng::World& world, const GameSceneConfig& config, LoadedContent& content);

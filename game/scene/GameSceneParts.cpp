@@ -52,7 +52,7 @@ void BuildLoadingPart(GameSceneBuild& build) { build.loading = BuildLoadingOverl
 
 void BuildControllerPart(GameSceneBuild& build) {
   auto* gm = build.world.CreateObject("GameManager")->AddComponent<GameManager>();
-  gm->levelContainers = build.content.levels;
+  gm->levelContainers = build.content.shelf;
   gm->audioService = build.audio;
   gm->confetti = MakeConfettiTemplate();
   gm->loading = build.loading;

@@ -17,6 +17,7 @@
 #include "engine/core/World.hpp"
 #include "game/flow/FeatureLinks.hpp"
 #include "game/flow/Hud.hpp"
+#include "game/flow/LevelShelf.hpp"
 
 namespace eng {
 class GameObject;
@@ -33,9 +34,8 @@ struct GameSceneConfig;
 // The people file and the level files, read once when the scene is registered and reused by every load
 // of "Game".
 struct LoadedContent {
-  std::vector<eng::Template> levels;     // the playable layouts in play order
-  std::vector<std::string> noticeLines;  // the problems, one line each, for the notice
-  int refused = 0;                       // level files left out
+  LevelShelf shelf;                      // the layouts in play order, each read when first needed
+  std::vector<std::string> noticeLines;  // the people file's problems, one line each, for the notice
   bool noticeShown = false;              // the problems are shown once per run
 };
 

@@ -112,7 +112,8 @@ TEST(ContentLimits, AnOversizedLevelFileIsRefusedNamingTheFileAndTheLimit) {
     std::ofstream big(dir / "level02.json");
     big << R"({"format": 1, "levelId": "huge", "pad": ")" << std::string(5 << 20, 'x') << "\"}";
   }
-  auto run = RunGame("wait 2\nstate\n", "--levels " + dir.string() + " --data-dir " + dir.string() + "/data");
+  // The level files past the first are checked once the first level is in play (the cover gone).
+  auto run = RunGame("wait 3\nstate\n", "--levels " + dir.string() + " --data-dir " + dir.string() + "/data");
   ASSERT_EQ(run.exitCode, 0) << "the other levels still play";
   auto s = run.First("log");
   ASSERT_FALSE(s.is_null()) << run.errors;
@@ -208,7 +209,8 @@ TEST(ContentLimits, ADeeplyNestedLevelIsRefusedWithoutGrowingWithItsDepth) {
     for (int i = 0; i < 100; ++i) deep << "{\"a\":";
     deep << 1 << std::string(100, '}');
   }
-  auto run = RunGame("wait 2\nstate\n", "--levels " + dir.string() + " --data-dir " + dir.string() + "/data");
+  // The level files past the first are checked once the first level is in play (the cover gone).
+  auto run = RunGame("wait 3\nstate\n", "--levels " + dir.string() + " --data-dir " + dir.string() + "/data");
   ASSERT_EQ(run.exitCode, 0) << run.errors.substr(0, 2000);
   for (const char* file : {"level02.json", "level03.json"})
     EXPECT_NE(

@@ -24,7 +24,8 @@ class GameScene : public FlowFixture {
     fs::path levels = dir_ / "levels";
     fs::create_directories(levels);
     for (const auto& e : fs::directory_iterator(eng::Content::Path("levels")))
-      if (e.path().extension() == ".json") fs::copy_file(e.path(), levels / e.path().filename());
+      if (e.path().extension() == ".json")
+        fs::copy_file(e.path(), levels / e.path().filename(), fs::copy_options::overwrite_existing);
     for (const auto& [name, text] : broken) std::ofstream(levels / name) << text;
     if (!order.empty()) {
       std::ofstream out(levels / "order.json");
@@ -33,6 +34,12 @@ class GameScene : public FlowFixture {
       out << "]";
     }
     config_.levelsDir = levels.string();
+  }
+  // Lets the worker's check of the level files end and its findings reach the screen.
+  void WaitForLevelChecks() {
+    Run(1);  // the check starts once the loading cover is gone
+    gm()->levelContainers.WaitForCheck();
+    Run(kFrame);
   }
   std::string NoticeText() const {
     std::string all;
@@ -83,19 +90,21 @@ TEST_F(GameScene, AWonLevelSavesItsProgressAtOnceAndOpensTheWinScreen) {
   EXPECT_EQ(PlayingLevelId(), "level01") << "the next level waits for the claim";
 }
 
-TEST_F(GameScene, ARefusedLevelIsNamedOnANoticeAndTheOthersStillPlay) {
+TEST_F(GameScene, ARefusedLevelInTheMiddleIsNamedOnANoticeAndPassedOverUnderItsOwnNumber) {
   UseLevelCopy({{"level02.json", "{ \"format\": 1, \"levelId\": "}});
   eng::LogCapture log;
   LaunchAndStart();
+  EXPECT_EQ(gm()->LevelCount(), int(AuthoredLevelIds().size()))
+      << "layouts are numbered by the order file, the refused one included";
+  EXPECT_EQ(PlayingLevelId(), "level01");
+  WaitForLevelChecks();
   std::string notice = NoticeText();
   EXPECT_NE(notice.find("level02.json"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("1 level(s) left out"), std::string::npos) << notice;
   bool loggedError = false;
   for (const auto& l : log.Lines())
     loggedError |= l.level == eng::LogLevel::Error && l.text.find("level02.json") != std::string::npos;
   EXPECT_TRUE(loggedError);
-
-  EXPECT_EQ(gm()->LevelCount(), int(AuthoredLevelIds().size()) - 1);
-  EXPECT_EQ(PlayingLevelId(), "level01");
   eng::Button* ok = eng::FindButton(*world_, "NoticeOk");
   ASSERT_NE(ok, nullptr);
   ok->Click();
@@ -103,8 +112,70 @@ TEST_F(GameScene, ARefusedLevelIsNamedOnANoticeAndTheOthersStillPlay) {
   EXPECT_EQ(Find("Notice"), nullptr);
 
   WinAndClaim();
-  EXPECT_EQ(PlayingLevelId(), "level03") << "layout 2 is now the file after the refused one";
+  EXPECT_EQ(PlayingLevelId(), "level03") << "level 2 is passed over";
+  EXPECT_EQ(user()->CurrentLevel(), 3) << "level 3 is the third file of the order";
+  EXPECT_EQ(Find("LevelText")->GetComponent<eng::Text>()->text, "Level 3");
+  EXPECT_EQ(eng::Prefs::GetInt("CurrentLevel"), 3);
+  EXPECT_EQ(eng::Prefs::GetInt("LastLevelToLoad"), 3);
+  EXPECT_EQ(eng::Prefs::GetInt("TotalLevelsCompleted"), 1) << "a passed-over level is not a win";
   EXPECT_EQ(Find("Notice"), nullptr) << "the same problems are shown once per run";
+}
+
+// A saved level number keeps naming the same file whichever files are broken: a store at or past a
+// broken level starts where it was, or at the next layout when it stood on the broken one.
+TEST_F(GameScene, SavedProgressNamesTheSameFileWhateverIsBroken) {
+  struct Case {
+    std::string broken;
+    int saved;            // level number and layout in the store
+    std::string playing;  // the level id played after the start
+    int level;            // the level number shown and saved
+  };
+  const Case cases[] = {
+      {"level03.json", 5, "level05", 5},    // a broken file before the saved level changes nothing
+      {"level03.json", 3, "level04", 4},    // standing on it: the next file, under its own number
+      {"level40.json", 39, "level39", 39},  // after it: untouched
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.broken + " saved at " + std::to_string(c.saved));
+    ASSERT_TRUE(store_.Reopen());
+    UseLevelCopy({{c.broken, "not json"}});
+    eng::Prefs::SetInt("SaveVersion", 1);
+    eng::Prefs::SetInt("CurrentLevel", c.saved);
+    eng::Prefs::SetInt("LastLevelToLoad", c.saved);
+    eng::Prefs::Save();
+    LaunchAndStart();
+    EXPECT_EQ(PlayingLevelId(), c.playing);
+    EXPECT_EQ(user()->CurrentLevel(), c.level);
+    EXPECT_EQ(Find("LevelText")->GetComponent<eng::Text>()->text, "Level " + std::to_string(c.level));
+    EXPECT_EQ(eng::Prefs::GetInt("LastLevelToLoad"), c.level);
+    Restart();
+    Run(game::GameManager::START_DELAY + 0.1f);
+    EXPECT_EQ(PlayingLevelId(), c.playing) << "the same file after a restart";
+    world_.reset();
+    ASSERT_TRUE(store_.Reopen());
+    eng::Prefs::DeleteAll();
+    eng::Prefs::Save();
+  }
+}
+
+// The last authored file broken while the player stands on it: the replay order takes over and deals
+// a layout that can be played.
+TEST_F(GameScene, ARefusedLastLevelGivesWayToTheReplayOrder) {
+  const int n = int(AuthoredLevelIds().size());
+  char name[32];
+  std::snprintf(name, sizeof name, "level%02d.json", n);
+  UseLevelCopy({{name, "not json"}});
+  eng::Prefs::SetInt("SaveVersion", 1);
+  eng::Prefs::SetInt("CurrentLevel", n);
+  eng::Prefs::SetInt("LastLevelToLoad", n);
+  eng::Prefs::SetString("ShuffledLevelIndices", std::to_string(n) + ",2,1");
+  eng::Prefs::SetInt("ShuffleIndex", 0);
+  eng::Prefs::Save();
+  LaunchAndStart();
+  EXPECT_EQ(user()->CurrentLevel(), n + 1);
+  EXPECT_EQ(PlayingLevelId(), "level02") << "the permutation's broken first layout is dealt past";
+  EXPECT_EQ(eng::Prefs::GetInt("ShuffleIndex"), 2);
+  EXPECT_EQ(eng::Prefs::GetInt("LastLevelToLoad"), 2);
 }
 
 TEST_F(GameScene, WithNoPlayableLevelTheNoticeStaysAndNothingStarts) {
