@@ -68,7 +68,7 @@ function(seatmates_web_page)
     -lidbfs.js
     # SDL's Web Audio code calls library functions of emscripten (in a file: their names start with $).
     "@${out}/library-functions.rsp"
-    "-sEXPORTED_FUNCTIONS=['_main','_seatmates_run','_seatmates_autoplay','_seatmates_frame_cost']"
+    "-sEXPORTED_FUNCTIONS=['_main','_seatmates_run','_seatmates_autoplay','_seatmates_frame_cost','_seatmates_page_hidden']"
     "-sEXPORTED_RUNTIME_METHODS=['ccall','FS','IDBFS','addRunDependency','removeRunDependency']"
     "--preload-file=${SEATMATES_SOURCE_DIR}/content@/content"
     "--preload-file=${font}/DejaVuSans.ttf@${font}/DejaVuSans.ttf"

@@ -13,11 +13,15 @@
     noticeBox.hidden = false;
   }
 
-  // ---- Saves: /save is IndexedDB (emscripten's IDBFS). The game writes its store there; after every
-  // write the page copies it to IndexedDB, one copy at a time.
+  // ---- Saves: /save is IndexedDB (emscripten's IDBFS), read once at start. The game writes its store
+  // there; after every write the page copies the folder to IndexedDB at once, in one transaction issued
+  // before the page's code returns (no read of IndexedDB first), so nothing waits on a later task.
+  // Transactions on one store run in the order they were made, so the last copy always wins. The page
+  // going away (hidden, or closed, reloaded or navigated away) first asks the game to write what it
+  // holds back and copies again.
   let storage = 'starting';  // 'ok' or 'refused'
-  let syncing = false;
-  let syncAgain = false;
+  const STORE = 'FILE_DATA';  // IDBFS's object store: path -> {timestamp, mode, contents}
+  let stored = new Set();  // the paths IndexedDB holds
   function refuse(why) {
     if (storage === 'refused') return;
     storage = 'refused';
@@ -25,26 +29,58 @@
     notice('This browser does not let the game keep its saves (' + why + '). You can play, but progress, ' +
            'coins and settings are lost when the page closes.');
   }
-  function syncStore() {
-    if (storage !== 'ok') return;
-    if (syncing) {
-      syncAgain = true;
-      return;
-    }
-    syncing = true;
-    Module.FS.syncfs(false, (err) => {
-      syncing = false;
-      if (err) {
-        refuse('the storage refused the save: ' + (err.message || err.name || err));
-        return;
+  function localEntries() {
+    const FS = Module.FS;
+    const out = new Map();
+    const walk = (dir) => {
+      for (const name of FS.readdir(dir)) {
+        if (name === '.' || name === '..') continue;
+        const path = dir + '/' + name;
+        const st = FS.stat(path);
+        if (FS.isDir(st.mode)) {
+          out.set(path, { timestamp: st.mtime, mode: st.mode });
+          walk(path);
+        } else if (FS.isFile(st.mode)) {
+          out.set(path, { timestamp: st.mtime, mode: st.mode, contents: FS.readFile(path) });
+        }
       }
-      window.seatmates.saves += 1;
-      if (syncAgain) {
-        syncAgain = false;
-        syncStore();
-      }
-    });
+    };
+    walk('/save');
+    return out;
   }
+  function copyStore() {
+    if (storage !== 'ok') return;
+    const db = Module.IDBFS.dbs['/save'];
+    if (!db) return;
+    let tx;
+    try {
+      const local = localEntries();
+      // strict: complete only once the copy is on disk, not just in the browser's memory.
+      tx = db.transaction([STORE], 'readwrite', { durability: 'strict' });
+      const files = tx.objectStore(STORE);
+      for (const [path, entry] of local) files.put(entry, path);
+      // What the game deleted (a rollback journal after its transaction) goes too: a stale journal
+      // beside a newer store would undo the newer store at the next start.
+      for (const path of stored) if (!local.has(path)) files.delete(path);
+      stored = new Set(local.keys());
+      tx.onerror = (e) => {
+        e.preventDefault();
+        refuse('the storage refused the save: ' + ((tx.error && (tx.error.message || tx.error.name)) || 'unknown'));
+      };
+      tx.oncomplete = () => { window.seatmates.saves += 1; };
+      if (tx.commit) tx.commit();  // sent now, not when this task ends
+    } catch (e) {
+      refuse('the storage refused the save: ' + (e.message || e.name || e));
+    }
+  }
+  function pageGoesAway() {
+    if (Module.calledRun && Module._seatmates_page_hidden) Module.ccall('seatmates_page_hidden', null, [], []);
+    copyStore();
+  }
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') pageGoesAway();
+  });
+  window.addEventListener('pagehide', pageGoesAway);
 
   function openStorage() {
     const FS = Module.FS;
@@ -61,8 +97,12 @@
     }
     Module.addRunDependency('seatmates-saves');
     FS.syncfs(true, (err) => {
-      if (err) refuse('IndexedDB cannot be read: ' + (err.message || err.name || err));
-      else storage = 'ok';
+      if (err) {
+        refuse('IndexedDB cannot be read: ' + (err.message || err.name || err));
+      } else {
+        storage = 'ok';
+        stored = new Set(localEntries().keys());
+      }
       Module.removeRunDependency('seatmates-saves');
     });
   }
@@ -102,6 +142,12 @@
     lines(text) {
       return window.seatmates.run(text).split('\n').filter((l) => l).map((l) => JSON.parse(l));
     },
+    // The page's sound: 'suspended' (browsers hold it back until the first touch, click or key),
+    // 'running', or 'none' before the game has opened it.
+    sound() {
+      const sdl = Module.SDL2;
+      return sdl && sdl.audioContext ? sdl.audioContext.state : 'none';
+    },
     // Plays every level by its solution in the page's own frames (the benchmark).
     autoplay() {
       Module.ccall('seatmates_autoplay', null, [], []);
@@ -122,7 +168,7 @@
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
     setStatus: setStatus,
-    seatmatesSaved: syncStore,
+    seatmatesSaved: copyStore,
     seatmatesFirstFrame: () => {
       window.seatmates.firstFrameAt = performance.now();
       loading.classList.add('done');

@@ -29,7 +29,12 @@ class ProtocolError(RuntimeError):
 
 
 class Browser:
-    def __init__(self, width=540, height=960, scale=1.0, touch=False, profile=None):
+    def __init__(self, width=540, height=960, scale=1.0, touch=False, profile=None,
+                 autoplay="user-gesture-required"):
+        """autoplay: chromium's --autoplay-policy. Its "user-gesture-required" holds back media elements
+        but not Web Audio in the page itself (there it applies to cross-origin frames only);
+        "document-user-activation-required", the desktop browser's own, keeps Web Audio suspended
+        until the first real input event."""
         exe = find_chromium()
         if not exe:
             raise RuntimeError("no chromium on PATH")
@@ -38,7 +43,7 @@ class Browser:
         args = [exe, "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--no-first-run", "--no-default-browser-check", "--disable-quic", "--mute-audio",
-                "--autoplay-policy=user-gesture-required",
+                f"--autoplay-policy={autoplay}",
                 "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
                 "--disable-backgrounding-occluded-windows",
                 f"--window-size={width},{height}", "--remote-debugging-port=0",
@@ -46,27 +51,75 @@ class Browser:
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")  # chromium's sandbox cannot start as root
         self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        port = self._port()
+        self.port = self._port()
         self.ws = None
+        self.metrics = {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": touch}
         deadline = time.time() + 20
         while self.ws is None:
-            with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list") as r:
+            with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/list") as r:
                 pages = [t for t in json.load(r) if t.get("type") == "page"]
             if pages:
-                self.ws = websocket.create_connection(pages[0]["webSocketDebuggerUrl"], timeout=60,
-                                                      suppress_origin=True)
+                self._attach(pages[0])
             elif time.time() > deadline:
                 raise RuntimeError("chromium opened no page")
             else:
                 time.sleep(0.1)
+
+    def _attach(self, target):
+        self.target = target["id"]
+        self.ws = websocket.create_connection(target["webSocketDebuggerUrl"], timeout=60, suppress_origin=True)
         self.next_id = 0
         self.events = []
         for domain in ("Page", "Runtime", "Log"):
             self.send(domain + ".enable")
-        self.send("Emulation.setDeviceMetricsOverride",
-                  {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": touch})
-        if touch:
+        self.send("Emulation.setDeviceMetricsOverride", self.metrics)
+        if self.metrics["mobile"]:
             self.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+
+    def evaluate_then_crash(self, expression):
+        """Runs `expression` and crashes the page's renderer right behind it: both commands go out together,
+        so the page runs nothing after the expression (no event, no answer of an earlier request).
+        Returns the expression's value, or None when the crash came first."""
+        self.next_id += 2
+        first, crash = self.next_id - 1, self.next_id
+        self.ws.send(json.dumps({"id": first, "method": "Runtime.evaluate",
+                                 "params": {"expression": expression, "returnByValue": True}}))
+        self.ws.send(json.dumps({"id": crash, "method": "Page.crash", "params": {}}))
+        value = None
+        deadline = time.time() + 10
+        self.ws.settimeout(1)
+        try:
+            while time.time() < deadline:
+                try:
+                    msg = self._read()
+                except websocket.WebSocketTimeoutException:
+                    continue
+                except Exception:  # the connection went with the renderer
+                    break
+                if msg.get("id") == first:
+                    value = msg.get("result", {}).get("result", {}).get("value")
+                if msg.get("method") == "Inspector.targetCrashed":
+                    break
+        finally:
+            self.ws.settimeout(60)
+        return value
+
+    def close_page_and_open(self, url="about:blank"):
+        """Closes this page's tab at once (as a player closing it) and opens a new one in the same browser
+        and profile; the driver then drives the new page. Events of the old page are dropped."""
+        base = f"http://127.0.0.1:{self.port}/json"
+        with urllib.request.urlopen(f"{base}/close/{self.target}") as r:
+            r.read()
+        try:
+            self.ws.close()
+        except Exception:
+            pass
+        request = urllib.request.Request(f"{base}/new?about:blank", method="PUT")
+        with urllib.request.urlopen(request) as r:
+            target = json.load(r)
+        self._attach(target)
+        if url != "about:blank":
+            self.navigate(url)
 
     def _port(self):
         path = os.path.join(self.profile, "DevToolsActivePort")
@@ -145,6 +198,11 @@ class Browser:
         data = self.send("Page.captureScreenshot", {"format": "png"})["data"]
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
+
+    def console(self):
+        """Every console message of the page so far, as text."""
+        return [" ".join(str(a.get("value", a.get("description", ""))) for a in e["params"].get("args", []))
+                for e in self.events if e["method"] == "Runtime.consoleAPICalled"]
 
     def errors(self):
         """Every console error, uncaught exception and error-level log entry so far, as text."""

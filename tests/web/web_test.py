@@ -6,7 +6,10 @@
 Serves BUILD_WEB_DIR with tools/serve_web.py and checks, each in a fresh browser profile unless said:
   - the page loads and plays with no error in the console;
   - level 1 is won by touch events on the canvas, the win screen's claim pays 75 coins;
-  - a reload keeps level 2 and the 75 coins (the saves are in IndexedDB);
+  - a reload keeps level 2 and the 75 coins (the saves are in IndexedDB), and so do a reload and a
+    closed tab in the instant after the claim;
+  - with the browser's own sound rule, sound is held back until the first real input event and runs
+    after it, and the settings' sound switch silences what reaches the speakers;
   - with IndexedDB refused, the game still plays and the page says that progress is not kept;
   - a screenshot of level 1 matches the headless build's screenshot of the same frame;
   - a broken level file gives the same message as the headless build;
@@ -86,12 +89,18 @@ def to_css(geo, x, y):
 
 
 def play_gesture(b, plan, geo, touch=True):
-    """Sends a runner gesture plan as real input, one plan frame per 1/60 s."""
-    start = time.time()
+    """Sends a runner gesture plan as real input: each event once the page has drawn as many frames since
+    the first as the plan counts (and no sooner than 1/60 s a frame), so a busy machine's slow frames do
+    not squeeze the gesture."""
+    frames = "window.seatmates.frameCost(false).frames"
+    start, first = time.time(), b.evaluate(frames)
     for frame, kind, x, y in plan["gesture"]:
         due = start + frame / 60.0
         if due > time.time():
             b.pump(due - time.time())
+        end = time.time() + 5
+        while b.evaluate(frames) - first < frame and time.time() < end:
+            b.pump(0.01)
         cx, cy = to_css(geo, x, y)
         if touch:
             b.touch({"down": "touchStart", "move": "touchMove", "up": "touchEnd"}[kind], cx, cy)
@@ -125,6 +134,135 @@ def claim(b):
     check('"error"' not in out, "the win screen's claim button is clicked (%s)" % out.strip())
     b.wait_for("(() => { const s = window.seatmates.lines('state').pop(); return s.coins === 75 && s.level === 2"
                " && s.loading === false && s.levelId !== 'level01'; })()", 20, "level 2 with 75 coins")
+
+
+def wait_level_in_play(b, what):
+    b.wait_for("!window.__gone && window.seatmates && window.seatmates.firstFrameAt !== null", 60,
+               "the first frame " + what)
+    b.wait_for("(() => { const s = window.seatmates.lines('state').pop(); return s && s.loading === false"
+               " && s.levelId !== null; })()", 30, "the level in play " + what)
+
+
+def go_away_at_once(b, url, how, script):
+    """Runs runner lines and, in the same instant, makes the page go away: "reload", "close" (its tab
+    closed) or "kill" (its renderer crashed right behind the lines, as the system kills a tab in the
+    background: nothing of the page runs after them). Then opens the game again in the same profile."""
+    if how == "kill":
+        out = b.evaluate_then_crash("window.seatmates.run(%s)" % json.dumps(script))
+        check(out is None or '"error"' not in out, "%r runs before the kill (%s)" % (script, out))
+        b.close_page_and_open(url)
+        return
+    end = time.time() + 10
+    # The old page is marked, so the wait below knows the new one from it.
+    action = "window.__gone = true; location.reload()" if how == "reload" else "void 0"
+    while True:  # a button that is still opening answers with an error: again a moment later
+        out = b.evaluate("(() => { const out = window.seatmates.run(%s);"
+                         " if (!out.includes('\"error\"')) { %s; } return out; })()" % (json.dumps(script), action))
+        if '"error"' not in out or time.time() > end:
+            break
+        b.pump(0.2)
+    check('"error"' not in out, "%r runs (%s)" % (script, out.strip()))
+    if how == "close":
+        b.close_page_and_open(url)
+
+
+HOW = {"reload": "a reload", "close": "a closed tab", "kill": "a killed renderer"}
+
+
+def test_saves_then_page_gone(url):
+    """A save survives the page going away in the same instant it is made: a claim's coins, and a switch
+    of the settings (whose loss nothing else would make good)."""
+    for how in HOW:
+        b = Browser(touch=True)
+        try:
+            open_game(b, url)
+            win_level_one(b, touch=True)
+            if how == "kill":
+                b.pump(2)  # the win screen has opened: the claim answers the first click
+            go_away_at_once(b, url, how, "click buttonClaim")
+            wait_level_in_play(b, "after the page went away")
+            s = state(b)
+            check(s.get("level") == 2 and s.get("coins") == 75, "a claim and at once %s: level %s with %s coins"
+                  " (expected 2 with 75)" % (HOW[how], s.get("level"), s.get("coins")))
+
+            b.evaluate("window.seatmates.run('click SettingsButton\\nwait 0.6')")
+            go_away_at_once(b, url, how, "click buttonSound")
+            wait_level_in_play(b, "after the page went away")
+            shown = b.evaluate("window.seatmates.lines('click SettingsButton\\nwait 0.6\\nstate').pop().settings")
+            check(shown and shown.get("sound") is False,
+                  "sound switched off and at once %s: the settings show %s" % (HOW[how], shown))
+            check(b.errors() == [], "no console error after the page went away: %s" % b.errors())
+        finally:
+            b.close()
+
+
+# An analyser beside SDL's output: the loudest sample that reached the speakers since the last reset.
+METER = ("(() => { if (window.__meter) return true; const sdl = Module.SDL2;"
+         " if (!sdl || !sdl.audio || !sdl.audio.scriptProcessorNode) return false;"
+         " const an = sdl.audioContext.createAnalyser(); an.fftSize = 2048;"
+         " sdl.audio.scriptProcessorNode.connect(an); const buf = new Float32Array(an.fftSize);"
+         " const m = {peak: 0, reset() { m.peak = 0; }}; window.__meter = m;"
+         " setInterval(() => { an.getFloatTimeDomainData(buf);"
+         " for (const v of buf) m.peak = Math.max(m.peak, Math.abs(v)); }, 20); return true; })()")
+
+
+def test_sound_gate(url):
+    """The browser's own rule (no sound before the page has had a real input event) against the game."""
+    b = Browser(autoplay="document-user-activation-required")
+    try:
+        open_game(b, url)
+        check(b.evaluate(METER), "the page's sound output can be measured")
+        b.pump(0.5)
+        peak = b.evaluate("window.__meter.peak")
+        check(b.evaluate("window.seatmates.sound()") == "suspended" and peak == 0,
+              "before any input the sound is held back (%s, loudest sample %.3f)" %
+              (b.evaluate("window.seatmates.sound()"), peak))
+        geo = canvas_geometry(b)
+
+        seats = iter(["taxi_r0c0", "taxi_r0c1"] * 4)
+
+        def drag():
+            """A real mouse drag of ana to a seat (her alone: the level stays in play): picked and seated
+            with a sound each."""
+            plan = b.evaluate("window.seatmates.lines(%s)[0]" % json.dumps("gesture drop ana " + next(seats)))
+            play_gesture(b, plan, geo, touch=False)
+
+        def settings(*buttons):
+            """Switches through the settings panel by the runner (no input event reaches the browser)."""
+            script = "click SettingsButton\nwait 0.6\n" + "".join("click %s\nwait 0.1\n" % x for x in buttons)
+            b.evaluate("window.seatmates.run(%s)" % json.dumps(script + "click buttonClose\nwait 0.6\n"))
+
+        settings("buttonMusic")  # only sound effects from here on
+        check(b.evaluate("window.seatmates.sound()") == "suspended",
+              "the runner's clicks are no input events: still held back")
+        drag()
+        b.wait_for("window.seatmates.sound() === 'running'", 5, "the sound running after the first input")
+        check(True, "the first real input lets the sound run")
+        b.evaluate("window.__meter.reset()")
+        drag()
+        b.pump(0.6)
+        loud = b.evaluate("window.__meter.peak")
+        check(loud > 0.01, "with sound on a drag is heard (loudest sample %.3f)" % loud)
+
+        settings("buttonSound")
+        b.pump(0.3)
+        b.evaluate("window.__meter.reset()")
+        drag()
+        drag()
+        b.pump(0.6)
+        muted = b.evaluate("window.__meter.peak")
+        check(b.evaluate("window.seatmates.sound()") == "running" and muted == 0,
+              "the settings' sound switch silences the drags (loudest sample %.4f)" % muted)
+
+        settings("buttonSound")
+        b.evaluate("window.__meter.reset()")
+        drag()
+        b.pump(0.6)
+        again = b.evaluate("window.__meter.peak")
+        check(again > 0.01, "switched on again, a drag is heard (loudest sample %.3f)" % again)
+        check(b.errors() == [], "no console error with the sound gate: %s" % b.errors())
+    finally:
+        b.close()
 
 
 def test_play_save_reload(url):
@@ -338,6 +476,9 @@ def main():
     server = Server(web_dir)
     try:
         for name, test in [("touch, saves and reload", lambda: test_play_save_reload(server.url)),
+                           ("a save, then at once the page goes away",
+                            lambda: test_saves_then_page_gone(server.url)),
+                           ("sound held back until the first input", lambda: test_sound_gate(server.url)),
                            ("mouse, page and pause", lambda: test_mouse_and_pause(server.url)),
                            ("refused storage", lambda: test_refused_storage(server.url)),
                            ("screenshot", lambda: test_screenshot(server.url, binary, work)),

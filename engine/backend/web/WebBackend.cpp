@@ -21,13 +21,16 @@ std::chrono::steady_clock::time_point gLastStep, gFrameStart;
 
 // Runs on the browser's visibility event, between frames: the same pause the desktop sends when its
 // window is minimised, so the player record writes what it holds back and the ad policy notes it.
-EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-  const bool hidden = e->hidden != 0;
-  if (hidden == gHidden) return EM_FALSE;
+void SetHidden(bool hidden) {
+  if (hidden == gHidden) return;
   gHidden = hidden;
   if (Application* app = Application::Current()) app->world().SendApplicationPause(hidden);
   // Back from the background: the time away is not one long step.
   gLastStep = std::chrono::steady_clock::now();
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  SetHidden(e->hidden != 0);
   return EM_FALSE;
 }
 
@@ -39,6 +42,11 @@ void AfterPrefsWrite() {
 }
 
 }  // namespace
+
+// The page calls this as it goes away (hidden, closed, reloaded or navigated away), before it copies
+// the store: the same pause as a hidden tab, so what the game holds back is written first. A page the
+// browser keeps and shows again resumes on its visibility event.
+extern "C" EMSCRIPTEN_KEEPALIVE void seatmates_page_hidden() { SetHidden(true); }
 
 WebBackend::WebBackend() { pace_ = false; }
 
