@@ -20,16 +20,20 @@ eng::OwnedEvent<AdmobAdsScript> AdmobAdsScript::OnAnyFullScreenAdClosed;
 namespace {
 using Self = eng::Ref<AdmobAdsScript>;
 
-// Runs `fn` on the main thread at the next drain, if the service is still there.
-template <class F>
-void Post(Self self, F fn) {
-  MainThreadDispatcher::Enqueue([self, fn = std::move(fn)]() mutable {
-    if (AdmobAdsScript* s = self.Get()) fn(*s);
-  });
-}
-
 std::string ErrorText(const std::optional<AdError>& e) {
   return e ? e->ToString() : "no advertisement returned";
+}
+
+// A load's completion, delivered on the main thread: to the service if it is still there, else the
+// advertisement is released.
+template <class Ad>
+auto LoadedInto(Self self, void (AdmobAdsScript::*loaded)(std::shared_ptr<Ad>, std::optional<AdError>)) {
+  return [self, loaded](std::shared_ptr<Ad> ad, std::optional<AdError> error) {
+    if (AdmobAdsScript* s = self.Get())
+      (s->*loaded)(std::move(ad), error);
+    else if (ad)
+      ad->Destroy();
+  };
 }
 
 }  // namespace
@@ -57,10 +61,10 @@ void AdmobAdsScript::Start() {
   MainThreadDispatcher::Instance();
   Self self(this);
   eng::ads::MobileAds::Initialize([self](eng::ads::InitializationStatus) {
-    Post(self, [](AdmobAdsScript& s) {
+    if (AdmobAdsScript* s = self.Get()) {
       eng::Log::Info("Mobile Ads SDK initialized.");
-      s.LoadAllAds();
-    });
+      s->LoadAllAds();
+    }
   });
 }
 
@@ -84,11 +88,10 @@ void AdmobAdsScript::ShowRewardedAd(std::function<void(eng::ads::Reward)> reward
     return;
   }
   eng::Log::Info("Showing Rewarded ad.");
+  // The network hands the earned reward over through the main-thread queue, in order with the close.
   _rewardedAd->Show([rewardCallback = std::move(rewardCallback)](eng::ads::Reward reward) {
-    MainThreadDispatcher::Enqueue([rewardCallback, reward] {
-      eng::Log::Info("Executing rewarded ad callback on the main thread.");
-      if (rewardCallback) rewardCallback(reward);
-    });
+    eng::Log::Info("Executing rewarded ad callback on the main thread.");
+    if (rewardCallback) rewardCallback(reward);
   });
 }
 
@@ -206,23 +209,24 @@ void AdmobAdsScript::LoadBannerAd() {
   if (!_bannerView) {
     _bannerView = std::make_unique<eng::ads::BannerView>(BANNER_AD_UNIT_ID, eng::ads::AdSize::Banner(),
                                                          eng::ads::AdPosition::Bottom);
-    // The banner's listeners only log, which is safe on the network's thread.
-    Self self(this);
-    bannerListeners_.push_back(_bannerView->OnBannerAdLoaded.Subscribe([self] {
-      eng::Log::Info("Banner view loaded an ad.");
-      Post(self, [](AdmobAdsScript& s) { s.LoadSucceeded(s.bannerRetry_); });
-    }));
-    bannerListeners_.push_back(_bannerView->OnBannerAdLoadFailed.Subscribe([self](AdError e) {
-      eng::Log::Info("Banner view failed to load an ad with error : " + e.ToString());
-      Post(self,
-           [](AdmobAdsScript& s) { s.RetryLater(s.bannerRetry_, "Banner", &AdmobAdsScript::LoadBannerAd); });
-    }));
+    bannerListeners_.push_back(_bannerView->OnBannerAdLoaded.Subscribe(
+        [this] {
+          eng::Log::Info("Banner view loaded an ad.");
+          LoadSucceeded(bannerRetry_);
+        },
+        this));
+    bannerListeners_.push_back(_bannerView->OnBannerAdLoadFailed.Subscribe(
+        [this](AdError e) {
+          eng::Log::Info("Banner view failed to load an ad with error : " + e.ToString());
+          RetryLater(bannerRetry_, "Banner", &AdmobAdsScript::LoadBannerAd);
+        },
+        this));
     bannerListeners_.push_back(_bannerView->OnAdFullScreenContentOpened.Subscribe(
-        [] { eng::Log::Info("Banner view full screen content opened."); }));
+        [] { eng::Log::Info("Banner view full screen content opened."); }, this));
     bannerListeners_.push_back(_bannerView->OnAdFullScreenContentClosed.Subscribe(
-        [] { eng::Log::Info("Banner view full screen content closed."); }));
+        [] { eng::Log::Info("Banner view full screen content closed."); }, this));
     bannerListeners_.push_back(
-        _bannerView->OnAdClicked.Subscribe([] { eng::Log::Info("Banner view was clicked."); }));
+        _bannerView->OnAdClicked.Subscribe([] { eng::Log::Info("Banner view was clicked."); }, this));
   }
   _bannerView->LoadAd(AdRequest{});
 }
@@ -230,48 +234,26 @@ void AdmobAdsScript::LoadBannerAd() {
 void AdmobAdsScript::LoadInterstitialAd() {
   eng::Log::Info("Loading Interstitial ad.");
   DestroyInterstitialAd();
-  Self self(this);
-  eng::ads::InterstitialAd::Load(
-      INTERSTITIAL_AD_UNIT_ID, AdRequest{},
-      [self](std::shared_ptr<eng::ads::InterstitialAd> ad, std::optional<AdError> error) {
-        MainThreadDispatcher::Enqueue([self, ad, error] {
-          if (AdmobAdsScript* s = self.Get())
-            s->OnInterstitialLoaded(ad, error);
-          else if (ad)
-            ad->Destroy();
-        });
-      });
+  eng::ads::InterstitialAd::Load(INTERSTITIAL_AD_UNIT_ID, AdRequest{},
+                                 LoadedInto(Self(this), &AdmobAdsScript::OnInterstitialLoaded));
 }
 
 void AdmobAdsScript::LoadRewardedAd() {
   eng::Log::Info("Loading Rewarded ad.");
   DestroyRewardedAd();
-  Self self(this);
   eng::ads::RewardedAd::Load(REWARDED_AD_UNIT_ID, AdRequest{},
-                             [self](std::shared_ptr<eng::ads::RewardedAd> ad, std::optional<AdError> error) {
-                               MainThreadDispatcher::Enqueue([self, ad, error] {
-                                 if (AdmobAdsScript* s = self.Get())
-                                   s->OnRewardedLoaded(ad, error);
-                                 else if (ad)
-                                   ad->Destroy();
-                               });
-                             });
+                             LoadedInto(Self(this), &AdmobAdsScript::OnRewardedLoaded));
 }
 
 void AdmobAdsScript::LoadAppOpenAd() {
   eng::Log::Info("Loading App Open ad.");
   DestroyAppOpenAd();
-  Self self(this);
   eng::ads::AppOpenAd::Load(APP_OPEN_AD_UNIT_ID, AdRequest{},
-                            [self](std::shared_ptr<eng::ads::AppOpenAd> ad, std::optional<AdError> error) {
-                              MainThreadDispatcher::Enqueue([self, ad, error] {
-                                if (AdmobAdsScript* s = self.Get())
-                                  s->OnAppOpenLoaded(ad, error);
-                                else if (ad)
-                                  ad->Destroy();
-                              });
-                            });
+                            LoadedInto(Self(this), &AdmobAdsScript::OnAppOpenLoaded));
 }
+
+// The listeners below run on the main thread (the network delivers there) and fall silent with the
+// service; each format's Subscriptions go with its advertisement.
 
 void AdmobAdsScript::OnInterstitialLoaded(std::shared_ptr<eng::ads::InterstitialAd> ad,
                                           std::optional<AdError> error) {
@@ -284,20 +266,19 @@ void AdmobAdsScript::OnInterstitialLoaded(std::shared_ptr<eng::ads::Interstitial
   eng::Log::Info("Interstitial ad loaded.");
   DestroyInterstitialAd();  // a second load that answered later replaces the first
   _interstitialAd = ad;
-  Self self(this);
-  interstitialListeners_.push_back(ad->OnAdFullScreenContentFailed.Subscribe([self](AdError e) {
-    Post(self, [e](AdmobAdsScript&) {
-      eng::Log::Warning("Interstitial ad failed to open full screen content with error : " + e.ToString());
-    });
-  }));
+  interstitialListeners_.push_back(ad->OnAdFullScreenContentFailed.Subscribe(
+      [](AdError e) {
+        eng::Log::Warning("Interstitial ad failed to open full screen content with error : " + e.ToString());
+      },
+      this));
   interstitialListeners_.push_back(ad->OnAdFullScreenContentOpened.Subscribe(
-      [] { eng::Log::Info("Interstitial ad full screen content opened."); }));
-  interstitialListeners_.push_back(ad->OnAdFullScreenContentClosed.Subscribe([self] {
-    Post(self, [](AdmobAdsScript& s) {
-      eng::Log::Info("Interstitial ad full screen content closed (Main Thread).");
-      s.LoadInterstitialAd();
-    });
-  }));
+      [] { eng::Log::Info("Interstitial ad full screen content opened."); }, this));
+  interstitialListeners_.push_back(ad->OnAdFullScreenContentClosed.Subscribe(
+      [this] {
+        eng::Log::Info("Interstitial ad full screen content closed (Main Thread).");
+        LoadInterstitialAd();
+      },
+      this));
 }
 
 void AdmobAdsScript::OnRewardedLoaded(std::shared_ptr<eng::ads::RewardedAd> ad,
@@ -311,21 +292,20 @@ void AdmobAdsScript::OnRewardedLoaded(std::shared_ptr<eng::ads::RewardedAd> ad,
   eng::Log::Info("Rewarded ad loaded.");
   DestroyRewardedAd();
   _rewardedAd = ad;
-  Self self(this);
-  rewardedListeners_.push_back(ad->OnAdFullScreenContentFailed.Subscribe([self](AdError e) {
-    Post(self, [e](AdmobAdsScript&) {
-      eng::Log::Warning("Rewarded ad failed to open full screen content with error : " + e.ToString());
-    });
-  }));
+  rewardedListeners_.push_back(ad->OnAdFullScreenContentFailed.Subscribe(
+      [](AdError e) {
+        eng::Log::Warning("Rewarded ad failed to open full screen content with error : " + e.ToString());
+      },
+      this));
   rewardedListeners_.push_back(ad->OnAdFullScreenContentOpened.Subscribe(
-      [] { eng::Log::Info("Rewarded ad full screen content opened."); }));
-  rewardedListeners_.push_back(ad->OnAdFullScreenContentClosed.Subscribe([self] {
-    Post(self, [](AdmobAdsScript& s) {
-      OnAnyFullScreenAdClosed.Raise();
-      eng::Log::Info("Rewarded ad full screen content closed (Main Thread).");
-      s.LoadRewardedAd();
-    });
-  }));
+      [] { eng::Log::Info("Rewarded ad full screen content opened."); }, this));
+  rewardedListeners_.push_back(ad->OnAdFullScreenContentClosed.Subscribe(
+      [this] {
+        OnAnyFullScreenAdClosed.Raise();
+        eng::Log::Info("Rewarded ad full screen content closed (Main Thread).");
+        LoadRewardedAd();
+      },
+      this));
 }
 
 void AdmobAdsScript::OnAppOpenLoaded(std::shared_ptr<eng::ads::AppOpenAd> ad, std::optional<AdError> error) {
@@ -338,21 +318,22 @@ void AdmobAdsScript::OnAppOpenLoaded(std::shared_ptr<eng::ads::AppOpenAd> ad, st
   eng::Log::Info("App open ad loaded.");
   DestroyAppOpenAd();
   _appOpenAd = ad;
-  Self self(this);
-  appOpenListeners_.push_back(ad->OnAdFullScreenContentFailed.Subscribe([](AdError e) {
-    eng::Log::Warning("App open ad failed to open full screen content with error : " + e.ToString());
-    RaiseAppOpenClosedLater();
-  }));
+  appOpenListeners_.push_back(ad->OnAdFullScreenContentFailed.Subscribe(
+      [](AdError e) {
+        eng::Log::Warning("App open ad failed to open full screen content with error : " + e.ToString());
+        RaiseAppOpenClosedLater();
+      },
+      this));
   appOpenListeners_.push_back(ad->OnAdFullScreenContentOpened.Subscribe(
-      [] { eng::Log::Info("App open ad full screen content opened."); }));
-  appOpenListeners_.push_back(ad->OnAdFullScreenContentClosed.Subscribe([self] {
-    Post(self, [](AdmobAdsScript& s) {
-      s.LoadAppOpenAd();
-      OnAnyFullScreenAdClosed.Raise();
-      eng::Log::Info("App open ad full screen content closed (Main Thread).");
-      OnAppOpenAdClosed.Raise();
-    });
-  }));
+      [] { eng::Log::Info("App open ad full screen content opened."); }, this));
+  appOpenListeners_.push_back(ad->OnAdFullScreenContentClosed.Subscribe(
+      [this] {
+        LoadAppOpenAd();
+        OnAnyFullScreenAdClosed.Raise();
+        eng::Log::Info("App open ad full screen content closed (Main Thread).");
+        OnAppOpenAdClosed.Raise();
+      },
+      this));
 }
 
 }  // namespace game

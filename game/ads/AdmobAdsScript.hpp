@@ -4,9 +4,10 @@
 // each full-screen advertisement closes and tells the game when one has closed. One persistent object for
 // the whole run of the app.
 //
-// Threads: game code calls in on the main thread. The network answers on its own thread; every reaction
-// that touches game state (storing a loaded ad, rewards, closes, reloads, the two events) is posted
-// through MainThreadDispatcher and runs at the next frame's drain, in the order the network raised it.
+// Threads: game code calls in on the main thread. The network decides on its own thread and delivers
+// every answer and event through the main-thread queue that MainThreadDispatcher drains once a frame, so
+// every reaction (storing a loaded ad, rewards, closes, reloads, the two events) runs at the next frame's
+// drain, on the main thread, in the order the network raised it.
 #include <functional>
 #include <memory>
 #include <string>
@@ -97,7 +98,7 @@ class AdmobAdsScript : public eng::Component {
   bool holdingTime_ = false;
   float heldTimeScale_ = 1;
 
-  // The listeners on each format's current advertisement; dropped with it.
+  // The listeners on each format's current advertisement (owned by this service); dropped with it.
   std::vector<eng::Subscription> bannerListeners_, interstitialListeners_, rewardedListeners_,
       appOpenListeners_;
   // Raises OnAppOpenAdClosed at the next drain of the main-thread queue.

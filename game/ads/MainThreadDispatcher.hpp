@@ -1,7 +1,8 @@
 #pragma once
 // Carries work from the advertising network's threads over to the main thread: any thread appends an
-// action, the main thread runs every queued action once per frame, oldest first. One persistent
-// dispatcher for the whole run of the app.
+// action, the main thread runs every queued action once per frame, oldest first. The queue is the
+// engine's eng::MainThreadQueue, which the ad network delivers its events and callbacks through; this is
+// the component that drains it. One persistent dispatcher for the whole run of the app.
 #include <functional>
 
 #include "engine/core/Component.hpp"

@@ -3,13 +3,14 @@
 // earned reward. The implementation is our local ad network (AdNetwork below): it fills or fails per its
 // settings (content/ads.json) and shows a house advertisement drawn over the game.
 //
-// Threads: calls may come from any thread (the game makes them on the main thread). Every callback and
-// every event is delivered on the network's own thread, never on the caller's, one at a time and in the
-// order the network raised them. Whoever reacts by changing game state posts to the main thread first.
+// Threads: calls may come from any thread (the game makes them on the main thread). The network decides
+// its answers on its own thread (or, in a build without threads, between frames), and delivers every
+// callback and every event on the main thread: it posts them to eng::MainThreadQueue, so they run at the
+// next drain (the game's MainThreadDispatcher drains once a frame), one at a time and in the order the
+// network raised them. An advertisement destroyed before the drain delivers nothing more.
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
@@ -28,67 +29,11 @@ class Network;
 struct BannerState;
 }  // namespace detail
 
-// A listener list like the SDK's events, in the game's one listener shape:
-//   eng::Subscription s = ad->OnAdFullScreenContentClosed.Subscribe([] { ... });
-// The listener runs until its Subscription is reset or destroyed (keep it with the advertisement).
-// Subscribing, unsubscribing and clearing are safe from any thread while the network raises the event;
-// raising walks a snapshot, so a listener may subscribe others. Copies share one list (the network keeps
-// a copy to raise). Raised on the network's own thread, so there is no owner object to check: a game
-// listener posts its work to the main thread.
-template <class... Args>
-class AdEvent {
- public:
-  using Listener = std::function<void(Args...)>;
-  [[nodiscard]] eng::Subscription Subscribe(Listener fn) {
-    if (!fn) return {};
-    uint64_t id;
-    {
-      std::lock_guard lock(slots_->mutex);
-      id = slots_->nextId++;
-      auto next = std::make_shared<std::vector<Entry>>(*slots_->list);
-      next->push_back({id, std::move(fn)});
-      slots_->list = std::move(next);
-    }
-    std::weak_ptr<Slots> weak = slots_;
-    return eng::Subscription([weak, id] {
-      if (auto s = weak.lock()) {
-        std::lock_guard lock(s->mutex);
-        auto next = std::make_shared<std::vector<Entry>>(*s->list);
-        std::erase_if(*next, [id](const Entry& e) { return e.id == id; });
-        s->list = std::move(next);
-      }
-    });
-  }
-  void Clear() {
-    std::lock_guard lock(slots_->mutex);
-    slots_->list = std::make_shared<const std::vector<Entry>>();
-  }
-  size_t ListenerCount() const {
-    std::lock_guard lock(slots_->mutex);
-    return slots_->list->size();
-  }
-  // Raised by the network on its own thread.
-  void Invoke(Args... args) const {
-    std::shared_ptr<const std::vector<Entry>> snapshot;
-    {
-      std::lock_guard lock(slots_->mutex);
-      snapshot = slots_->list;
-    }
-    for (const Entry& e : *snapshot) e.fn(args...);
-  }
-
- private:
-  struct Entry {
-    uint64_t id;
-    Listener fn;
-  };
-  struct Slots {
-    std::mutex mutex;
-    std::shared_ptr<const std::vector<Entry>> list = std::make_shared<const std::vector<Entry>>();
-    uint64_t nextId = 1;
-  };
-  std::shared_ptr<Slots> slots_ = std::make_shared<Slots>();
-};
+// The events of an advertisement are the game's one event shape, eng::OwnedEvent: everyone subscribes,
+//   eng::Subscription s = ad->OnAdFullScreenContentClosed.Subscribe([this] { ... }, this);
+// and only the network raises them, on the main thread. The listener runs until its Subscription is reset
+// or destroyed, and falls silent once its owner object (when given) is destroyed: keep the Subscription
+// with the owner.
 
 enum class AdFormat { Banner, Interstitial, Rewarded, AppOpen };
 const char* AdFormatName(AdFormat format);  // "banner", "interstitial", "rewarded", "appOpen"
@@ -149,12 +94,15 @@ enum class AdPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight,
 class MobileAds {
  public:
   // Starts the network (reading its settings when nobody has configured it yet); `onComplete` runs on the
-  // network's thread once it is ready. Loading before initialising works as well.
+  // main thread once it is ready. Loading before initialising works as well.
   static void Initialize(std::function<void(InitializationStatus)> onComplete);
 };
 
 // A banner strip. Created on the caller's thread; shown from its first successful load until hidden.
 class BannerView {
+  // Declared first: the events below live in it, shared with the network.
+  std::shared_ptr<detail::BannerState> state_;
+
  public:
   BannerView(std::string adUnitId, AdSize size, AdPosition position);
   ~BannerView();  // destroys the banner
@@ -173,19 +121,19 @@ class BannerView {
   AdSize GetAdSize() const { return size_; }
   AdPosition GetPosition() const { return position_; }
 
-  AdEvent<> OnBannerAdLoaded;
-  AdEvent<AdError> OnBannerAdLoadFailed;
-  AdEvent<> OnAdClicked;
-  AdEvent<> OnAdImpressionRecorded;
-  AdEvent<AdValue> OnAdPaid;
-  AdEvent<> OnAdFullScreenContentOpened;  // a tap on the banner opened its advertiser's page
-  AdEvent<> OnAdFullScreenContentClosed;  // the page was closed again
+  eng::OwnedEvent<detail::Network>& OnBannerAdLoaded;
+  eng::OwnedEvent<detail::Network, AdError>& OnBannerAdLoadFailed;
+  eng::OwnedEvent<detail::Network>& OnAdClicked;
+  eng::OwnedEvent<detail::Network>& OnAdImpressionRecorded;
+  eng::OwnedEvent<detail::Network, AdValue>& OnAdPaid;
+  // A tap on the banner opened its advertiser's page; the page was closed again.
+  eng::OwnedEvent<detail::Network>& OnAdFullScreenContentOpened;
+  eng::OwnedEvent<detail::Network>& OnAdFullScreenContentClosed;
 
  private:
   std::string adUnitId_;
   AdSize size_;
   AdPosition position_;
-  std::shared_ptr<detail::BannerState> state_;
 };
 
 // What the interstitial, rewarded and app-open formats share. Handles are shared; the network keeps the
@@ -204,12 +152,12 @@ class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
   // is taken off the screen silently).
   void Destroy();
 
-  AdEvent<> OnAdFullScreenContentOpened;
-  AdEvent<> OnAdFullScreenContentClosed;
-  AdEvent<AdError> OnAdFullScreenContentFailed;
-  AdEvent<> OnAdImpressionRecorded;
-  AdEvent<> OnAdClicked;
-  AdEvent<AdValue> OnAdPaid;
+  eng::OwnedEvent<detail::Network> OnAdFullScreenContentOpened;
+  eng::OwnedEvent<detail::Network> OnAdFullScreenContentClosed;
+  eng::OwnedEvent<detail::Network, AdError> OnAdFullScreenContentFailed;
+  eng::OwnedEvent<detail::Network> OnAdImpressionRecorded;
+  eng::OwnedEvent<detail::Network> OnAdClicked;
+  eng::OwnedEvent<detail::Network, AdValue> OnAdPaid;
 
  protected:
   FullScreenAd(AdFormat format, std::string adUnitId) : format_(format), adUnitId_(std::move(adUnitId)) {}
@@ -227,7 +175,7 @@ class FullScreenAd : public std::enable_shared_from_this<FullScreenAd> {
 class InterstitialAd : public FullScreenAd {
  public:
   using LoadCallback = std::function<void(std::shared_ptr<InterstitialAd>, std::optional<AdError>)>;
-  // `onLoaded` gets the ad, or null and the error, on the network's thread after its latency.
+  // `onLoaded` gets the ad, or null and the error, on the main thread after the network's latency.
   static void Load(const std::string& adUnitId, const AdRequest& request, LoadCallback onLoaded);
   // Fails through OnAdFullScreenContentFailed when the ad cannot be shown.
   void Show() { ShowAd(nullptr); }
@@ -241,7 +189,7 @@ class RewardedAd : public FullScreenAd {
  public:
   using LoadCallback = std::function<void(std::shared_ptr<RewardedAd>, std::optional<AdError>)>;
   static void Load(const std::string& adUnitId, const AdRequest& request, LoadCallback onLoaded);
-  // `onUserEarnedReward` runs once, on the network's thread, when the player has watched long enough;
+  // `onUserEarnedReward` runs once, on the main thread, when the player has watched long enough;
   // never when the ad is closed early.
   void Show(std::function<void(Reward)> onUserEarnedReward) { ShowAd(std::move(onUserEarnedReward)); }
   Reward GetRewardItem() const { return reward_; }
@@ -327,12 +275,14 @@ class AdNetwork {
   // nothing is on screen.
   static bool CloseShowing();
 
-  // Blocks until no answer, callback or event is pending on the network's thread (for tests and the
-  // runner; answers due later are waited for). Does nothing when called on the network's thread.
+  // Blocks until the network's thread has decided every answer, callback and event asked for so far and
+  // posted it to the main-thread queue (for tests and the runner; answers due later are waited for). They
+  // run at that queue's next drain. Does nothing when called on the network's thread.
   static void WaitIdle();
   static bool OnNetworkThread();
   // A build without threads (SEATMATES_NO_THREADS) has no network thread: its answers wait in the same
-  // queue and the host loop runs those that are due once a frame. Elsewhere this does nothing.
+  // queue and the host loop decides those that are due once a frame (delivered at the next drain).
+  // Elsewhere this does nothing.
   static void RunDue();
 
   // Draws the house advertisement and the banner in `world`'s frames and feeds them the player's taps;

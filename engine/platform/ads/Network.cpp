@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Content.hpp"
+#include "engine/core/MainThreadQueue.hpp"
 
 namespace eng::ads {
 
@@ -27,14 +28,14 @@ std::string AdError::ToString() const { return Str(message, " (code ", code, ")"
 namespace {
 using nlohmann::json;
 
-// Runs one queued task; a listener that throws is reported and the network goes on with the next.
-void RunListener(const std::function<void()>& task) {
+// Runs one queued task; a task that throws is reported and the network goes on with the next.
+void RunTask(const std::function<void()>& task) {
   try {
     task();
   } catch (const std::exception& e) {
-    Log::Error(Str("ads: a listener failed: ", e.what()));
+    Log::Error(Str("ads: a task failed: ", e.what()));
   } catch (...) {
-    Log::Error("ads: a listener failed");
+    Log::Error("ads: a task failed");
   }
 }
 
@@ -214,7 +215,7 @@ void Network::Run() {
     queue_.erase(first);
     running_ = true;
     lock.unlock();
-    RunListener(task);
+    RunTask(task);
     task = nullptr;  // release what it captured before reporting idle
     lock.lock();
     running_ = false;
@@ -236,11 +237,37 @@ void Network::RunDue([[maybe_unused]] bool all) {
       queue_.erase(first);
     }
     inTask_ = true;
-    RunListener(task);
+    RunTask(task);
     task = nullptr;
     inTask_ = false;
   }
 #endif
+}
+
+void Network::Deliver(std::function<void()> delivery) {
+  MainThreadQueue::Post([this, generation = generation_.load(), delivery = std::move(delivery)] {
+    if (generation == generation_.load()) delivery();
+  });
+}
+
+void Network::DeliverFor(std::shared_ptr<FullScreenAd> ad, std::function<void()> raise) {
+  Deliver([this, ad = std::move(ad), raise = std::move(raise)] {
+    {
+      std::lock_guard lock(mutex_);
+      if (ad->state_ == FullScreenAd::State::Destroyed) return;
+    }
+    raise();
+  });
+}
+
+void Network::DeliverFor(std::shared_ptr<BannerState> banner, std::function<void()> raise) {
+  Deliver([this, banner = std::move(banner), raise = std::move(raise)] {
+    {
+      std::lock_guard lock(mutex_);
+      if (banner->destroyed) return;
+    }
+    raise();
+  });
 }
 
 void Network::WaitIdle() {
@@ -336,11 +363,11 @@ std::optional<AdError> Network::Decide(AdFormat format, const std::string& adUni
 void Network::Initialize(std::function<void(InitializationStatus)> onComplete) {
   EnsureConfigured();
   int latency = Latency();
-  Post(latency, [latency, onComplete = std::move(onComplete)] {
+  Post(latency, [this, latency, onComplete = std::move(onComplete)] {
     InitializationStatus status;
     status.adapters.push_back({"LocalAdNetwork", {AdapterStatus::State::Ready, "Ready", latency}});
     Log::Info("ads: the local ad network is initialised");
-    if (onComplete) onComplete(status);
+    if (onComplete) Deliver([onComplete, status] { onComplete(status); });
   });
 }
 
@@ -382,22 +409,16 @@ void Network::Show(const std::shared_ptr<FullScreenAd>& ad, std::function<void(R
   }
   if (failure) {
     Post(0, [this, ad, error = *failure] {
-      {
-        std::lock_guard lock(mutex_);
-        if (ad->state_ == FullScreenAd::State::Destroyed) return;
-      }
-      ad->OnAdFullScreenContentFailed.Invoke(error);
+      DeliverFor(ad, [ad, error] { ad->OnAdFullScreenContentFailed.Raise(error); });
     });
     return;
   }
   Post(0, [this, ad] {
-    {
-      std::lock_guard lock(mutex_);
-      if (ad->state_ == FullScreenAd::State::Destroyed) return;
-    }
-    ad->OnAdFullScreenContentOpened.Invoke();
-    ad->OnAdImpressionRecorded.Invoke();
-    ad->OnAdPaid.Invoke(ImpressionValue(ad->format()));
+    DeliverFor(ad, [ad] {
+      ad->OnAdFullScreenContentOpened.Raise();
+      ad->OnAdImpressionRecorded.Raise();
+      ad->OnAdPaid.Raise(ImpressionValue(ad->format()));
+    });
   });
 }
 
@@ -425,11 +446,7 @@ void Network::EarnLocked() {
   auto ad = std::static_pointer_cast<RewardedAd>(showing_->ad);
   auto onReward = std::exchange(ad->onReward_, nullptr);
   Post(0, [this, ad, onReward = std::move(onReward)] {
-    {
-      std::lock_guard lock(mutex_);
-      if (ad->state_ == FullScreenAd::State::Destroyed) return;
-    }
-    if (onReward) onReward(ad->GetRewardItem());
+    if (onReward) DeliverFor(ad, [ad, onReward] { onReward(ad->GetRewardItem()); });
   });
 }
 
@@ -442,21 +459,9 @@ bool Network::Close(bool watchedToEnd) {
   if (s.ad) {
     if (s.ad->state_ != FullScreenAd::State::Destroyed) s.ad->state_ = FullScreenAd::State::Used;
     s.ad->onReward_ = nullptr;
-    Post(0, [this, ad = s.ad] {
-      {
-        std::lock_guard inner(mutex_);
-        if (ad->state_ == FullScreenAd::State::Destroyed) return;
-      }
-      ad->OnAdFullScreenContentClosed.Invoke();
-    });
+    Post(0, [this, ad = s.ad] { DeliverFor(ad, [ad] { ad->OnAdFullScreenContentClosed.Raise(); }); });
   } else if (s.banner) {
-    Post(0, [this, banner = s.banner] {
-      {
-        std::lock_guard inner(mutex_);
-        if (banner->destroyed) return;
-      }
-      banner->onClosed.Invoke();
-    });
+    Post(0, [this, banner = s.banner] { DeliverFor(banner, [banner] { banner->onClosed.Raise(); }); });
   }
   return true;
 }
@@ -499,7 +504,7 @@ void Network::LoadBanner(const std::shared_ptr<BannerState>& banner) {
       if (banner->destroyed) return;
     }
     if (auto error = Decide(AdFormat::Banner, banner->adUnitId)) {
-      banner->onLoadFailed.Invoke(*error);
+      DeliverFor(banner, [banner, e = *error] { banner->onLoadFailed.Raise(e); });
       return;
     }
     {
@@ -507,9 +512,11 @@ void Network::LoadBanner(const std::shared_ptr<BannerState>& banner) {
       if (banner->destroyed) return;
       banner->loaded = true;
     }
-    banner->onLoaded.Invoke();
-    banner->onImpression.Invoke();
-    banner->onPaid.Invoke(ImpressionValue(AdFormat::Banner));
+    DeliverFor(banner, [banner] {
+      banner->onLoaded.Raise();
+      banner->onImpression.Raise();
+      banner->onPaid.Raise(ImpressionValue(AdFormat::Banner));
+    });
   });
 }
 
@@ -585,13 +592,7 @@ void Network::TapFullScreen(bool onClose) {
   }
   std::lock_guard lock(mutex_);
   if (!showing_ || !showing_->ad) return;
-  Post(0, [this, ad = showing_->ad] {
-    {
-      std::lock_guard inner(mutex_);
-      if (ad->state_ == FullScreenAd::State::Destroyed) return;
-    }
-    ad->OnAdClicked.Invoke();
-  });
+  Post(0, [this, ad = showing_->ad] { DeliverFor(ad, [ad] { ad->OnAdClicked.Raise(); }); });
 }
 
 void Network::TapBanner(size_t index) {
@@ -610,16 +611,15 @@ void Network::TapBanner(size_t index) {
   showing_ = std::move(s);
   ++showSerial_;
   Post(0, [this, banner] {
-    {
-      std::lock_guard inner(mutex_);
-      if (banner->destroyed) return;
-    }
-    banner->onClicked.Invoke();
-    banner->onOpened.Invoke();
+    DeliverFor(banner, [banner] {
+      banner->onClicked.Raise();
+      banner->onOpened.Raise();
+    });
   });
 }
 
 void Network::Reset() {
+  ++generation_;  // what is on its way to the main thread is dropped there
   decltype(queue_) dropped;
   {
     std::unique_lock lock(queueMutex_);
@@ -673,16 +673,17 @@ void MobileAds::Initialize(std::function<void(InitializationStatus)> onComplete)
 }
 
 BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position)
-    : adUnitId_(std::move(adUnitId)), size_(size), position_(position) {
-  state_ = Network::Get().AddBanner(adUnitId_, size_, position_);
-  state_->onLoaded = OnBannerAdLoaded;
-  state_->onLoadFailed = OnBannerAdLoadFailed;
-  state_->onClicked = OnAdClicked;
-  state_->onImpression = OnAdImpressionRecorded;
-  state_->onPaid = OnAdPaid;
-  state_->onOpened = OnAdFullScreenContentOpened;
-  state_->onClosed = OnAdFullScreenContentClosed;
-}
+    : state_(Network::Get().AddBanner(adUnitId, size, position)),
+      OnBannerAdLoaded(state_->onLoaded),
+      OnBannerAdLoadFailed(state_->onLoadFailed),
+      OnAdClicked(state_->onClicked),
+      OnAdImpressionRecorded(state_->onImpression),
+      OnAdPaid(state_->onPaid),
+      OnAdFullScreenContentOpened(state_->onOpened),
+      OnAdFullScreenContentClosed(state_->onClosed),
+      adUnitId_(std::move(adUnitId)),
+      size_(size),
+      position_(position) {}
 
 BannerView::~BannerView() { Destroy(); }
 void BannerView::LoadAd(const AdRequest&) {

@@ -1,7 +1,7 @@
 #pragma once
 // Inside the local ad network: its thread, its shared state and what the on-screen overlay reads.
-// Everything here is guarded by Network::mutex_; events are raised on the network's thread only, with no
-// lock held.
+// Everything here is guarded by Network::mutex_. The network's thread decides the answers; events and
+// callbacks are handed to the main thread (Deliver) and raised there, with no lock held.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -23,14 +23,14 @@ struct BannerState {
   bool loaded = false;
   bool hidden = false;
   bool destroyed = false;
-  // Shared with the BannerView's events.
-  AdEvent<> onLoaded;
-  AdEvent<AdError> onLoadFailed;
-  AdEvent<> onClicked;
-  AdEvent<> onImpression;
-  AdEvent<AdValue> onPaid;
-  AdEvent<> onOpened;
-  AdEvent<> onClosed;
+  // The BannerView's events (it refers to these), raised by the network on the main thread.
+  OwnedEvent<Network> onLoaded;
+  OwnedEvent<Network, AdError> onLoadFailed;
+  OwnedEvent<Network> onClicked;
+  OwnedEvent<Network> onImpression;
+  OwnedEvent<Network, AdValue> onPaid;
+  OwnedEvent<Network> onOpened;
+  OwnedEvent<Network> onClosed;
 };
 
 // What one frame of the overlay draws.
@@ -62,6 +62,12 @@ class Network {
 #endif
   // Without threads: runs the tasks that are due (all of them when `all`), oldest first.
   void RunDue(bool all);
+  // Hands `delivery` (raising an event, calling a callback) to the main thread: it runs at the next drain
+  // of eng::MainThreadQueue, after everything the network delivered before it, unless Reset came between.
+  void Deliver(std::function<void()> delivery);
+  // The same for an event of `ad` (of `banner`): nothing is raised once it has been destroyed.
+  void DeliverFor(std::shared_ptr<FullScreenAd> ad, std::function<void()> raise);
+  void DeliverFor(std::shared_ptr<BannerState> banner, std::function<void()> raise);
 
   // ---- settings and answers
   void EnsureConfigured();
@@ -155,6 +161,7 @@ class Network {
   bool stop_ = false;
   std::thread thread_;
   std::atomic<std::thread::id> threadId_{};
+  std::atomic<uint64_t> generation_{0};   // counts the Resets: a delivery of an earlier one is dropped
   [[maybe_unused]] bool inTask_ = false;  // read only without threads (clang flags it otherwise)
 };
 
@@ -168,7 +175,7 @@ void Network::LoadFullScreen(AdFormat format, const std::string& adUnitId,
   }
   Post(Latency(), [this, format, adUnitId, onLoaded = std::move(onLoaded)] {
     if (auto error = Decide(format, adUnitId)) {
-      onLoaded(nullptr, error);
+      Deliver([onLoaded, error] { onLoaded(nullptr, error); });
       return;
     }
     std::shared_ptr<T> ad;
@@ -176,7 +183,7 @@ void Network::LoadFullScreen(AdFormat format, const std::string& adUnitId,
       ad.reset(new RewardedAd(adUnitId, Settings().reward));
     else
       ad.reset(new T(adUnitId));
-    onLoaded(std::move(ad), std::nullopt);
+    Deliver([onLoaded, ad = std::move(ad)] { onLoaded(ad, std::nullopt); });
   });
 }
 

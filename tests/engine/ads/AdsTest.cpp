@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "engine/core/Content.hpp"
+#include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/MainThreadQueue.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/ads/AdOverlay.hpp"
@@ -58,6 +60,11 @@ class Ads : public ::testing::Test {
     AdNetwork::WaitIdle();
     AdNetwork::Reset();
   }
+  // Every answer due so far decided, then delivered: the main thread's drain, as a frame runs it.
+  static void Deliver() {
+    AdNetwork::WaitIdle();
+    MainThreadQueue::Drain();
+  }
 
   // Loads one rewarded ad and waits for the answer.
   std::shared_ptr<RewardedAd> LoadRewarded(Recorder& rec) {
@@ -67,7 +74,7 @@ class Ads : public ::testing::Test {
                        rec.Add(error ? "load failed: " + error->message : "loaded");
                        ad = std::move(loaded);
                      });
-    AdNetwork::WaitIdle();
+    Deliver();
     return ad;
   }
 };
@@ -97,33 +104,61 @@ TEST_F(Ads, RewardedPaysOnceWhenWatchedAndNothingWhenClosedEarly) {
     ASSERT_TRUE(c.watch ? AdNetwork::FinishShowing() : AdNetwork::CloseShowing());
     EXPECT_FALSE(AdNetwork::BlocksInput());
     EXPECT_FALSE(AdNetwork::FinishShowing()) << "nothing is on screen any more";
-    AdNetwork::WaitIdle();
+    Deliver();
     // One ad shows once: a second show fails and pays nothing.
     ad->Show([&](Reward) { rec.Add("second reward"); });
-    AdNetwork::WaitIdle();
+    Deliver();
     auto expected = c.expected;
     expected.push_back("failed: The ad has already been shown.");
     EXPECT_EQ(rec.Events(), expected);
   }
 }
 
-TEST_F(Ads, CallbacksArriveOnTheNetworksOwnThread) {
+TEST_F(Ads, CallbacksAndEventsArriveOnTheMainThreadAtItsDrainInTheOrderRaised) {
   Recorder rec;
   MobileAds::Initialize(
       [&](InitializationStatus status) { rec.Add(status.adapters.empty() ? "no adapters" : "initialised"); });
   AdNetwork::WaitIdle();
+  EXPECT_TRUE(rec.Events().empty()) << "decided on the network's thread, not yet delivered";
+  EXPECT_EQ(MainThreadQueue::Pending(), 1u);
+  MainThreadQueue::Drain();
   auto ad = LoadRewarded(rec);
   ASSERT_TRUE(ad);
   rec.Listen(*ad);
   ad->Show([&](Reward) { rec.Add("reward"); });
   AdNetwork::FinishShowing();
   AdNetwork::WaitIdle();
+  EXPECT_EQ(rec.Events(), (std::vector<std::string>{"initialised", "loaded"}));
+  MainThreadQueue::Drain();
   EXPECT_EQ(rec.Events(), (std::vector<std::string>{"initialised", "loaded", "opened", "reward", "closed"}));
   for (size_t i = 0; i < rec.threads.size(); ++i) {
-    EXPECT_NE(rec.threads[i], std::this_thread::get_id()) << rec.events[i];
-    EXPECT_TRUE(rec.onNetworkThread[i]) << rec.events[i];
+    EXPECT_EQ(rec.threads[i], std::this_thread::get_id()) << rec.events[i];
+    EXPECT_FALSE(rec.onNetworkThread[i]) << rec.events[i];
   }
-  EXPECT_FALSE(AdNetwork::OnNetworkThread());
+}
+
+// A listener tied to an object falls silent once the object is gone, without its Subscription being
+// dropped; what a Reset overtakes is never delivered.
+TEST_F(Ads, OwnedListenersGoSilentWithTheirObjectAndAResetDropsWhatIsOnItsWay) {
+  World world;
+  Recorder rec;
+  auto ad = LoadRewarded(rec);
+  ASSERT_TRUE(ad);
+  GameObject* owner = world.CreateObject("Listener");
+  int opened = 0;
+  eng::Subscription sub = ad->OnAdFullScreenContentOpened.Subscribe([&] { ++opened; }, owner);
+  ad->Show([&](Reward) { rec.Add("reward"); });
+  AdNetwork::WaitIdle();
+  world.Destroy(owner);
+  world.Step(1.f / 60);  // the destroy takes effect at the end of the frame
+  MainThreadQueue::Drain();
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(ad->OnAdFullScreenContentOpened.SubscriberCount(), 1u) << "silenced, not unsubscribed";
+  AdNetwork::FinishShowing();
+  AdNetwork::WaitIdle();
+  AdNetwork::Reset();
+  MainThreadQueue::Drain();
+  EXPECT_EQ(rec.Events(), std::vector<std::string>{"loaded"}) << "the reward was overtaken by the reset";
 }
 
 TEST_F(Ads, NoFillAndOfflineFailEveryFormat) {
@@ -166,7 +201,7 @@ TEST_F(Ads, NoFillAndOfflineFailEveryFormat) {
     eng::Subscription loaded = banner.OnBannerAdLoaded.Subscribe([&] { note(true, std::nullopt); });
     eng::Subscription failed = banner.OnBannerAdLoadFailed.Subscribe([&](AdError e) { note(false, e); });
     banner.LoadAd({});
-    AdNetwork::WaitIdle();
+    Deliver();
     EXPECT_EQ(ads, 0);
     ASSERT_EQ(errors.size(), 4u);
     for (const AdError& e : errors) {
@@ -180,7 +215,7 @@ TEST_F(Ads, NoFillAndOfflineFailEveryFormat) {
   AdNetwork::SetMode(AdNetwork::Mode::Fill);
   std::shared_ptr<InterstitialAd> ad;
   InterstitialAd::Load(AdNetwork::Settings().interstitialAdUnitId, {}, [&](auto a, auto) { ad = a; });
-  AdNetwork::WaitIdle();
+  Deliver();
   ASSERT_TRUE(ad);
   EXPECT_TRUE(ad->CanShowAd());
 }
@@ -192,19 +227,19 @@ TEST_F(Ads, OneFullScreenAdAtATimeAndNoEventsAfterDestroy) {
   InterstitialAd::Load(AdNetwork::Settings().interstitialAdUnitId, {},
                        [&](auto a, auto) { interstitial = a; });
   AppOpenAd::Load(AdNetwork::Settings().appOpenAdUnitId, {}, [&](auto a, auto) { appOpen = a; });
-  AdNetwork::WaitIdle();
+  Deliver();
   ASSERT_TRUE(interstitial && appOpen);
   first.Listen(*interstitial);
   second.Listen(*appOpen);
   interstitial->Show();
   EXPECT_FALSE(appOpen->CanShowAd()) << "another ad is on screen";
   appOpen->Show();
-  AdNetwork::WaitIdle();
+  Deliver();
   EXPECT_EQ(second.Events(),
             (std::vector<std::string>{"failed: Another full-screen ad is already showing."}));
   // Interstitials close at once, without any reward.
   AdNetwork::CloseShowing();
-  AdNetwork::WaitIdle();
+  Deliver();
   EXPECT_EQ(first.Events(), (std::vector<std::string>{"opened", "closed"}));
   // The app-open ad still can show after the failed attempt; destroyed on screen, it goes silently.
   ASSERT_TRUE(appOpen->CanShowAd());
@@ -214,7 +249,7 @@ TEST_F(Ads, OneFullScreenAdAtATimeAndNoEventsAfterDestroy) {
   size_t atDestroy = second.Events().size();
   EXPECT_FALSE(AdNetwork::Showing());
   EXPECT_FALSE(appOpen->CanShowAd());
-  AdNetwork::WaitIdle();
+  Deliver();
   EXPECT_EQ(second.Events().size(), atDestroy) << "no event after Destroy";
 }
 
@@ -225,7 +260,7 @@ TEST_F(Ads, BannerShowsFromItsLoadUntilHiddenOrDestroyed) {
   eng::Subscription loaded = banner->OnBannerAdLoaded.Subscribe([&] { rec.Add("loaded"); });
   banner->LoadAd({});
   EXPECT_FALSE(AdNetwork::BannerVisible());
-  AdNetwork::WaitIdle();
+  Deliver();
   EXPECT_EQ(rec.Events(), std::vector<std::string>{"loaded"});
   EXPECT_TRUE(banner->IsLoaded());
   EXPECT_TRUE(AdNetwork::BannerVisible());
@@ -239,7 +274,7 @@ TEST_F(Ads, BannerShowsFromItsLoadUntilHiddenOrDestroyed) {
   AdNetwork::SetLatency(500);
   banner->LoadAd({});
   banner.reset();
-  AdNetwork::WaitIdle();
+  Deliver();
   EXPECT_FALSE(AdNetwork::BannerVisible());
   EXPECT_EQ(rec.Events(), std::vector<std::string>{"loaded"});
 }
@@ -295,15 +330,15 @@ TEST_F(AdsOnScreen, RewardedPaysAfterItsLengthOfRealTimeAndTheCloseButtonCloses)
   EXPECT_TRUE(Drawn("Reward in 3"));
   EXPECT_TRUE(Drawn("Seatmates Deluxe \xe2\x80\x94 try it free!"));
   EXPECT_TRUE(Drawn("\xe2\x9c\x95"));
-  AdNetwork::WaitIdle();
+  Deliver();
   EXPECT_EQ(rec.Events(), (std::vector<std::string>{"loaded", "opened"}));
   Run(3.2f);
-  AdNetwork::WaitIdle();
+  Deliver();
   EXPECT_EQ(rec.Events(), (std::vector<std::string>{"loaded", "opened", "reward"})) << "paid while on screen";
   EXPECT_TRUE(AdNetwork::Showing()->rewardEarned);
   Tap(CloseButton());
   EXPECT_FALSE(AdNetwork::Showing());
-  AdNetwork::WaitIdle();
+  Deliver();
   EXPECT_EQ(rec.Events(), (std::vector<std::string>{"loaded", "opened", "reward", "closed"}));
   EXPECT_FALSE(Drawn("\xe2\x9c\x95"));
 }
@@ -319,7 +354,7 @@ TEST_F(AdsOnScreen, ClosingARewardedAdEarlyByTapForfeitsAndABannerIsAStripAtTheB
   Run(4);
   EXPECT_TRUE(AdNetwork::BlocksInput());
   Tap(CloseButton());
-  AdNetwork::WaitIdle();
+  Deliver();
   EXPECT_EQ(rec.Events(), (std::vector<std::string>{"loaded", "opened", "closed"}));
   Run(0.1f);
   bool strip = false;
@@ -385,8 +420,8 @@ TEST_F(Ads, TheShippedSettingsReadCleanly) {
 
 // ---------------------------------------------------------------- threads (run under ThreadSanitizer)
 
-// The game's side in miniature: it loads and shows from the main thread while every answer and event
-// arrives on the network's thread, and hands the loaded ads over through a locked slot.
+// The game's side in miniature: it loads and shows from the main thread and drains the main-thread queue
+// as a frame loop would, while the network's thread decides and posts every answer and event.
 class ThreadedAds : public Ads {};
 
 TEST_F(ThreadedAds, LoadAndShowFromTheMainThreadWhileCallbacksArrive) {
@@ -395,7 +430,7 @@ TEST_F(ThreadedAds, LoadAndShowFromTheMainThreadWhileCallbacksArrive) {
   std::shared_ptr<RewardedAd> slot;
   std::atomic<int> loads{0}, opened{0}, closed{0}, rewards{0}, failures{0};
   const int kRounds = 40;
-  std::vector<eng::Subscription> listening;  // under slotMutex: made on the network's thread
+  std::vector<eng::Subscription> listening;  // under slotMutex (all on this thread: the lock proves it)
   for (int round = 0; round < kRounds; ++round) {
     RewardedAd::Load(AdNetwork::Settings().rewardedAdUnitId, {}, [&](auto ad, auto error) {
       ++loads;
@@ -412,13 +447,14 @@ TEST_F(ThreadedAds, LoadAndShowFromTheMainThreadWhileCallbacksArrive) {
         std::lock_guard lock(slotMutex);
         ad = std::exchange(slot, nullptr);
       }
-      // Poll the network meanwhile, as a frame loop would.
+      // Poll the network meanwhile and take what it delivered, as a frame loop would.
+      MainThreadQueue::Drain();
       (void)AdNetwork::Showing();
       (void)AdNetwork::BlocksInput();
       (void)AdNetwork::BannerVisible();
       std::this_thread::yield();
     }
-    eng::Subscription paid = ad->OnAdPaid.Subscribe([](AdValue) {});  // while the network may be raising
+    eng::Subscription paid = ad->OnAdPaid.Subscribe([](AdValue) {});  // while the network may be posting
     ASSERT_TRUE(ad->CanShowAd());
     ad->Show([&](Reward) { ++rewards; });
     if (round % 2)
@@ -426,7 +462,7 @@ TEST_F(ThreadedAds, LoadAndShowFromTheMainThreadWhileCallbacksArrive) {
     else
       AdNetwork::CloseShowing();
   }
-  AdNetwork::WaitIdle();
+  Deliver();
   EXPECT_EQ(loads, kRounds);
   EXPECT_EQ(opened, kRounds);
   EXPECT_EQ(closed, kRounds);
