@@ -51,6 +51,16 @@ void SetScale(const eng::Ref<eng::GameObject>& part, float s) {
 }
 
 // A scale tween of a part, or an empty interval when the part is missing.
+// The headline's endless wobble, wide then tall, owned by `owner` (gone with it or with Tweens::Kill).
+void Wobble(eng::GameObject* headline, const eng::Object* owner) {
+  if (!headline) return;
+  eng::Tweens::NewSequence(owner)
+      .Append(eng::Tweens::Scale(headline->transform(), kWide, kWobble).SetEase(eng::Ease::InOutSine))
+      .Append(eng::Tweens::Scale(headline->transform(), kTall, kWobble).SetEase(eng::Ease::InOutSine))
+      .SetLoops(-1)
+      .SetUpdate(true);
+}
+
 eng::Tween Grow(const eng::Ref<eng::GameObject>& part, eng::Vec3 to, eng::Ease ease) {
   eng::GameObject* g = part.Get();
   if (!g)
@@ -149,15 +159,7 @@ void GameClear::Show() {
       .SetUpdate(true);
 }
 
-void GameClear::DoLoopAnimation() {
-  eng::GameObject* win = imageWin.Get();
-  if (!win) return;
-  eng::Tweens::NewSequence(this)
-      .Append(eng::Tweens::Scale(win->transform(), kWide, kWobble).SetEase(eng::Ease::InOutSine))
-      .Append(eng::Tweens::Scale(win->transform(), kTall, kWobble).SetEase(eng::Ease::InOutSine))
-      .SetLoops(-1)
-      .SetUpdate(true);
-}
+void GameClear::DoLoopAnimation() { Wobble(imageWin.Get(), this); }
 
 void GameClear::Hide(std::function<void()> then) {
   eng::Tweens::Kill(this);
@@ -427,15 +429,7 @@ void GameFailed::Show() {
       .SetUpdate(true);
 }
 
-void GameFailed::DoLoopAnimation() {
-  eng::GameObject* headline = imageFailed.Get();
-  if (!headline) return;
-  eng::Tweens::NewSequence(this)
-      .Append(eng::Tweens::Scale(headline->transform(), kWide, kWobble).SetEase(eng::Ease::InOutSine))
-      .Append(eng::Tweens::Scale(headline->transform(), kTall, kWobble).SetEase(eng::Ease::InOutSine))
-      .SetLoops(-1)
-      .SetUpdate(true);
-}
+void GameFailed::DoLoopAnimation() { Wobble(imageFailed.Get(), this); }
 
 void GameFailed::Hide(std::function<void()> then) {
   eng::Tweens::Kill(this);

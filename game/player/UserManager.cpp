@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/GameObject.hpp"
@@ -19,6 +22,31 @@ namespace game {
 using eng::Log;
 using eng::Prefs;
 using eng::Str;
+
+namespace {
+
+// A stored map of counts (by booster name, by level): none when the store holds no text for `key`; an
+// empty map, with an error naming `name`, when the text cannot be read; otherwise the counts, a negative
+// one mended to 0 with a warning ("Fixed negative " `negative` and the entry's key).
+template <class Key>
+std::optional<std::map<Key, int>> LoadCounts(const char* key, const char* name, const char* negative) {
+  const std::string text = Prefs::GetString(key, "");
+  if (text.empty()) return std::nullopt;
+  std::map<Key, int> counts;
+  std::string error;
+  if (!TextToMap(text, counts, error)) {
+    Log::Error(Str("Failed to load ", name, ", using defaults: ", error));
+    return std::map<Key, int>();
+  }
+  for (auto& [entry, count] : counts) {
+    if (count >= 0) continue;
+    Log::Warning(Str("Fixed negative ", negative, entry));
+    count = 0;
+  }
+  return counts;
+}
+
+}  // namespace
 
 eng::Ref<UserManager> UserManager::Instance;
 eng::OwnedEvent<UserManager, int> UserManager::OnCoinsChanged;
@@ -126,37 +154,10 @@ void UserManager::LoadStored() {
   VibrateOn = Prefs::GetInt(KEY_VIBRATE, 1) == 1;
 
   // An empty map text keeps the map in memory; a broken one costs only that map.
-  if (const std::string text = Prefs::GetString(KEY_BOOSTERS, ""); !text.empty()) {
-    std::map<std::string, int> boosters;
-    std::string error;
-    if (TextToMap(text, boosters, error)) {
-      for (auto& [name, count] : boosters) {
-        if (count >= 0) continue;
-        Log::Warning(Str("Fixed negative booster count for ", name));
-        count = 0;
-      }
-      Boosters = std::move(boosters);
-    } else {
-      Log::Error(Str("Failed to load Boosters, using defaults: ", error));
-      Boosters = std::map<std::string, int>();
-    }
-  }
-
-  if (const std::string text = Prefs::GetString(KEY_LEVEL_ATTEMPTS, ""); !text.empty()) {
-    std::map<int, int> attempts;
-    std::string error;
-    if (TextToMap(text, attempts, error)) {
-      for (auto& [level, count] : attempts) {
-        if (count >= 0) continue;
-        Log::Warning(Str("Fixed negative attempt count for level ", level));
-        count = 0;
-      }
-      LevelAttempts = std::move(attempts);
-    } else {
-      Log::Error(Str("Failed to load LevelAttempts, using defaults: ", error));
-      LevelAttempts = std::map<int, int>();
-    }
-  }
+  if (auto boosters = LoadCounts<std::string>(KEY_BOOSTERS, "Boosters", "booster count for "))
+    Boosters = std::move(*boosters);
+  if (auto attempts = LoadCounts<int>(KEY_LEVEL_ATTEMPTS, "LevelAttempts", "attempt count for level "))
+    LevelAttempts = std::move(*attempts);
 
   BoosterTimeCount = std::max(0, Prefs::GetInt(KEY_BOOSTER_TIME_COUNT, 3));
   BoosterHintCount = std::max(0, Prefs::GetInt(KEY_BOOSTER_HINT_COUNT, 3));

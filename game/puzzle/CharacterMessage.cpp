@@ -58,23 +58,7 @@ bool CharacterMessage::ShowMessage(const std::string& message, const std::string
   }
 
   eng::Tweens::Kill(this);
-  eng::Sequence open = eng::Tweens::NewSequence(this);
-  bool first = true;
-  auto add = [&](eng::Tween t) {
-    if (first)
-      open.Append(t);
-    else
-      open.Join(t);
-    first = false;
-  };
-  if (left) {
-    add(eng::Tweens::Scale(left->transform(), 1.f, kAnimationDuration));
-    add(eng::Tweens::Rotate(left->transform(), 0.f, kAnimationDuration));
-  }
-  if (right) {
-    add(eng::Tweens::Scale(right->transform(), 1.f, kAnimationDuration));
-    add(eng::Tweens::Rotate(right->transform(), 0.f, kAnimationDuration));
-  }
+  TweenAnchors(left, right, 1.f, 0.f, 0.f);
   isShown = true;
   return true;
 }
@@ -193,24 +177,29 @@ void CharacterMessage::HideMessage() {
   if (!isShown) return;
   eng::GameObject* left = anchors.size() > 0 ? anchors[0].Get() : nullptr;
   eng::GameObject* right = anchors.size() > 1 ? anchors[1].Get() : nullptr;
-  eng::Sequence close = eng::Tweens::NewSequence(this);
+  TweenAnchors(left, right, 0.f, 90.f, -90.f);
+  isShown = false;
+}
+
+void CharacterMessage::TweenAnchors(eng::GameObject* left, eng::GameObject* right, float scale,
+                                    float leftAngle, float rightAngle) {
+  eng::Sequence together = eng::Tweens::NewSequence(this);
   bool first = true;
   auto add = [&](eng::Tween t) {
     if (first)
-      close.Append(t);
+      together.Append(t);
     else
-      close.Join(t);
+      together.Join(t);
     first = false;
   };
   if (left) {
-    add(eng::Tweens::Scale(left->transform(), 0.f, kAnimationDuration));
-    add(eng::Tweens::Rotate(left->transform(), 90.f, kAnimationDuration));
+    add(eng::Tweens::Scale(left->transform(), scale, kAnimationDuration));
+    add(eng::Tweens::Rotate(left->transform(), leftAngle, kAnimationDuration));
   }
   if (right) {
-    add(eng::Tweens::Scale(right->transform(), 0.f, kAnimationDuration));
-    add(eng::Tweens::Rotate(right->transform(), -90.f, kAnimationDuration));
+    add(eng::Tweens::Scale(right->transform(), scale, kAnimationDuration));
+    add(eng::Tweens::Rotate(right->transform(), rightAngle, kAnimationDuration));
   }
-  isShown = false;
 }
 
 void CharacterMessage::UpdateSpriteRendererSizes() {

@@ -74,6 +74,9 @@ class CharacterMessage : public eng::Component {
   void LayOut(float height, float messageHeight);
   // The box of the background opened at world anchor `a` (world scale `scale`).
   BoardBox BoxAt(eng::Vec2 a, bool left, float scale) const;
+  // One new sequence tweening both anchors together to `scale`, each turning to its angle.
+  void TweenAnchors(eng::GameObject* left, eng::GameObject* right, float scale, float leftAngle,
+                    float rightAngle);
   eng::Vec2 backgroundSize_{0, 0};
   eng::Vec3 offset_ = kOverHead;
   eng::Vec3 placedFor_;  // the speaker's feet at the last placement (world)

@@ -464,22 +464,9 @@ class Encoding {
       if (!mustSeat_[c] || matchOfChar_[c] != kNone) continue;
       ++round_;
       if (AugmentSeat(s, c)) continue;
-      std::vector<bool> inGroup(C_, false);
-      inGroup[c] = true;
-      std::vector<bool> shared(S_, false);
-      for (int t = 0; t < S_; ++t) {
-        if (stamp_[t] != round_) continue;
-        shared[t] = true;
-        if (matchOfSeat_[t] != kNone) inGroup[matchOfSeat_[t]] = true;
-      }
-      std::vector<Lit> clause;
-      for (int d = 0; d < C_; ++d)
-        if (inGroup[d])
-          for (int t = 0; t < S_; ++t)
-            if (!shared[t]) clause.push_back(Pos(X(d, t)));
-      return clause;
+      return ShortfallClause(c, matchOfSeat_,
+                             [](int t, const std::vector<bool>& shared) { return !shared[t]; });
     }
-    const int areas = static_cast<int>(m_.areaIds.size());
     for (int c = 0; c < C_; ++c) {
       const int a = areaMatchOfChar_[c];
       if (a != kNone && !PossibleArea(s, c, a)) {
@@ -491,22 +478,34 @@ class Encoding {
       if (!alone_[c] || areaMatchOfChar_[c] != kNone) continue;
       ++round_;
       if (AugmentArea(s, c)) continue;
-      std::vector<bool> inGroup(C_, false);
-      inGroup[c] = true;
-      std::vector<bool> shared(areas, false);
-      for (int a = 0; a < areas; ++a) {
-        if (stamp_[a] != round_) continue;
-        shared[a] = true;
-        if (areaMatchOfArea_[a] != kNone) inGroup[areaMatchOfArea_[a]] = true;
-      }
-      std::vector<Lit> clause;
-      for (int d = 0; d < C_; ++d)
-        if (inGroup[d])
-          for (int t = 0; t < S_; ++t)
-            if (m_.board.seats[t].area < 0 || !shared[m_.board.seats[t].area]) clause.push_back(Pos(X(d, t)));
-      return clause;
+      return ShortfallClause(c, areaMatchOfArea_, [this](int t, const std::vector<bool>& shared) {
+        const int a = m_.board.seats[t].area;
+        return a < 0 || !shared[a];
+      });
     }
     return {};
+  }
+
+  // After the search for room for `c` failed: the places it reached this round (seats or areas, by
+  // `matchOf`, stamped with round_) are all that `c` and the passengers holding them share, and they are
+  // too few. The clause: one of that group sits on a seat that lies `outside` them.
+  template <class Outside>
+  std::vector<Lit> ShortfallClause(int c, const std::vector<int>& matchOf, Outside outside) const {
+    const int places = static_cast<int>(matchOf.size());
+    std::vector<bool> inGroup(C_, false);
+    inGroup[c] = true;
+    std::vector<bool> shared(places, false);
+    for (int p = 0; p < places; ++p) {
+      if (stamp_[p] != round_) continue;
+      shared[p] = true;
+      if (matchOf[p] != kNone) inGroup[matchOf[p]] = true;
+    }
+    std::vector<Lit> clause;
+    for (int d = 0; d < C_; ++d)
+      if (inGroup[d])
+        for (int t = 0; t < S_; ++t)
+          if (outside(t, shared)) clause.push_back(Pos(X(d, t)));
+    return clause;
   }
 
   const PuzzleModel& m_;
