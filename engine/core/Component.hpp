@@ -1,5 +1,8 @@
 #pragma once
 // Base of everything attached to a scene object. Hooks are empty; nobody has to call the base.
+#include <cstdint>
+#include <type_traits>
+
 #include "engine/core/Object.hpp"
 #include "engine/core/Routine.hpp"
 
@@ -40,8 +43,21 @@ class Component : public Object {
   void StopRoutine(RoutineHandle handle);
   void StopAllRoutines();
 
+  // The per-frame hooks a class overrides (itself or through a base between it and Component): the
+  // world calls Update and LateUpdate only on components whose class has them, so a component without
+  // them costs nothing in a frame.
+  enum Hooks : uint8_t { kUpdateHook = 1, kLateUpdateHook = 2 };
+  template <class T>
+  static constexpr uint8_t HooksOf() {
+    uint8_t hooks = 0;
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) hooks |= kUpdateHook;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) hooks |= kLateUpdateHook;
+    return hooks;
+  }
+
  private:
   GameObject* owner_ = nullptr;
+  uint8_t hooks_ = kUpdateHook | kLateUpdateHook;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

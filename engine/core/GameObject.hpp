@@ -36,6 +36,7 @@ class GameObject : public Object {
   T* AddComponent(A&&... args) {
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     T* raw = c.get();
+    raw->hooks_ = Component::HooksOf<T>();
     Attach(std::move(c));
     return raw;
   }

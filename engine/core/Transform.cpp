@@ -80,6 +80,7 @@ Vec3 Transform::right() const {
 }
 
 void Transform::SetLocalRotation(float degrees) {
+  if (degrees == localRotation_) return;
   localRotation_ = degrees;
   const float r = degrees * kDegToRad;
   cos_ = std::cos(r);
@@ -98,8 +99,8 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
   Vec3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
   p -= localPosition_;
-  float r = -localRotation_ * kDegToRad;
-  float c = std::cos(r), s = std::sin(r);
+  // Turned back by the local rotation: cos(-r) = cos(r), sin(-r) = -sin(r).
+  const float c = cos_, s = -sin_;
   Vec3 q{p.x * c - p.y * s, p.x * s + p.y * c, p.z};
   return {localScale_.x != 0 ? q.x / localScale_.x : 0, localScale_.y != 0 ? q.y / localScale_.y : 0,
           localScale_.z != 0 ? q.z / localScale_.z : 0};

@@ -26,7 +26,9 @@ class Transform {
   void SetAsLastSibling();
 
   Vec3 localPosition() const { return localPosition_; }
+  // Setting the value a transform already has changes nothing (what is below it stays placed).
   void SetLocalPosition(Vec3 p) {
+    if (p == localPosition_) return;
     localPosition_ = p;
     Changed();
   }
@@ -34,6 +36,7 @@ class Transform {
   void SetLocalRotation(float degrees);
   Vec3 localScale() const { return localScale_; }
   void SetLocalScale(Vec3 s) {
+    if (s == localScale_) return;
     localScale_ = s;
     Changed();
   }

@@ -49,6 +49,8 @@ GameObject* World::CreateObject(std::string name, GameObject* parent) {
 
 void World::OnAttached(Component* c) {
   components_.push_back(c);
+  if (c->hooks_ & Component::kUpdateHook) updaters_.push_back(c);
+  if (c->hooks_ & Component::kLateUpdateHook) lateUpdaters_.push_back(c);
   DropDestroyedFromLists();  // before the new one: it may sit where a destroyed one was
   for (auto& [type, list] : byType_)
     if (list.matches(c)) list.items.push_back(c);
@@ -131,6 +133,10 @@ void World::DestroyComponentNow(Component* c) {
   GameObject& go = c->gameObject();
   auto it = std::find_if(go.components_.begin(), go.components_.end(), [c](auto& p) { return p.get() == c; });
   std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+  if (c->hooks_ & Component::kUpdateHook)
+    std::replace(updaters_.begin(), updaters_.end(), c, static_cast<Component*>(nullptr));
+  if (c->hooks_ & Component::kLateUpdateHook)
+    std::replace(lateUpdaters_.begin(), lateUpdaters_.end(), c, static_cast<Component*>(nullptr));
   compactNeeded_ = true;
   dead_.insert(c);
   if (it != go.components_.end()) go.components_.erase(it);
@@ -191,6 +197,9 @@ void World::DestroyNow(GameObject* go) {
       dead_.insert(c);
       c = nullptr;
     }
+  for (std::vector<Component*>* list : {&updaters_, &lateUpdaters_})
+    for (Component*& c : *list)
+      if (c && inTree.count(&c->gameObject())) c = nullptr;
   for (GameObject* g : tree) {
     g->components_.clear();
     g->transform_.children_.clear();
@@ -214,6 +223,8 @@ void World::FlushDestroys() {
   }
   if (compactNeeded_) {
     std::erase(components_, nullptr);
+    std::erase(updaters_, nullptr);
+    std::erase(lateUpdaters_, nullptr);
     std::erase_if(objects_, [](auto& p) { return p == nullptr; });
     compactNeeded_ = false;
   }
@@ -327,6 +338,17 @@ void World::ForEachComponent(F&& f) {
   }
 }
 
+template <class F>
+void World::ForEachIn(const std::vector<Component*>& list, F&& f) {
+  size_t n = list.size();  // components added during the pass wait for the next frame
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (!c || c->destroyPending_ || !c->enabled_ || !c->started_) continue;
+    if (c->gameObject().building_ || !c->gameObject().activeInHierarchy()) continue;
+    f(*c);
+  }
+}
+
 void World::Step(float realSeconds) {
   time_.Advance(realSeconds);
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeginFrame(*this);
@@ -340,14 +362,10 @@ void World::Step(float realSeconds) {
       }
     });
   }
-  ForEachComponent([](Component& c) {
-    if (c.started_) c.Update();
-  });
+  ForEachIn(updaters_, [](Component& c) { c.Update(); });
   routines_->Tick(false);
   tweens_->Advance(time_.deltaTime, time_.unscaledDeltaTime);
-  ForEachComponent([](Component& c) {
-    if (c.started_) c.LateUpdate();
-  });
+  ForEachIn(lateUpdaters_, [](Component& c) { c.LateUpdate(); });
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->Draw(*this);
   routines_->Tick(true);
   FlushDestroys();

@@ -143,6 +143,8 @@ class World {
   void EndBuild();
   template <class F>
   void ForEachComponent(F&& f);
+  template <class F>
+  void ForEachIn(const std::vector<Component*>& list, F&& f);
   using TypeTest = bool (*)(Component*);
   struct ComponentsOfType {
     TypeTest matches = nullptr;
@@ -158,6 +160,10 @@ class World {
   std::vector<WorldSystem*> systems_;
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; nulls compacted at frame end
   std::vector<Component*> components_;                // creation order; nulls compacted at frame end
+  // The components whose class has an Update (a LateUpdate), in creation order; nulls compacted with
+  // components_.
+  std::vector<Component*> updaters_;
+  std::vector<Component*> lateUpdaters_;
   std::vector<Ref<GameObject>> pendingDestroy_;
   std::vector<Ref<Component>> pendingComponentDestroy_;
   std::vector<Ref<GameObject>> building_;

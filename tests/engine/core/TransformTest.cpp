@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include "engine/core/World.hpp"
 
 using namespace eng;
@@ -45,6 +50,58 @@ TEST(Transform, WorldPlacementComposesParentsAndSetParentKeepsWhatWasAsked) {
   ExpectNear(t.localPosition(), {0, 4, 0});
   parent->transform().SetParent(&t);  // never under its own subtree
   EXPECT_EQ(parent->transform().parent(), nullptr);
+}
+
+// What draws a transform redraws it when its world version moves: a change moves the versions of the
+// transform and of everything under it, setting the value it already has moves none.
+TEST(Transform, WorldVersionMovesForChangesBelowThemAndNotForTheSameValueAgain) {
+  World w;
+  GameObject* parent = w.CreateObject("parent");
+  GameObject* child = w.CreateObject("child", parent);
+  GameObject* other = w.CreateObject("other");
+  Transform& p = parent->transform();
+  p.SetLocalPosition({1, 2, 0});
+  p.SetLocalRotation(30);
+  p.SetLocalScale(2);
+  const std::vector<std::pair<const char*, std::function<void()>>> sameAgain = {
+      {"the same position",
+       [&] {
+         p.SetLocalPosition({1, 2, 0});
+       }},
+      {"the same rotation", [&] { p.SetLocalRotation(30); }},
+      {"the same scale", [&] { p.SetLocalScale(2); }},
+      {"the same world position", [&] { p.SetPosition(p.position()); }},
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"a position",
+       [&] {
+         p.SetLocalPosition({1, 3, 0});
+       }},
+      {"a rotation", [&] { p.SetLocalRotation(45); }},
+      {"a scale",
+       [&] {
+         p.SetLocalScale({2, 1, 1});
+       }},
+  };
+  auto versions = [&] {
+    (void)child->transform().position();  // read: clean again
+    (void)other->transform().position();
+    return std::make_tuple(p.worldVersion(), child->transform().worldVersion(),
+                           other->transform().worldVersion());
+  };
+  for (const auto& [name, step] : sameAgain) {
+    const auto before = versions();
+    step();
+    EXPECT_EQ(versions(), before) << name;
+  }
+  for (const auto& [name, step] : changes) {
+    const auto [parentBefore, childBefore, otherBefore] = versions();
+    step();
+    const auto [parentAfter, childAfter, otherAfter] = versions();
+    EXPECT_NE(parentAfter, parentBefore) << name;
+    EXPECT_NE(childAfter, childBefore) << name;
+    EXPECT_EQ(otherAfter, otherBefore) << name;
+  }
 }
 
 struct Marker : Component {};

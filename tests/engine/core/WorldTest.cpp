@@ -59,6 +59,53 @@ TEST(WorldHooks, ComponentAddedDuringUpdateStartsNextFrameAndStartSeesEveryoneAw
               ElementsAre("late:Start", "a:Update", "late:Update", "a:LateUpdate", "late:LateUpdate"));
 }
 
+// Classes with some of the per-frame hooks, one inheriting them, for the world's hook lists.
+struct Logs : Component {
+  Logs(std::string n, HookLog* l) : name(std::move(n)), log(l) {}
+  void Start() override { log->push_back(name + ":Start"); }
+  std::string name;
+  HookLog* log;
+};
+struct Updates : Logs {
+  using Logs::Logs;
+  void Update() override { log->push_back(name + ":Update"); }
+};
+struct InheritsUpdate : Updates {
+  using Updates::Updates;
+};
+struct LateOnly : Logs {
+  using Logs::Logs;
+  void LateUpdate() override { log->push_back(name + ":LateUpdate"); }
+};
+
+TEST(WorldHooks, UpdateAndLateUpdateReachEveryClassThatHasThemInCreationOrder) {
+  HookLog log;
+  World w;
+  GameObject* go = w.CreateObject("go");
+  go->AddComponent<Logs>("quiet", &log);
+  go->AddComponent<LateOnly>("late", &log);
+  auto* inherits = go->AddComponent<InheritsUpdate>("inherits", &log);
+  go->AddComponent<Probe>("probe", &log);
+  auto* updates = w.CreateObject("other")->AddComponent<Updates>("updates", &log);
+  w.Step(kStep);
+  EXPECT_THAT(Take(log),
+              ElementsAre("probe:Awake", "probe:OnEnable", "quiet:Start", "late:Start", "inherits:Start",
+                          "probe:Start", "updates:Start", "inherits:Update", "probe:Update", "updates:Update",
+                          "late:LateUpdate", "probe:LateUpdate"));
+  inherits->SetEnabled(false);
+  w.Destroy(updates);
+  w.Step(kStep);
+  EXPECT_THAT(Take(log), ElementsAre("probe:Update", "late:LateUpdate", "probe:LateUpdate"));
+  go->SetActive(false);
+  w.Step(kStep);
+  EXPECT_THAT(Take(log), ElementsAre("probe:OnDisable"));
+  go->SetActive(true);
+  inherits->SetEnabled(true);
+  w.Step(kStep);
+  EXPECT_THAT(Take(log), ElementsAre("probe:OnEnable", "inherits:Update", "probe:Update", "late:LateUpdate",
+                                     "probe:LateUpdate"));
+}
+
 TEST(WorldHooks, ObjectCreatedInactiveWakesWhenFirstActivated) {
   HookLog log;
   World w;
