@@ -104,6 +104,8 @@ class DrawList {
   // Between BeginFrame and EndFrame: a source notes what it adds (a fresh list keeps nothing, and a
   // source drawn into one keeps its notes for the kept list).
   bool keeping() const { return framing_; }
+  // Between BeginFrame(true) and EndFrame: the view changed, so no source may reuse what it placed.
+  bool redrawingAll() const { return framing_ && redrawAll_; }
 
   const std::vector<DrawItem>& items() const { return items_; }
   // Unique to this list (a copy gets its own): a source that keeps what it last added notes which

@@ -34,7 +34,16 @@ void SpriteRenderer::Collect(const Camera& camera, DrawList& out) {
   const uint64_t key = DrawKey(Id().slot, Id().gen);
   const Drawn now{out.serial(),     sprite.get(),        color, flipX, flipY, drawMode, size, sortingOrder,
                   t.worldVersion(), material().version()};
-  if (now == drawn_ && out.Keep(key)) return;
+  if (now == drawn_) {
+    if (drawOffset == drawnOffset_ && out.Keep(key)) return;
+    // Only the offset moved: the item moves where it stands, placed as the full path places it.
+    if (!out.redrawingAll())
+      if (DrawItem* item = out.Edit(key)) {
+        item->center = drawnBase_ + drawOffset * drawnPpu_;
+        drawnOffset_ = drawOffset;
+        return;
+      }
+  }
   if (out.keeping()) drawn_ = now;
   const Material& m = material();
   if (look_.version != m.version() || !look_.known) {
@@ -68,7 +77,13 @@ void SpriteRenderer::Collect(const Camera& camera, DrawList& out) {
   item.kind = kind;
   item.layer = 0;
   item.order = sortingOrder;
-  item.center = camera.WorldToScreenPoint(t.position() + Vec3(offset)).xy();
+  const Vec2 base = camera.WorldToScreenPoint(t.position() + Vec3(offset)).xy();
+  item.center = base + drawOffset * ppu;
+  if (out.keeping()) {
+    drawnBase_ = base;
+    drawnPpu_ = ppu;
+    drawnOffset_ = drawOffset;
+  }
   item.size = worldSize * ppu;
   item.rotation = rotation;
   item.color = color;

@@ -17,6 +17,10 @@ class SpriteRenderer : public Renderer {
   // Sliced: the drawn size in world units before the transform's scale (zero = the sprite's size).
   // Simple draws the sprite's natural size times the transform's scale.
   Vec2 size{0, 0};
+  // World units added to where the picture is drawn, after its transform: a small look (a bob) that
+  // moves the picture alone. Nothing that reads the object's placement sees it, and changing it costs
+  // no new placement of the object or of anything under it.
+  Vec2 drawOffset{0, 0};
 
   SpriteRenderer() = default;
   explicit SpriteRenderer(Sprite s) : sprite(std::move(s)) {}
@@ -41,6 +45,11 @@ class SpriteRenderer : public Renderer {
     bool operator==(const Drawn&) const = default;
   };
   Drawn drawn_;
+  // Of the item in the kept list: its centre without the offset, the pixels per unit it was placed
+  // with and the offset it was drawn with (a change of the offset alone moves the item from here).
+  Vec2 drawnBase_;
+  float drawnPpu_ = 0;
+  Vec2 drawnOffset_;
   struct Look {
     bool known = false;
     uint64_t version = 0;

@@ -12,6 +12,7 @@
 #include "engine/tween/Tween.hpp"
 #include "game/data/AreaLooks.hpp"
 #include "game/puzzle/AreaController.hpp"
+#include "game/puzzle/BodyBob.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/CharacterDragHandler.hpp"
 #include "game/puzzle/CharacterMessage.hpp"
@@ -139,30 +140,35 @@ eng::SpriteRenderer* AddSprite(eng::World& world, const std::string& name, eng::
 }
 
 // The four poses behind the character's triggers, played on its "Body" so the character's own
-// position belongs to the board alone.
-void AddCharacterPoses(eng::Animator& animator, eng::GameObject& bodyObject, float phase) {
+// position belongs to the board alone. The standing bob is drawn only (BodyBob); every other pose
+// settles it back with the body's own move, so the two add up to the move the body made from where
+// the bob had it.
+void AddCharacterPoses(eng::Animator& animator, eng::GameObject& bodyObject, BodyBob& bodyBob, float phase) {
   eng::Ref<eng::GameObject> body = &bodyObject;
+  eng::Ref<BodyBob> bob = &bodyBob;
   using eng::Ease;
   using eng::LoopType;
   namespace tw = eng::Tweens;
 
-  animator.SetPose("Idle", [body, phase](eng::Animator& a) {
-    if (!body) return;
+  animator.SetPose("Idle", [body, bob, phase](eng::Animator& a) {
+    if (!body || !bob) return;
     eng::Transform& t = body->transform();
     tw::MoveLocal(t, {0, 0, 0}, 0.15f).SetTarget(&a);
+    bob->TweenTo(0.f, 0.15f).SetTarget(&a);
     tw::Scale(t, 1.f, 0.15f).SetTarget(&a);
     tw::Rotate(t, 0.f, 0.15f).SetTarget(&a);
     // A gentle bob, out of step from one character to the next.
-    tw::MoveLocal(t, {0, 0.05f, 0}, 0.7f)
+    bob->TweenTo(0.05f, 0.7f)
         .SetEase(Ease::InOutSine)
         .SetDelay(0.15f + phase)
         .SetLoops(-1, LoopType::Yoyo)
         .SetTarget(&a);
   });
-  animator.SetPose("Drag", [body](eng::Animator& a) {
-    if (!body) return;
+  animator.SetPose("Drag", [body, bob](eng::Animator& a) {
+    if (!body || !bob) return;
     eng::Transform& t = body->transform();
     tw::MoveLocal(t, {0, 0.06f, 0}, 0.12f).SetTarget(&a);
+    bob->TweenTo(0.f, 0.12f).SetTarget(&a);
     tw::Scale(t, 1.12f, 0.12f).SetEase(Ease::OutBack).SetTarget(&a);
     tw::Rotate(t, 7.f, 0.12f).SetTarget(&a);
     // Dangles a little while carried.
@@ -172,18 +178,20 @@ void AddCharacterPoses(eng::Animator& animator, eng::GameObject& bodyObject, flo
         .SetLoops(-1, LoopType::Yoyo)
         .SetTarget(&a);
   });
-  animator.SetPose("Seat", [body](eng::Animator& a) {
-    if (!body) return;
+  animator.SetPose("Seat", [body, bob](eng::Animator& a) {
+    if (!body || !bob) return;
     eng::Transform& t = body->transform();
+    bob->TweenTo(0.f, 0.08f).SetTarget(&a);
     eng::Tweens::NewSequence(&a)
         .Append(tw::Scale(t, eng::Vec3{1.15f, 0.85f, 1.f}, 0.08f))
         .Join(tw::Rotate(t, 0.f, 0.08f))
         .Join(tw::MoveLocal(t, {0, 0, 0}, 0.08f))
         .Append(tw::Scale(t, 1.f, 0.2f).SetEase(Ease::OutBack));
   });
-  animator.SetPose("Celebrate", [body, phase](eng::Animator& a) {
-    if (!body) return;
+  animator.SetPose("Celebrate", [body, bob, phase](eng::Animator& a) {
+    if (!body || !bob) return;
     eng::Transform& t = body->transform();
+    bob->TweenTo(0.f, 0.1f).SetTarget(&a);
     tw::Scale(t, 1.f, 0.1f).SetTarget(&a);
     tw::Rotate(t, 0.f, 0.1f).SetTarget(&a);
     eng::Tweens::NewSequence(&a)
@@ -260,7 +268,8 @@ CharacterController* AddCharacter(eng::World& world, const Art& art, eng::GameOb
   go->AddComponent<CharacterDragHandler>();
 
   eng::GameObject* body = world.CreateObject("Body", go);
-  AddCharacterPoses(*animator, *body, phase);
+  auto* bob = body->AddComponent<BodyBob>();
+  AddCharacterPoses(*animator, *body, *bob, phase);
   eng::SpriteRenderer* shoeLeft =
       AddSprite(world, "ShoeLeft", body, kShoeLeft, data->shoe, BoardOrder::kShoe);
   eng::SpriteRenderer* shoeRight =
@@ -275,6 +284,7 @@ CharacterController* AddCharacter(eng::World& world, const Art& art, eng::GameOb
                                           art.statusHappy, BoardOrder::kStatus);
   status->transform().SetLocalScale(1.f / kStatusAnchorScale);  // the badge keeps its own size
   status->gameObject().SetActive(false);
+  bob->renderers = {shoeLeft, shoeRight, head, emoji, status};
 
   character->characterData = std::move(data);
   character->spriteRenderers = {head, shoeLeft, shoeRight};

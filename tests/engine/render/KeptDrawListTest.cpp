@@ -123,6 +123,19 @@ TEST_F(KeptDrawList, DrawsWhatAFreshListDrawsAfterEveryKindOfChange) {
        [&] {
          objects[2]->transform().SetPosition({1.5f, -2, 0});
        }},
+      {"a sprite drawn off its place",
+       [&] {
+         sprites[4]->drawOffset = {0.25f, 0.5f};
+       }},
+      {"its offset alone changed",
+       [&] {
+         sprites[4]->drawOffset = {0.25f, 0.75f};
+       }},
+      {"its object moved under the offset",
+       [&] {
+         objects[4]->transform().SetPosition({2, 2, 0});
+         sprites[4]->drawOffset = {0, 0.5f};
+       }},
       {"a parent moved its children",
        [&] {
          board->transform().SetLocalPosition({0.25f, 1, 0});
@@ -182,6 +195,15 @@ TEST_F(KeptDrawList, DrawsWhatAFreshListDrawsAfterEveryKindOfChange) {
        }},
       {"the camera zoomed", [&] { camera_->orthographicSize = 6; }},
       {"the screen changed size", [&] { Screen::SetSize(600, 1000); }},
+      {"an offset changed as the camera zoomed",
+       [&] {
+         camera_->orthographicSize = 7;
+         sprites[4]->drawOffset = {0, -0.5f};
+       }},
+      {"an offset back to none",
+       [&] {
+         sprites[4]->drawOffset = {0, 0};
+       }},
       {"the background", [&] { camera_->backgroundColor = Color::Hex(0x101010); }},
       {"items of no source appear", [&] { gAnonymousCount = 3; }},
       {"and move", [&] { gAnonymousX = 100; }},
@@ -196,6 +218,39 @@ TEST_F(KeptDrawList, DrawsWhatAFreshListDrawsAfterEveryKindOfChange) {
     ExpectSameAsFresh(name);
   }
   gAnonymousWorld = nullptr;
+}
+
+TEST_F(KeptDrawList, ADrawOffsetMovesThePictureAloneByItsWorldUnits) {
+  World& w = *world_;
+  GameObject* still = w.CreateObject("Still");
+  GameObject* bobbing = w.CreateObject("Bobbing");
+  GameObject* child = w.CreateObject("Child", bobbing);
+  for (GameObject* go : {still, bobbing}) go->transform().SetPosition({1, 2, 0});
+  child->transform().SetLocalPosition({0, 1, 0});
+  still->AddComponent<SpriteRenderer>(red_);
+  auto* moved = bobbing->AddComponent<SpriteRenderer>(blue_);
+  child->AddComponent<SpriteRenderer>(blue_)->sortingOrder = 1;
+  const float ppu = camera_->pixelsPerUnit();
+  auto centers = [&] {
+    world_->Step(1.f / 60);
+    std::vector<Vec2> out;
+    for (const DrawItem& d : render_.lastFrame().items()) out.push_back(d.center);
+    return out;  // still, bobbing, child (creation order at equal drawing orders)
+  };
+  const std::vector<Vec2> before = centers();
+  ASSERT_EQ(before.size(), 3u);
+  const uint64_t version = bobbing->transform().worldVersion();
+  for (Vec2 offset : {Vec2{0, 0.05f}, Vec2{-0.5f, 0.25f}}) {
+    moved->drawOffset = offset;
+    const std::vector<Vec2> after = centers();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_FLOAT_EQ(after[1].x, before[1].x + offset.x * ppu);
+    EXPECT_FLOAT_EQ(after[1].y, before[1].y + offset.y * ppu);
+    EXPECT_EQ(after[2], before[2]) << "the offset moves the renderer's own picture, not what is under it";
+  }
+  EXPECT_EQ(bobbing->transform().worldVersion(), version);
+  EXPECT_EQ(bobbing->transform().position(), (Vec3{1, 2, 0}));
 }
 
 }  // namespace
