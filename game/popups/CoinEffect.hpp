@@ -8,34 +8,18 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "game/data/StatePart.hpp"
-
-namespace eng {
-class CanvasGroup;
-class Image;
-class RectTransform;
-class Text;
-}  // namespace eng
+#include "game/popups/FloatingLabel.hpp"
 
 namespace game {
 
-class CoinEffect : public eng::Component {
+// A FloatingLabel showing a signed coin amount beside a coin, on real time (it runs on while the game's
+// time stands still under an advertisement or a paused countdown).
+class CoinEffect : public FloatingLabel {
  public:
-  float moveAmount = 150;  // UI units risen
-  float duration = 1.5f;
-  float fadeOutTime = 0.5f;  // ends together with the rise
-  eng::Ref<eng::Text> amountText;
-  eng::Ref<eng::Image> coinIcon;
-
-  void Awake() override;
+  CoinEffect() { realTime = true; }
   // Signed amount ("+" for 0 and above), green or red, then the rise and fade; destroys the label at
   // the end. Does nothing without its text or icon.
   void Show(int amount);
-  // The label's text while it is alive (the runner's coinLabels).
-  std::string Label() const;
-
- private:
-  eng::Ref<eng::RectTransform> rect_;
-  eng::Ref<eng::CanvasGroup> group_;
 };
 
 class CoinEffectManager : public eng::Component {

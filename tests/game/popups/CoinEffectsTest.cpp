@@ -64,7 +64,7 @@ TEST_F(CoinEffectsTest, LabelsShowTheSignedAmountInGreenOrRedThenGo) {
     auto labels = world.FindObjectsOfType<CoinEffect>();
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(labels[0]->Label(), c.text);
-    EXPECT_EQ(labels[0]->amountText->color, c.color) << c.amount;
+    EXPECT_EQ(labels[0]->text->color, c.color) << c.amount;
     Run(1.6f);
     EXPECT_TRUE(world.FindObjectsOfType<CoinEffect>().empty()) << "the label destroys itself";
   }
