@@ -14,6 +14,7 @@
 
 #include "app/Autoplay.hpp"
 #include "bench/Generated.hpp"
+#include "bench/SceneDrive.hpp"
 #include "engine/audio/Audio.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
@@ -21,8 +22,6 @@
 #include "engine/render/RenderSystem.hpp"
 #include "engine/render/Screen.hpp"
 #include "game/data/LevelFile.hpp"
-#include "game/flow/GameManager.hpp"
-#include "game/flow/Loading.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/CharacterDragHandler.hpp"
 #include "game/puzzle/LevelContainer.hpp"
@@ -72,45 +71,21 @@ void RunGameFrames(benchmark::State& state, Which which, bool drag) {
   content.shelf = game::LevelShelf::FromLevels({file}, people);
   game::BuildGameScene(*world, config, content);
 
-  game::LevelContainer* level = nullptr;
-  for (int i = 0; i < 1200 && !level; ++i) {  // until the level is in play and the cover is gone
-    world->Step(kFrame);
-    game::GameManager* gm = game::GameManager::Instance.Get();
-    if (gm && !(gm->loading && gm->loading->IsShown())) level = game::LevelContainer::Current();
-  }
+  game::LevelContainer* level = benchbits::StepUntilLevelInPlay(*world);
   for (int i = 0; i < 180; ++i) world->Step(kFrame);  // the level's entrance settles
-  game::CharacterController* held = nullptr;
-  if (level)
-    for (const auto& c : level->activeCharacters)
-      if (c && !c->SeatController()) {
-        held = c.Get();
-        break;
-      }
+  game::CharacterController* held = benchbits::FirstStandingPassenger(level);
   if (!held) {
     state.SkipWithError("the level did not start");
     return;
   }
-  eng::Vec2 grab = app::GrabPoint(*held);
-  eng::PointerEvent e;
-  if (drag) {
-    e.type = eng::PointerEvent::Type::Down;
-    e.position = grab;
-    eng::Input::Queue(e);
-    for (int i = 0; i < 12; ++i) world->Step(kFrame);  // held past the pick-up delay
-    if (game::CharacterDragHandler::draggingHandler.Get() == nullptr) {
-      state.SkipWithError("the passenger was not picked up");
-      return;
-    }
+  const eng::Vec2 grab = app::GrabPoint(*held);
+  if (drag && !benchbits::PickUp(*world, grab)) {
+    state.SkipWithError("the passenger was not picked up");
+    return;
   }
-  e.type = eng::PointerEvent::Type::Move;
   int frame = 0;
   for (auto _ : state) {
-    if (drag) {
-      // Sweeps the finger up and down over the board, so the nearest seat changes now and then.
-      float t = float(frame % 120) / 120.f;
-      e.position = {grab.x, grab.y - 600.f * (t < 0.5f ? t : 1.f - t) * 2.f};
-      eng::Input::Queue(e);
-    }
+    if (drag) benchbits::QueueSweep(grab, frame);
     FrameBenchStep(*world);
     ++frame;
   }

@@ -19,6 +19,7 @@
 
 #include "app/Autoplay.hpp"
 #include "bench/Generated.hpp"
+#include "bench/SceneDrive.hpp"
 #include "engine/audio/Audio.hpp"
 #include "engine/core/Content.hpp"
 #include "engine/core/GameObject.hpp"
@@ -31,7 +32,6 @@
 #include "game/data/LevelFile.hpp"
 #include "game/data/People.hpp"
 #include "game/flow/GameManager.hpp"
-#include "game/flow/Loading.hpp"
 #include "game/puzzle/AreaController.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/CharacterDragHandler.hpp"
@@ -373,44 +373,21 @@ void BM_DragFrameLargestAuthoredLevel(benchmark::State& state) {
   config.levelsDir = dir.string();
   game::BuildGameScene(*world, config);
 
-  game::LevelContainer* level = nullptr;
-  // Until the level is in play and the loading cover is gone.
-  for (int i = 0; i < 1200 && !level; ++i) {
-    world->Step(kFrame);
-    game::GameManager* gm = game::GameManager::Instance.Get();
-    if (gm && !(gm->loading && gm->loading->IsShown())) level = game::LevelContainer::Current();
-  }
+  game::LevelContainer* level = benchbits::StepUntilLevelInPlay(*world);
   world->Step(kFrame);
-  game::CharacterController* held = nullptr;
-  if (level)
-    for (const auto& c : level->activeCharacters)
-      if (c && !c->SeatController()) {
-        held = c.Get();
-        break;
-      }
+  game::CharacterController* held = benchbits::FirstStandingPassenger(level);
   if (!held) {
     state.SkipWithError("the level did not start");
     return;
   }
-
-  eng::Vec2 grab = app::GrabPoint(*held);
-  eng::PointerEvent e;
-  e.type = eng::PointerEvent::Type::Down;
-  e.position = grab;
-  eng::Input::Queue(e);
-  for (int i = 0; i < 12; ++i) world->Step(kFrame);  // held past the pick-up delay
-  if (game::CharacterDragHandler::draggingHandler.Get() == nullptr) {
+  const eng::Vec2 grab = app::GrabPoint(*held);
+  if (!benchbits::PickUp(*world, grab)) {
     state.SkipWithError("the passenger was not picked up");
     return;
   }
-
-  e.type = eng::PointerEvent::Type::Move;
   int frame = 0;
   for (auto _ : state) {
-    // Sweeps the finger up and down over the board, so the nearest seat changes now and then.
-    float t = float(frame % 120) / 120.f;
-    e.position = {grab.x, grab.y - 600.f * (t < 0.5f ? t : 1.f - t) * 2.f};
-    eng::Input::Queue(e);
+    benchbits::QueueSweep(grab, frame);
     world->Step(kFrame);
     ++frame;
   }

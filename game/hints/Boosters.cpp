@@ -165,28 +165,20 @@ void Boosters::OnUseCoin2() {
   StartTimeFreeze();
 }
 
-void Boosters::OnUseAlternative1() {
-  if (LevelOver()) return;
-  ClickFeedback();
-  eng::Ref<Boosters> self = this;
-  if (!WatchRewardedAd([self] {
-        if (!self) return;
-        self->ShowHint();
-        self->ResumeTimer();
-      }))
-    ShowAdFailedPopup("Hint Booster");
-}
+void Boosters::OnUseAlternative1() { UseAfterAd(&Boosters::ShowHint, "Hint Booster"); }
 
-void Boosters::OnUseAlternative2() {
+void Boosters::OnUseAlternative2() { UseAfterAd(&Boosters::StartTimeFreeze, "Time Booster"); }
+
+void Boosters::UseAfterAd(void (Boosters::*use)(), const char* boosterType) {
   if (LevelOver()) return;
   ClickFeedback();
   eng::Ref<Boosters> self = this;
-  if (!WatchRewardedAd([self] {
+  if (!WatchRewardedAd([self, use] {
         if (!self) return;
-        self->StartTimeFreeze();
+        (self.Get()->*use)();
         self->ResumeTimer();
       }))
-    ShowAdFailedPopup("Time Booster");
+    ShowAdFailedPopup(boosterType);
 }
 
 void Boosters::ShowAdFailedPopup(const std::string& boosterType) {

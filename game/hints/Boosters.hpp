@@ -62,6 +62,9 @@ class Boosters : public BoosterPanel {
   void ShowHint();
   void StartTimeFreeze();
   void ResumeTimer();
+  // The booster offer's second choice: unless the level is over, a rewarded ad, and once it has been
+  // watched `use` and the countdown resumed; no ad to show says so in a popup naming `boosterType`.
+  void UseAfterAd(void (Boosters::*use)(), const char* boosterType);
 
   eng::Subscription levelCleared_;
 };

@@ -52,18 +52,6 @@ long EnvNumber(const char* name, long fallback) {
   return v && *v ? std::strtol(v, nullptr, 10) : fallback;
 }
 
-std::string Binary() {
-  const char* bin = std::getenv("SEATMATES_BIN");
-  return bin ? bin : SEATMATES_BIN;
-}
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Starts the headless autoplay on `dataDir`; `killAt` ("sync:N", "write:N" or "") goes to the shim.
 pid_t StartGame(const std::string& dataDir, const std::string& killAt, const fs::path& errFile, int seed) {
   const pid_t pid = fork();
@@ -79,7 +67,7 @@ pid_t StartGame(const std::string& dataDir, const std::string& killAt, const fs:
   FILE* err = std::freopen(errFile.c_str(), "w", stderr);
   (void)out;
   (void)err;
-  const std::string bin = Binary();
+  const std::string bin = testsupport::GameBinary();
   const std::string seedText = std::to_string(seed);
   execl(bin.c_str(), bin.c_str(), "--headless", "--autoplay", "--data-dir", dataDir.c_str(), "--seed",
         seedText.c_str(), static_cast<char*>(nullptr));
@@ -226,7 +214,7 @@ TEST(CrashKills, EveryKillDuringPlayAndSavesLeavesOneConsistentRecord) {
     afterWin += died && m == 3;
 
     // The game's own start found the store whole.
-    const std::string errors = ReadAll(errFile);
+    const std::string errors = testsupport::ReadFile(errFile);
     const bool startFailed = errors.find("Preference store") != std::string::npos &&
                              (errors.find("cannot be read") != std::string::npos ||
                               errors.find("cannot be opened") != std::string::npos);

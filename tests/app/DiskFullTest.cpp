@@ -3,9 +3,7 @@
 // failure, the player is told once that progress cannot be saved and once that it is saved again,
 // and once space is freed everything reaches the file: the level, the wins and every coin.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,11 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include "engine/platform/Prefs.hpp"
 #include "support/RunGame.hpp"
+#include "support/SmallDisk.hpp"
 
 namespace fs = std::filesystem;
 
@@ -29,42 +27,17 @@ constexpr int kFreeAt = 5;  // levels cleared when the space is freed again
 constexpr int kStopAt = 7;  // levels cleared when the player quits
 constexpr int kCoinsPerWin = 75;
 
-std::string Binary() {
-  const char* bin = std::getenv("SEATMATES_BIN");
-  return bin ? bin : SEATMATES_BIN;
-}
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 int Count(const std::string& text, const std::string& part) {
   int n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
 }
 
-// Writes `file` until the disk has no room left.
-void FillDisk(const fs::path& file) {
-  std::FILE* f = std::fopen(file.c_str(), "wb");
-  if (!f) return;
-  const std::string block(4096, 'x');
-  while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
-  }
-  std::fclose(f);
-}
-
-// In a mount namespace of its own: a 512 KiB disk at root/disk, the autoplay on it, the disk filled
-// and freed as the levels are cleared, then a quit. The store is copied to root/out (the disk goes
-// with the namespace). Exit code 0, 77 when no disk could be made, another code for a failure.
-int PlayOnASmallDisk(const fs::path& root) {
+// On the small disk at root/disk: the autoplay on it, the disk filled and freed as the levels are
+// cleared, then a quit. The store is copied to root/out (the disk goes with its mount namespace). Exit
+// code 0, another code for a failure.
+int PlayOnTheDisk(const fs::path& root) {
   const fs::path disk = root / "disk";
-  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-      mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=512k") != 0)
-    return 77;
   int out[2];
   if (pipe(out) != 0) return 10;
   const pid_t game = fork();
@@ -76,7 +49,7 @@ int PlayOnASmallDisk(const fs::path& root) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    const std::string bin = Binary(), data = (disk / "data").string();
+    const std::string bin = testsupport::GameBinary(), data = (disk / "data").string();
     execl(bin.c_str(), bin.c_str(), "--headless", "--autoplay", "--verbose", "--seed", "5", "--data-dir",
           data.c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -89,7 +62,7 @@ int PlayOnASmallDisk(const fs::path& root) {
     const auto j = nlohmann::json::parse(buf, nullptr, false);
     if (!j.is_object() || !j.contains("levelsCleared")) continue;
     cleared = j["levelsCleared"].get<int>();
-    if (cleared == kFillAt) FillDisk(disk / "filler");
+    if (cleared == kFillAt) testsupport::FillDisk(disk / "filler");
     if (cleared == kFreeAt) fs::remove(disk / "filler");
   }
   kill(game, SIGTERM);  // the player quits; the game saves on the way out
@@ -109,16 +82,11 @@ int PlayOnASmallDisk(const fs::path& root) {
 
 TEST(DiskFull, PlayGoesOnThePlayerIsToldAndEverythingIsSavedOnceSpaceIsFreed) {
   const fs::path root = testsupport::TempDir("diskfull");
-  fs::create_directories(root / "disk");
-  const pid_t child = fork();
-  if (child == 0) _exit(PlayOnASmallDisk(root));
-  int status = 0;
-  waitpid(child, &status, 0);
-  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+  const int code = testsupport::OnASmallDisk(root / "disk", 512, [&] { return PlayOnTheDisk(root); });
   if (code == 77) GTEST_SKIP() << "no right to mount a small disk here (needs a mount namespace)";
   ASSERT_EQ(code, 0);
-  const std::string errors = ReadAll(root / "stderr.txt");
-  const int cleared = std::stoi(ReadAll(root / "cleared.txt"));
+  const std::string errors = testsupport::ReadFile(root / "stderr.txt");
+  const int cleared = std::stoi(testsupport::ReadFile(root / "cleared.txt"));
   ASSERT_EQ(cleared, kStopAt) << errors.substr(errors.size() > 3000 ? errors.size() - 3000 : 0);
 
   // Saving failed past the fill, was said once to the log and once to the player, and came back.

@@ -238,21 +238,30 @@ TEST(SetPieces, ATrainLeavesOnItsGameTimeTimerWithOnlyItsSeatedPassengers) {
   EXPECT_EQ(Character(states[4], "ana")["emotion"], "Angry");
 }
 
+namespace {
+
+// The board of the two tests below: a two-seat train ("express", on "train") beside a two-seat bench,
+// and Ana, Leo and Kai, each happy anywhere. `train` holds the train's timing and sign fields.
+json TrainBesideABench(json train) {
+  train["kind"] = "TrainMoveOnlySeated";
+  train["id"] = "express";
+  train["on"] = "train";
+  train["seatControllers"] = {"train_00", "train_01"};
+  return Level({Zone("train", -2, {{0, 0}, {0, 1}}), Zone("bench", 2, {{0, 0}, {0, 1}})},
+               {Person("ana", -3.3f), Person("leo", -2.f), Person("kai", 2.f)},
+               {Anywhere("ana"), Anywhere("leo"), Anywhere("kai")}, json::array({train}));
+}
+
+}  // namespace
+
 // A train that leaves when full: once its seats are all taken by happy riders it leaves half a second
 // later, without waiting for its timer; its sign counts down the wait until then and afterwards says
 // that it has gone.
 TEST(SetPieces, AFullHappyTrainLeavesAtOnceAndItsSignFollows) {
-  json level = Level({Zone("train", -2, {{0, 0}, {0, 1}}), Zone("bench", 2, {{0, 0}, {0, 1}})},
-                     {Person("ana", -3.3f), Person("leo", -2.f), Person("kai", 2.f)},
-                     {Anywhere("ana"), Anywhere("leo"), Anywhere("kai")},
-                     {{{"kind", "TrainMoveOnlySeated"},
-                       {"id", "express"},
-                       {"on", "train"},
-                       {"delayInSeconds", 90},
-                       {"leaveWhenFull", true},
-                       {"departureSign", "board"},
-                       {"waitingText", "Leaves in {time}"},
-                       {"seatControllers", {"train_00", "train_01"}}}});
+  json level = TrainBesideABench({{"delayInSeconds", 90},
+                                  {"leaveWhenFull", true},
+                                  {"departureSign", "board"},
+                                  {"waitingText", "Leaves in {time}"}});
   level["props"] = {{{"id", "board"}, {"art", "sign"}, {"position", {0, -2}}, {"text", "Soon"}}};
   auto run = Play(level,
                   "wait 0.5\nstate\nwait 10\nstate\n"
@@ -278,14 +287,7 @@ TEST(SetPieces, AFullHappyTrainLeavesAtOnceAndItsSignFollows) {
 
 // Without leaveWhenFull a train keeps to its timer, however full and happy it is.
 TEST(SetPieces, ATrainThatIsNotToldToLeaveWhenFullWaitsOutItsTimer) {
-  json level = Level({Zone("train", -2, {{0, 0}, {0, 1}}), Zone("bench", 2, {{0, 0}, {0, 1}})},
-                     {Person("ana", -3.3f), Person("leo", -2.f), Person("kai", 2.f)},
-                     {Anywhere("ana"), Anywhere("leo"), Anywhere("kai")},
-                     {{{"kind", "TrainMoveOnlySeated"},
-                       {"id", "express"},
-                       {"on", "train"},
-                       {"delayInSeconds", 10},
-                       {"seatControllers", {"train_00", "train_01"}}}});
+  json level = TrainBesideABench({{"delayInSeconds", 10}});
   auto states = States(Play(level, "drop ana train_00\ndrop leo train_01\nwait 2\nstate\nwait 8\nstate\n"));
   ASSERT_EQ(states.size(), 2u);
   EXPECT_EQ(Piece(states[0], "express")["left"], false) << "full and happy, but its time has not come";

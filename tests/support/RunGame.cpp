@@ -40,10 +40,21 @@ std::string TempDir(const std::string& tag) {
   return dir.string();
 }
 
+std::string GameBinary() {
+  const char* bin = std::getenv("SEATMATES_BIN");
+  return bin ? bin : SEATMATES_BIN;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 namespace {
 GameRun Run(const std::string& script, const std::string& args, const std::string& wrapper, bool headless) {
-  const char* bin = std::getenv("SEATMATES_BIN");
-  std::string exe = bin ? bin : SEATMATES_BIN;
+  const std::string exe = GameBinary();
   std::string dir = TempDir("run");
   std::string scriptPath = dir + "/script.txt";
   std::ofstream(scriptPath) << script;

@@ -24,6 +24,12 @@ GameRun RunGame(const std::string& script, const std::string& args = "", const s
 // Runs the game binary with exactly `args` (no --headless, no script), standard input empty.
 GameRun RunBinary(const std::string& args);
 
+// The game binary the tests run: $SEATMATES_BIN when set, otherwise the one this build made.
+std::string GameBinary();
+
+// The whole of a file; "" when it cannot be read.
+std::string ReadFile(const std::string& path);
+
 // A fresh empty folder under the system's temporary folder.
 std::string TempDir(const std::string& tag);
 

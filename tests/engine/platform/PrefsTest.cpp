@@ -19,6 +19,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/platform/Prefs.hpp"
+#include "support/SmallDisk.hpp"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -743,32 +744,8 @@ TEST_F(PrefsTest, AReadOnlyStoreIsReadWholeEvenWithUnmergedSaves) {
 }
 
 namespace {
-// Runs `body` in a child with a fresh tmpfs of `kib` KiB mounted at `dir` (in a mount namespace of its
-// own); the child's exit code, or 77 when this machine gives no right to make such a disk.
-int OnASmallDisk(const fs::path& dir, int kib, const std::function<int()>& body) {
-  fs::create_directories(dir);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const std::string options = "size=" + std::to_string(kib) + "k";
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) != 0)
-      _exit(77);
-    _exit(body());
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
-}
-
-// Writes `file` until the disk has no room left.
-void FillDisk(const fs::path& file) {
-  std::FILE* f = std::fopen(file.c_str(), "wb");
-  if (!f) return;
-  const std::string block(4096, 'x');
-  while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
-  }
-  std::fclose(f);
-}
+using testsupport::FillDisk;
+using testsupport::OnASmallDisk;
 
 int ErrorLines(const LogCapture& log, const char* part) {
   int n = 0;
