@@ -186,6 +186,31 @@ void Runner::AddEngineCommands() {
     r.Frames(1);
     return true;
   });
+  AddCommand("type", [](Runner& r, auto& a, std::string& e) {
+    if (a.empty()) {
+      e = "usage: type TEXT (the words are typed with one space between them)";
+      return false;
+    }
+    std::string text;
+    for (const std::string& w : a) text += (text.empty() ? "" : " ") + w;
+    eng::Input::QueueText(text);
+    r.Frames(1);
+    return true;
+  });
+  AddCommand("key", [](Runner& r, auto& a, std::string& e) {
+    if (!ArgCount(a, 1, "key backspace|enter|escape", e)) return false;
+    const char* typed = a[0] == "backspace" ? "\b"
+                        : a[0] == "enter"   ? "\n"
+                        : a[0] == "escape"  ? "\x1b"
+                                            : nullptr;
+    if (!typed) {
+      e = "key: the key must be backspace, enter or escape";
+      return false;
+    }
+    eng::Input::QueueText(typed);
+    r.Frames(1);
+    return true;
+  });
   AddCommand("wait", [](Runner& r, auto& a, std::string& e) {
     float s;
     if (!ArgCount(a, 1, "wait SECONDS", e)) return false;

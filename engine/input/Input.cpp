@@ -22,6 +22,8 @@ struct State {
   std::deque<PointerEvent> queue;
   float queuedWheel = 0;  // guarded by queueMutex
   Vec2 queuedWheelAt;
+  std::string queuedText;  // guarded by queueMutex
+  std::string text;        // this frame's typed text
   // Main thread only below.
   std::vector<Finger> fingers;  // down (or lifted this frame), in the order they went down
   bool hasPrimary = false;      // a primary press is held
@@ -118,6 +120,7 @@ void Input::Settle() {
     pending.swap(s.queue);
     s.wheel = std::exchange(s.queuedWheel, 0.f);
     s.wheelAt = s.queuedWheelAt;
+    s.text = std::exchange(s.queuedText, std::string());
   }
   // Last frame's releases are gone; everyone else is stationary until an event says otherwise.
   std::erase_if(s.fingers, [](const Finger& f) { return !f.down; });
@@ -144,6 +147,14 @@ void Input::QueueWheel(Vec2 position, float notches) {
   s.queuedWheel += notches;
   s.queuedWheelAt = position;
 }
+
+void Input::QueueText(const std::string& text) {
+  State& s = S();
+  std::lock_guard lock(s.queueMutex);
+  s.queuedText += text;
+}
+
+const std::string& Input::typedText() { return S().text; }
 
 float Input::wheelDelta() { return S().wheel; }
 Vec2 Input::wheelPosition() { return S().wheelAt; }
@@ -192,8 +203,10 @@ void Input::Reset() {
     std::lock_guard lock(s.queueMutex);
     s.queue.clear();
     s.queuedWheel = 0;
+    s.queuedText.clear();
   }
   s.wheel = 0;
+  s.text.clear();
   s.fingers.clear();
   s.consumed = false;
   s.hasPrimary = false;

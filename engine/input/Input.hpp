@@ -10,6 +10,7 @@
 // - The primary pointer is the mouse or the first finger that goes down while no primary is held; it
 //   stays primary until it lifts (a second finger never takes over a running press).
 // - pointerPosition() is the primary's last known position; while nothing is held, mouse moves update it.
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.hpp"
@@ -58,6 +59,11 @@ class Input {
   // and GetPointerUp report nothing, so no control under it sees a press or a release. Main thread.
   static void ConsumePointer();
   static bool PointerConsumed();
+  // Any thread: typed text (UTF-8) from the keyboard; the keys that edit a line come as control
+  // characters: '\b' Backspace, '\n' Enter, '\x1b' Escape. Text queued during a frame adds up.
+  static void QueueText(const std::string& text);
+  // This frame's typed text ("" when none).
+  static const std::string& typedText();
   // Forgets all state and queued events (tests, scene resets).
   static void Reset();
   // Applies the queued events; called by InputSystem at the start of a frame. Main thread.

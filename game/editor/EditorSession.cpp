@@ -9,6 +9,8 @@
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/ui/UiFactory.hpp"
+#include "game/editor/EditorTools.hpp"
 #include "game/puzzle/LevelBuilder.hpp"
 #include "game/solver/LevelCheck.hpp"
 
@@ -168,47 +170,56 @@ void EditorController::Awake() { eng::RegisterInstance(Instance, this, eng::Inst
 
 void EditorController::Update() {
   if (!session) return;
-  if (eng::Input::GetPointerDown())
-    if (eng::Camera* cam = eng::Camera::main())
-      TapAt(cam->ScreenToWorldPoint(eng::Vec3(eng::Input::pointerPosition())).xy());
   session->Refresh();  // hands the level to the background worker; never computes here
   if (session->Poll()) Show();
 }
 
-bool EditorController::TapAt(eng::Vec2 p) {
-  static const LevelLayoutRules rules;
-  const Json& level = session->Editor().Level();
-  if (!level.contains("areas") || !level["areas"].is_array()) return false;
-  for (const Json& area : level["areas"]) {
-    const Json& at = area.value("position", Json::array({0.0, 0.0}));
-    if (!at.is_array() || at.size() != 2 || !at[0].is_number() || !at[1].is_number()) continue;
-    for (const AreaLookShape& shape : rules.looks) {
-      if (area.value("look", "") != shape.look) continue;
-      for (int r = 0; r < shape.rows; ++r)
-        for (int c = 0; c < shape.cols; ++c) {
-          const float x = at[0].get<float>() + shape.spot00.x + rules.seatSpacing * static_cast<float>(c);
-          const float y = at[1].get<float>() + shape.spot00.y - rules.seatSpacing * static_cast<float>(r);
-          if (std::fabs(p.x - x) > rules.seatSpacing / 2 || std::fabs(p.y - y) > rules.seatSpacing / 2)
-            continue;
-          nlohmann::json answer;
-          std::string error;
-          return session->Apply(
-              {{"op", "toggleSeat"}, {"area", area.value("id", "")}, {"row", r}, {"col", c}}, answer, error);
-        }
-    }
+LevelIds* EditorController::DrawnIds() const {
+  eng::GameObject* board = board_.Get();
+  if (!board) return nullptr;
+  for (eng::Transform* child : board->transform().children())
+    if (auto* ids = child->gameObject().GetComponent<LevelIds>()) return ids;
+  return nullptr;
+}
+
+bool EditorController::PlayInPlace(std::string& why) {
+  if (!session) return false;
+  session->Finish();
+  const PanelFigures& f = session->Panel();
+  if (!f.loads || !f.level) {
+    why = "The level does not load yet (see its problems): fix them to play it";
+    return false;
   }
-  return false;
+  EditorPlay& play = EditorPlayState();
+  play.active = true;
+  play.fresh = true;
+  play.level = f.level;
+  play.people = std::make_shared<const PeopleTable>(session->Editor().People());
+  eng::Log::Info("Editor: playing " + f.level->levelId + " in place");
+  world().LoadScene("Game");
+  return true;
+}
+
+std::shared_ptr<EditorSession>& EditorDesk() {
+  static std::shared_ptr<EditorSession> desk;
+  return desk;
+}
+
+EditorPlay& EditorPlayState() {
+  static EditorPlay play;
+  return play;
 }
 
 void EditorController::Show() {
   if (!session) return;
   if (panelText) panelText->text = session->PanelText();
   DrawBoard();
+  if (EditorTools* t = tools.Get()) t->Refresh();
 }
 
 void EditorController::DrawBoard() {
   const PanelFigures& f = session->Panel();
-  if (f.level.get() == drawn_) return;
+  if (f.level.get() == drawn_ || (!f.level && board_)) return;
   drawn_ = f.level.get();
   if (board_) world().Destroy(board_.Get());
   board_ = nullptr;
@@ -250,19 +261,27 @@ void BuildEditorScene(eng::World& world, const EditorSceneConfig& config) {
 
   GameObject* logic = world.CreateObject("Editor");
   auto* controller = logic->AddComponent<EditorController>();
-  controller->session = std::make_unique<EditorSession>(std::move(people), dir);
+  std::shared_ptr<EditorSession>& desk = EditorDesk();
+  const bool fresh = !desk || desk->LevelsDir() != dir;
+  if (fresh) desk = std::make_shared<EditorSession>(std::move(people), dir);
+  controller->session = desk;
+  auto* tools = logic->AddComponent<EditorTools>();
+  tools->controller = controller;
+  controller->tools = tools;
+  UiFactory::MakeEventSystem(world);
+  tools->BuildToolbar(UiFactory::MakeCanvas(world, "EditorUI", 50));
 
   GameObject* panel = world.CreateObject("EditorPanel");
-  panel->transform().SetLocalPosition({-4.35f, 6.75f});
+  panel->transform().SetLocalPosition({-4.35f, 6.3f});
   auto* text = panel->AddComponent<TextMesh>("");
-  text->fontSize = 0.26f;
+  text->fontSize = 0.22f;
   text->wrapWidth = 8.7f;
   text->alignment = TextAlign::Left;
   text->color = Color::Hex(0x3b2f4a);
   text->sortingOrder = 20;
   controller->panelText = text;
 
-  if (!config.file.empty()) {
+  if (fresh && !config.file.empty()) {
     nlohmann::json answer;
     std::string error;
     if (!controller->session->Apply({{"op", "open"}, {"path", config.file}}, answer, error)) {
@@ -272,6 +291,7 @@ void BuildEditorScene(eng::World& world, const EditorSceneConfig& config) {
   }
   controller->session->Refresh();
   controller->Show();
+  tools->Refresh();
 }
 
 void DescribeEditorState(const StateContext&, nlohmann::json& state) {
@@ -282,6 +302,7 @@ void DescribeEditorState(const StateContext&, nlohmann::json& state) {
   }
   nlohmann::json j = c->session->Describe();
   j["board"] = {{"shown", c->BoardShown()}, {"marks", c->Marks()}};
+  if (EditorTools* tools = c->tools.Get()) j["tools"] = tools->Describe();
   state["editor"] = j;
 }
 

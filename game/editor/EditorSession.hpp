@@ -2,6 +2,7 @@
 // One editing session: the level editor, the panel computed off the frame after every edit, and the
 // operations that need both (save with the shortest solution, "make it unique" and its proposal).
 // The editor scene's controller owns one; the runner's `editor` command drives it.
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +16,10 @@
 
 namespace eng {
 class World;
+}
+
+namespace game {
+class LevelIds;
 }
 
 namespace game::editor {
@@ -52,22 +57,28 @@ class EditorSession {
   int vary_ = 0;
 };
 
-// The editor scene's controller: keeps the panel current off the frame and shows it.
+class EditorTools;
+
+// The editor scene's controller: keeps the panel current off the frame and shows it. The on-screen
+// tools (EditorTools.hpp) sit beside it.
 class EditorController : public eng::Component {
  public:
   static eng::Ref<EditorController> Instance;
-  std::unique_ptr<EditorSession> session;
+  std::shared_ptr<EditorSession> session;  // the run's session (EditorDesk), kept across scene loads
   eng::Ref<eng::TextMesh> panelText;
+  eng::Ref<EditorTools> tools;
   void Awake() override;
   void Update() override;
   // Shows the panel's text, and the board (drawn by the game's own level builder) with the shortest
-  // sequence as numbered marks on its seats.
+  // sequence as numbered marks on its seats. A level that does not load keeps the board last drawn.
   void Show();
   // The seats marked, in drop order; whether a board is drawn.
   const std::vector<std::string>& Marks() const { return marks_; }
   bool BoardShown() const { return board_.Get() != nullptr; }
-  // A tap on a cell of an area's seat grid adds or removes that seat (an edit); false elsewhere.
-  bool TapAt(eng::Vec2 world);
+  // The ids of the board drawn (null when none).
+  LevelIds* DrawnIds() const;
+  // Plays the level as it stands in the game scene (EditorPlay): false with `why` when it does not load.
+  bool PlayInPlace(std::string& why);
 
  private:
   void DrawBoard();
@@ -75,6 +86,20 @@ class EditorController : public eng::Component {
   std::vector<std::string> marks_;
   const LevelFile* drawn_ = nullptr;
 };
+
+// The editing session of this run: made by the first build of the editor scene and kept when the scene
+// goes (playing in place), so coming back finds the level, its file and its undo history as they were.
+std::shared_ptr<EditorSession>& EditorDesk();
+
+// Playing in place: the level the editor asked to play, for the game scene to build instead of the
+// play order (game/scene/EditorPlay.hpp). `active` until the designer goes back to the editor.
+struct EditorPlay {
+  bool active = false;
+  bool fresh = false;  // asked for and not built yet: the game scene starts on a fresh scratch record
+  std::shared_ptr<const LevelFile> level;
+  std::shared_ptr<const PeopleTable> people;
+};
+EditorPlay& EditorPlayState();
 
 struct EditorSceneConfig {
   std::string levelsDir;  // "" for content/levels

@@ -9,11 +9,13 @@
 #include "engine/core/World.hpp"
 #include "game/data/LevelFile.hpp"
 #include "game/data/People.hpp"
+#include "game/editor/EditorSession.hpp"
 #include "game/flow/FeatureLinks.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/Hud.hpp"
 #include "game/flow/LevelShelf.hpp"
 #include "game/puzzle/LevelBuilder.hpp"
+#include "game/scene/EditorPlay.hpp"
 #include "game/scene/GameSceneParts.hpp"
 #include "game/setpieces/SetPieceBuilder.hpp"
 
@@ -90,7 +92,12 @@ void BuildGameScene(eng::World& world, const GameSceneConfig& config) {
 
 void RegisterGameScene(eng::World& world, const GameSceneConfig& config) {
   auto content = std::make_shared<LoadedContent>(LoadGameContent(config));
-  world.RegisterScene("Game", [config, content](eng::World& w) { BuildGameScene(w, config, *content); });
+  world.RegisterScene("Game", [config, content](eng::World& w) {
+    if (editor::EditorPlayState().active)
+      BuildEditorPlayScene(w, config);  // the editor's level, played in place
+    else
+      BuildGameScene(w, config, *content);
+  });
 }
 
 }  // namespace game

@@ -124,6 +124,14 @@ bool DesktopBackend::Pump(World& world) {
         if (notches != 0) Input::QueueWheel(mouseAt(mx, my), notches);
         break;
       }
+      case SDL_TEXTINPUT:
+        Input::QueueText(e.text.text);
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_BACKSPACE) Input::QueueText("\b");
+        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) Input::QueueText("\n");
+        if (e.key.keysym.sym == SDLK_ESCAPE) Input::QueueText("\x1b");
+        break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {

@@ -1,0 +1,123 @@
+#include "game/scene/EditorPlay.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+#include "engine/platform/Prefs.hpp"
+#include "engine/ui/UiFactory.hpp"
+#include "game/editor/EditorSession.hpp"
+#include "game/flow/GameManager.hpp"
+#include "game/flow/LevelShelf.hpp"
+#include "game/player/UserManager.hpp"
+#include "game/scene/GameScene.hpp"
+#include "game/scene/GameSceneParts.hpp"
+
+namespace fs = std::filesystem;
+
+namespace game {
+
+namespace {
+
+// The player's own record while a level plays in place: the folder of its file, or (a store in memory)
+// its values.
+struct PlayerRecord {
+  bool away = false;
+  std::string dataDir;
+  std::vector<std::pair<std::string, eng::PrefValue>> memory;
+};
+
+PlayerRecord& Record() {
+  static PlayerRecord record;
+  return record;
+}
+
+std::string ScratchDir() {
+  std::error_code ec;
+  fs::path dir = fs::temp_directory_path(ec);
+  if (ec) dir = "/tmp";
+  return (dir / "seatmates-editor-play").string();
+}
+
+// Puts the player's record aside and plays on a fresh scratch record.
+void UseScratchRecord() {
+  PlayerRecord& r = Record();
+  if (!r.away) {
+    r.away = true;
+    const std::string file = eng::Prefs::Path();
+    r.dataDir = file.empty() ? "" : fs::path(file).parent_path().string();
+    r.memory.clear();
+    if (file.empty()) r.memory = eng::Prefs::All();
+    eng::Prefs::Save();
+  }
+  const std::string scratch = ScratchDir();
+  std::error_code ec;
+  fs::remove_all(scratch, ec);
+  if (!eng::Prefs::Open(scratch)) {
+    eng::Prefs::Close();
+    eng::Prefs::DeleteAll();
+  }
+  eng::Prefs::SetInt(UserManager::KEY_SAVE_VERSION, UserManager::SAVE_VERSION);
+  eng::Prefs::SetInt(UserManager::KEY_CURRENT_LEVEL, kEditorPlayLevelNumber);
+  eng::Prefs::SetInt(GameManager::LAST_LEVEL_TO_LOAD_KEY, 1);
+  eng::Prefs::Save();
+}
+
+void RestorePlayerRecord() {
+  PlayerRecord& r = Record();
+  if (!r.away) return;
+  r.away = false;
+  if (!r.dataDir.empty()) {
+    eng::Prefs::Open(r.dataDir);
+  } else {
+    eng::Prefs::Close();
+    eng::Prefs::DeleteAll();
+    for (const auto& [key, value] : r.memory) {
+      if (value.IsInt())
+        eng::Prefs::SetInt(key, value.AsInt());
+      else
+        eng::Prefs::SetString(key, value.AsString());
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(ScratchDir(), ec);
+}
+
+}  // namespace
+
+void BuildEditorPlayScene(eng::World& world, const GameSceneConfig& config) {
+  editor::EditorPlay& play = editor::EditorPlayState();
+  if (play.fresh) {
+    play.fresh = false;
+    UseScratchRecord();
+  }
+  static LoadedContent content;
+  content = LoadedContent{};
+  content.noticeShown = true;
+  if (play.level && play.people) content.shelf = LevelShelf::FromLevels({*play.level}, *play.people);
+  BuildGameScene(world, config, content);
+
+  eng::GameObject* canvas = eng::UiFactory::MakeCanvas(world, "EditorPlayUI", 900);
+  eng::Button* back = eng::UiFactory::MakeButton(canvas, "EditorBack", "Back to editor", {}, {300, 80}, 30);
+  back->gameObject().GetComponent<eng::RectTransform>()->Place({0.5f, 0}, {0, 12}, {300, 80});
+  back->gameObject().GetComponent<eng::Image>()->color = eng::Color::Hex(0x4a6fa5);
+  eng::World* w = &world;
+  static eng::Subscription click;
+  click = back->onClick.AddListener([w] { LeaveEditorPlay(*w); }, back);
+}
+
+void LeaveEditorPlay(eng::World& world) {
+  editor::EditorPlay& play = editor::EditorPlayState();
+  if (!play.active) return;
+  play.active = false;
+  RestorePlayerRecord();
+  world.time().timeScale = 1;
+  eng::Log::Info("Editor: back from playing in place");
+  world.LoadScene("Editor");
+}
+
+}  // namespace game

@@ -1,0 +1,186 @@
+// The level editor on screen, driven through the runner's pointer commands as a designer's mouse or
+// finger would: areas, seats, passengers and wishes from an empty level to one binding seating with
+// "make it unique", the level played in place and back, saved, added to the order, and loaded by the
+// game's own loader and the game itself.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/core/Content.hpp"
+#include "game/data/LevelFile.hpp"
+#include "game/data/People.hpp"
+#include "support/RunGame.hpp"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testsupport::RunGame;
+using testsupport::TempDir;
+
+namespace {
+
+// The default window: 540 x 960 pixels showing 9 x 16 world units around the origin.
+std::string Pixels(double x, double y) {
+  return std::to_string(std::lround((x + 4.5) * 60)) + " " + std::to_string(std::lround((y + 8) * 60));
+}
+std::string Tap(double x, double y) { return "press " + Pixels(x, y) + "\nrelease " + Pixels(x, y) + "\n"; }
+std::string Drag(double x0, double y0, double x1, double y1) {
+  std::string s = "press " + Pixels(x0, y0) + "\n";
+  for (int i = 1; i <= 5; ++i) s += "move " + Pixels(x0 + (x1 - x0) * i / 5, y0 + (y1 - y0) * i / 5) + "\n";
+  return s + "release " + Pixels(x1, y1) + "\n";
+}
+
+// Where the toolbar's Add puts the n-th passenger (feet); a tap lands on the body above them.
+double StreetX(int n) { return -3.7 + 1.05 * n; }
+std::string TapPassenger(int n) { return Tap(StreetX(n), -6.2 + 0.6); }
+// A seat cell of the two taxis the test places at x -2 and 2, y 3.3.
+std::string TapCell(int area, int row, int col) {
+  return Tap((area == 0 ? -2 : 2) - 0.55 + 1.1 * col, 3.35 - 1.1 * row);
+}
+
+std::string Wish(int who, const std::string& type, const std::string& targets) {
+  return TapPassenger(who) + "click EditorWish\nclick EditorWish" + type + "\n" + targets +
+         "click EditorWishDone\n";
+}
+
+const json* Last(const std::vector<json>& lines, const char* scene) {
+  const json* out = nullptr;
+  for (const json& l : lines)
+    if (l.contains("scene") && l["scene"] == scene) out = &l;
+  return out;
+}
+
+}  // namespace
+
+TEST(EditorScreen, BuildsPlaysSavesAndReloadsALevelWithThePointerAlone) {
+  const fs::path dir = TempDir("editor-screen");
+  std::ofstream(dir / "order.json") << "[]\n";
+  std::string s;
+  // Two taxis, told apart by their colour; the first dragged a little and back.
+  s += "click EditorAreas\nclick EditorLook_taxi_red\nclick EditorAreas\nclick EditorLook_taxi_blue\n";
+  s += "editor {\"op\":\"panel\"}\n" + Drag(-2, 5, -1.5, 4.5) + "editor {\"op\":\"panel\"}\n";
+  s += "state\n" + Drag(-1.5, 4.5, -2, 5);
+  // A seat removed with a tap and put back with another.
+  s += TapCell(1, 1, 1) + "state\n" + TapCell(1, 1, 1);
+  // Eight passengers, one added and removed again.
+  s += "click EditorPeople\n";
+  for (int i = 0; i < 9; ++i) s += "click EditorPersonAdd\n";
+  s += "state\n" + Tap(StreetX(0), -4.8 + 0.6) + "click EditorDelete\n";  // the ninth starts a second row
+  // A few wishes picked by tapping their targets; one wording written by hand.
+  s += Wish(0, "NextTo", TapPassenger(1));
+  s += Wish(2, "NotNextTo", TapPassenger(0));
+  s += Wish(3, "NextTo", Tap(2, 4.8));  // the blue taxi, above its seats
+  s += TapPassenger(4) + "click EditorWish\nclick EditorWishNextTo\n" + TapCell(1, 0, 0) +
+       "click EditorWishEdit\nkey backspace\ntype , please!\nkey enter\nclick EditorWishDone\n";
+  s += "editor {\"op\":\"panel\"}\nstate\n";
+  // The editor's help, round after round, until no wish cuts the count further.
+  for (int round = 0; round < 6; ++round)
+    s += "click EditorUnique\nclick EditorAccept\neditor {\"op\":\"panel\"}\n";
+  // The level's time and music.
+  s += "click EditorLevel\nclick EditorTimeSuggested\nclick EditorMusic\nclick EditorLevel\n";
+  s += "editor {\"op\":\"panel\"}\nstate\nprefs\n";
+  // Played in place, by the shortest solution, and back.
+  s += "click EditorPlay\nwait 3\nstate\n";
+  s += "PLAY\n";
+  s += "wait 4\nstate\nclick EditorBack\nwait 1\nstate\nprefs\n";
+  // Saved into the folder and added to its order.
+  s += "click EditorSave\nclick EditorAddToOrder\nstate\n";
+
+  // The drops come from the panel: a first run finds them, the second plays them.
+  auto run =
+      RunGame(s.substr(0, s.find("PLAY\n")) + "quit\n",
+              "--scene Editor --levels '" + dir.string() + "' --data-dir '" + (dir / "data0").string() + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const std::vector<json> first = run.Json();
+  const json* built = Last(first, "Editor");
+  ASSERT_NE(built, nullptr);
+  std::string drops;
+  for (const json& d : (*built)["editor"]["panel"]["shortest"])
+    drops += "drop " + d[0].get<std::string>() + " " + d[1].get<std::string>() + "\nwait 0.5\n";
+  s.replace(s.find("PLAY\n"), 5, drops);
+  run = RunGame(
+      s, "--scene Editor --levels '" + dir.string() + "' --data-dir '" + (dir / "data").string() + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const std::vector<json> lines = run.Json();
+  std::vector<json> states;
+  for (const json& l : lines)
+    if (l.contains("scene")) states.push_back(l);
+  ASSERT_GE(states.size(), 9u);
+
+  // The drag moved the red taxi (on release, one edit), and back.
+  const json& moved = states[0]["editor"]["level"]["areas"][0];
+  EXPECT_EQ(moved["position"], json::array({-1.5, 2.8})) << moved.dump();
+  EXPECT_EQ(moved["variant"], "red");
+  EXPECT_EQ(moved["name"], "Red taxi");
+  EXPECT_EQ(states[0]["editor"]["level"]["areas"][1]["variant"], "blue");
+  EXPECT_EQ(states[1]["editor"]["level"]["areas"][1]["seats"].size(), 3u) << "a tap took a seat away";
+  EXPECT_EQ(states[2]["editor"]["level"]["characters"].size(), 9u);
+
+  // The wishes, their targets picked on the board, their wordings suggested (one edited by hand).
+  const json& wishes = states[3]["editor"]["level"];
+  ASSERT_EQ(wishes["characters"].size(), 8u) << "the ninth passenger was removed";
+  EXPECT_EQ(wishes["areas"][0]["position"], json::array({-2.0, 3.3}));
+  EXPECT_EQ(wishes["areas"][1]["seats"].size(), 4u);
+  ASSERT_EQ(wishes["requirements"].size(), 4u) << wishes["requirements"].dump();
+  const json& r = wishes["requirements"];
+  EXPECT_EQ(r[0]["targetCharacters"], json::array({"p2"}));
+  EXPECT_EQ(r[1]["wishType"], "NotNextTo");
+  EXPECT_EQ(r[1]["targetCharacters"], json::array({"p1"}));
+  EXPECT_EQ(r[2]["targetAreas"], json::array({"taxi2"}));
+  EXPECT_EQ(r[3]["targetSeats"], json::array({"taxi2_r0c0"}));
+  const std::string edited = r[3]["description"];
+  EXPECT_EQ(edited.substr(edited.size() - 9), ", please!") << edited;
+  const std::string leo = r[0]["description"];
+  EXPECT_NE(leo.find("Leo"), std::string::npos) << "the wording names the target: " << leo;
+
+  // Made unique: one binding seating, clearable, timed by the suggestion, with music.
+  const json& unique = states[4]["editor"];
+  EXPECT_TRUE(unique["panel"]["clearable"]);
+  EXPECT_EQ(unique["panel"]["bindingSeatings"], 1) << unique["panel"].dump();
+  EXPECT_GT(unique["level"]["requirements"].size(), 4u);
+  EXPECT_EQ(unique["level"]["timeLimit"], unique["panel"]["suggestedTimeLimit"]);
+  EXPECT_EQ(unique["level"]["music"], "music_city");
+  const size_t undo = unique["undo"];
+  json playerBefore;
+  json playerAfter;
+  for (const json& l : lines)
+    if (l.contains("prefs")) (playerBefore.is_null() ? playerBefore : playerAfter) = l["prefs"];
+
+  // In place: the game scene with this level, its countdown running; cleared by the solution.
+  EXPECT_EQ(states[5]["scene"], "Game");
+  EXPECT_EQ(states[5]["levelId"], unique["level"]["levelId"]);
+  EXPECT_TRUE(states[5]["hud"]);
+  EXPECT_FALSE(states[5]["timeLeft"].is_null()) << "timed";
+  std::string answers;
+  for (const json& l : lines)
+    if (l.contains("error")) answers += l.dump() + "\n";
+  EXPECT_TRUE(states[6]["isLevelComplete"]) << drops << answers;
+  // Back in the editor with nothing lost; the player's own record untouched.
+  const json& back = states[7];
+  EXPECT_EQ(back["scene"], "Editor");
+  EXPECT_EQ(back["editor"]["undo"], undo);
+  EXPECT_EQ(back["editor"]["level"], unique["level"]);
+  EXPECT_EQ(playerAfter, playerBefore);
+
+  // Saved beside the order, listed in it, and the game's loader takes the file.
+  const json& saved = states[8]["editor"];
+  const std::string file = (dir / "new_level.json").string();
+  EXPECT_EQ(saved["path"], file);
+  std::ifstream orderFile(dir / "order.json");
+  EXPECT_EQ(json::parse(orderFile), json::array({"new_level.json"}));
+  std::vector<game::LevelProblem> problems;
+  game::PeopleTable people = game::LoadPeople(eng::Content::Path("people.json"), problems);
+  game::LevelFile level;
+  ASSERT_TRUE(game::LoadLevelFile(file, people, level, problems)) << game::FormatProblems(problems);
+  EXPECT_EQ(level.characters.size(), 8u);
+  EXPECT_EQ(level.areas.size(), 2u);
+
+  // The game plays it from that folder.
+  const auto game = RunGame("wait 2\nstate\nquit\n",
+                            "--levels '" + dir.string() + "' --data-dir '" + (dir / "data2").string() + "'");
+  ASSERT_EQ(game.exitCode, 0) << game.errors;
+  EXPECT_EQ(game.First("scene")["levelId"], unique["level"]["levelId"]);
+  fs::remove_all(dir);
+}
