@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <string>
+#include <type_traits>
 
 #include "engine/core/BackgroundWork.hpp"
 #include "engine/core/GameObject.hpp"
@@ -20,6 +22,74 @@
 
 namespace eng {
 namespace {
+
+// SDL_mixer's calls. On the desktop the library (and the dozens of codec, synthesiser and sound-server
+// libraries it pulls in) is loaded when a sound device is first opened, on the thread that opens it,
+// so a headless run never loads it and a window's start does not wait for it. The browser build links
+// it in.
+struct MixerApi {
+  int (*OpenAudio)(int, Uint16, int, int) = nullptr;
+  void (*CloseAudio)() = nullptr;
+  int (*AllocateChannels)(int) = nullptr;
+  int (*QuerySpec)(int*, Uint16*, int*) = nullptr;
+  Mix_Chunk* (*QuickLoad_RAW)(Uint8*, Uint32) = nullptr;
+  Mix_Chunk* (*LoadWAV_RW)(SDL_RWops*, int) = nullptr;
+  void (*FreeChunk)(Mix_Chunk*) = nullptr;
+  int (*HaltChannel)(int) = nullptr;
+  void (*Pause)(int) = nullptr;
+  void (*Resume)(int) = nullptr;
+  int (*Volume)(int, int) = nullptr;
+  int (*PlayChannelTimed)(int, Mix_Chunk*, int, int) = nullptr;
+};
+
+MixerApi mix;  // filled once by LoadMixer, before any device is open; read-only after
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
+
+// Any thread; the first call loads the library. Empty when ready, else what went wrong.
+const std::string& LoadMixer() {
+  static const std::string error = [] {
+    void* lib = dlopen(kMixerLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* why = dlerror();
+      return Str("cannot load ", kMixerLibrary, ": ", why ? why : "not found");
+    }
+    std::string missing;
+    auto bind = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      if (!fn) missing += missing.empty() ? name : Str(", ", name);
+    };
+    MixerApi api;
+    bind(api.OpenAudio, "Mix_OpenAudio");
+    bind(api.CloseAudio, "Mix_CloseAudio");
+    bind(api.AllocateChannels, "Mix_AllocateChannels");
+    bind(api.QuerySpec, "Mix_QuerySpec");
+    bind(api.QuickLoad_RAW, "Mix_QuickLoad_RAW");
+    bind(api.LoadWAV_RW, "Mix_LoadWAV_RW");
+    bind(api.FreeChunk, "Mix_FreeChunk");
+    bind(api.HaltChannel, "Mix_HaltChannel");
+    bind(api.Pause, "Mix_Pause");
+    bind(api.Resume, "Mix_Resume");
+    bind(api.Volume, "Mix_Volume");
+    bind(api.PlayChannelTimed, "Mix_PlayChannelTimed");
+    if (!missing.empty()) return Str(kMixerLibrary, " lacks ", missing);
+    mix = api;
+    return std::string();
+  }();
+  return error;
+}
+#else
+const std::string& LoadMixer() {
+  static const std::string error = [] {
+    mix = {&Mix_OpenAudio,     &Mix_CloseAudio, &Mix_AllocateChannels, &Mix_QuerySpec,
+           &Mix_QuickLoad_RAW, &Mix_LoadWAV_RW, &Mix_FreeChunk,        &Mix_HaltChannel,
+           &Mix_Pause,         &Mix_Resume,     &Mix_Volume,           &Mix_PlayChannelTimed};
+    return std::string();
+  }();
+  return error;
+}
+#endif
 
 constexpr size_t kMaxEvents = 10000;
 
@@ -91,7 +161,7 @@ AudioClip::AudioClip(std::string name, size_t sampleCount, int sampleRate, Sampl
 
 AudioClip::~AudioClip() {
   // Mix_FreeChunk halts any channel still playing it.
-  if (chunk_) Mix_FreeChunk(chunk_);
+  if (chunk_) mix.FreeChunk(chunk_);
 }
 
 void AudioClip::Make() const {
@@ -175,13 +245,13 @@ Mix_Chunk* AudioClip::Chunk() {
   }
   if (chunk_ && chunkDevice_ == s.deviceGeneration) return chunk_;
   if (chunk_) {
-    Mix_FreeChunk(chunk_);
+    mix.FreeChunk(chunk_);
     chunk_ = nullptr;
   }
   pcm_.clear();
   int freq = 0, chans = 0;
   Uint16 format = 0;
-  Mix_QuerySpec(&freq, &format, &chans);
+  mix.QuerySpec(&freq, &format, &chans);
   if (freq == sampleRate_ && format == AUDIO_S16SYS && (chans == 1 || chans == 2)) {
     // The device's own format: one pass, and the mixer plays our buffer as it is.
     pcm_.resize(samples_.size() * size_t(chans));
@@ -190,16 +260,16 @@ Mix_Chunk* AudioClip::Chunk() {
       const auto q = int16_t(v >= 0 ? v + 0.5f : v - 0.5f);
       for (int c = 0; c < chans; ++c) pcm_[i * size_t(chans) + size_t(c)] = q;
     }
-    chunk_ = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(pcm_.data()), Uint32(pcm_.size() * sizeof(int16_t)));
+    chunk_ = mix.QuickLoad_RAW(reinterpret_cast<Uint8*>(pcm_.data()), Uint32(pcm_.size() * sizeof(int16_t)));
   } else {
     // Through an in-memory WAV so SDL_mixer converts to whatever format the device settled on.
     auto bytes = EncodeWav();
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    chunk_ = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    chunk_ = rw ? mix.LoadWAV_RW(rw, 1) : nullptr;
   }
   if (!chunk_) {
     pcm_.clear();
-    Log::Warning(Str("Audio clip ", name_, " cannot reach the mixer: ", Mix_GetError()));
+    Log::Warning(Str("Audio clip ", name_, " cannot reach the mixer: ", SDL_GetError()));
     return nullptr;
   }
   chunkDevice_ = s.deviceGeneration;
@@ -261,16 +331,18 @@ void QuietAlsa() {}
 // Any thread: SDL's audio and the mixer, at 44100 Hz stereo.
 void OpenDevice(Opening& o) {
   QuietAlsa();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (const std::string& missing = LoadMixer(); !missing.empty()) {
+    o.error = missing;
+  } else if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     o.error = SDL_GetError();
-  } else if (Mix_OpenAudio(AudioEngine::kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
-    o.error = Mix_GetError();
+  } else if (mix.OpenAudio(AudioEngine::kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+    o.error = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   } else {
     o.ok = true;
-    o.channels = Mix_AllocateChannels(AudioEngine::kMixChannels);
+    o.channels = mix.AllocateChannels(AudioEngine::kMixChannels);
     Uint16 format = 0;
-    Mix_QuerySpec(&o.freq, &format, &o.chans);
+    mix.QuerySpec(&o.freq, &format, &o.chans);
   }
   o.done.store(true, std::memory_order_release);
 }
@@ -337,14 +409,14 @@ void AudioEngine::Shutdown() {
     if (s.opening->thread) SDL_WaitThread(s.opening->thread, nullptr);
     s.opening->error = "shut down";
     if (s.opening->ok) {
-      Mix_CloseAudio();
+      mix.CloseAudio();
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     s.opening.reset();
   }
   if (s.deviceOpen) {
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
+    mix.HaltChannel(-1);
+    mix.CloseAudio();
     s.deviceOpen = false;
     s.channelOwner.clear();
   }
@@ -376,14 +448,14 @@ void AudioEngine::SetAppPaused(bool paused) {
   s.appPaused = paused;
   if (!s.deviceOpen) return;
   if (paused) {
-    Mix_Pause(-1);
+    mix.Pause(-1);
   } else {
     // Resume only what no source holds paused.
     for (AudioSource* src : s.sources) {
       if (src->paused_) continue;
-      if (src->hasMain_ && OwnsChannel(src->main_.channel, src->main_.token)) Mix_Resume(src->main_.channel);
+      if (src->hasMain_ && OwnsChannel(src->main_.channel, src->main_.token)) mix.Resume(src->main_.channel);
       for (auto& v : src->shots_)
-        if (OwnsChannel(v.channel, v.token)) Mix_Resume(v.channel);
+        if (OwnsChannel(v.channel, v.token)) mix.Resume(v.channel);
     }
   }
 }
@@ -447,7 +519,7 @@ float AudioSource::EffectiveVolume(float scale) const {
 void AudioSource::ApplyVolume(Voice& v) const {
   if (!OwnsChannel(v.channel, v.token)) return;
   const float vol = std::clamp(EffectiveVolume(v.volumeScale), 0.f, 1.f);
-  Mix_Volume(v.channel, int(std::lround(vol * MIX_MAX_VOLUME)));
+  mix.Volume(v.channel, int(std::lround(vol * MIX_MAX_VOLUME)));
 }
 
 void AudioSource::StartVoice(Voice& v) {
@@ -470,7 +542,7 @@ void AudioSource::StartOnMixer(Voice& v) {
     return;
   }
   v.waiting = false;
-  const int channel = Mix_PlayChannel(-1, chunk, v.loop ? -1 : 0);
+  const int channel = mix.PlayChannelTimed(-1, chunk, v.loop ? -1 : 0, -1);
   if (channel < 0) {
     Log::Warning(Str("Audio: no free mixer channel for ", v.clip->name(), " on ", gameObject().name));
     return;
@@ -479,7 +551,7 @@ void AudioSource::StartOnMixer(Voice& v) {
   s.channelOwner[size_t(channel)] = v.token;
   v.channel = channel;
   ApplyVolume(v);
-  if (s.appPaused || paused_) Mix_Pause(channel);
+  if (s.appPaused || paused_) mix.Pause(channel);
 }
 
 void AudioSource::StartWaitingVoices() {
@@ -497,7 +569,7 @@ void AudioSource::StartWaitingVoices() {
 void AudioSource::HaltVoice(Voice& v) {
   v.waiting = false;
   if (OwnsChannel(v.channel, v.token)) {
-    Mix_HaltChannel(v.channel);
+    mix.HaltChannel(v.channel);
     State().channelOwner[size_t(v.channel)] = 0;
   }
   v.channel = -1;
@@ -529,7 +601,7 @@ void AudioSource::Play() {
   if (paused_) {
     paused_ = false;
     for (auto& v : shots_)
-      if (OwnsChannel(v.channel, v.token)) Mix_Resume(v.channel);
+      if (OwnsChannel(v.channel, v.token)) mix.Resume(v.channel);
   }
   if (!clip || clip->length() <= 0) return;
   main_.clip = clip;
@@ -550,7 +622,7 @@ void AudioSource::PlayOneShot(Clip c, float volumeScale) {
   v.clip = std::move(c);
   v.volumeScale = volumeScale;
   StartVoice(v);
-  if (paused_ && OwnsChannel(v.channel, v.token)) Mix_Pause(v.channel);
+  if (paused_ && OwnsChannel(v.channel, v.token)) mix.Pause(v.channel);
   shots_.push_back(std::move(v));
 }
 
@@ -559,9 +631,9 @@ void AudioSource::Pause() {
       {gameObject().name, clip ? clip->name() : std::string(), AudioEventKind::Pause, 0, false});
   if (paused_) return;
   paused_ = true;
-  if (hasMain_ && OwnsChannel(main_.channel, main_.token)) Mix_Pause(main_.channel);
+  if (hasMain_ && OwnsChannel(main_.channel, main_.token)) mix.Pause(main_.channel);
   for (auto& v : shots_)
-    if (OwnsChannel(v.channel, v.token)) Mix_Pause(v.channel);
+    if (OwnsChannel(v.channel, v.token)) mix.Pause(v.channel);
 }
 
 void AudioSource::UnPause() {
@@ -570,9 +642,9 @@ void AudioSource::UnPause() {
   if (!paused_) return;
   paused_ = false;
   if (State().appPaused) return;
-  if (hasMain_ && OwnsChannel(main_.channel, main_.token)) Mix_Resume(main_.channel);
+  if (hasMain_ && OwnsChannel(main_.channel, main_.token)) mix.Resume(main_.channel);
   for (auto& v : shots_)
-    if (OwnsChannel(v.channel, v.token)) Mix_Resume(v.channel);
+    if (OwnsChannel(v.channel, v.token)) mix.Resume(v.channel);
 }
 
 void AudioSource::Stop() {
