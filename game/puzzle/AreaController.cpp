@@ -1,10 +1,14 @@
 #include "game/puzzle/AreaController.hpp"
 
 #include "engine/core/Log.hpp"
+#include "game/puzzle/BoardJournal.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/SeatController.hpp"
 
 namespace game {
+
+void AreaController::Awake() { board::CastChanged(); }
+void AreaController::OnDestroy() { board::CastChanged(); }
 
 bool AreaController::AreAllCharactersSatisfied() {
   if (isCompleted) return true;

@@ -23,6 +23,9 @@ class AreaController : public eng::Component {
   // Reads the emotions the level's evaluation has just set.
   bool AreAllCharactersSatisfied();
   void ResetCompletionState() { isCompleted = false; }
+  // An area made or destroyed changes the cast of every kept board (BoardJournal.hpp).
+  void Awake() override;
+  void OnDestroy() override;
 };
 
 }  // namespace game

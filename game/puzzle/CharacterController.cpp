@@ -11,7 +11,10 @@
 
 namespace game {
 
+void CharacterController::OnDestroy() { board::CastChanged(); }
+
 void CharacterController::Awake() {
+  board::CastChanged();
   LoadData();
   originalPosition_ = transform().position();
   animator_ = gameObject().GetComponent<eng::Animator>();

@@ -13,6 +13,7 @@
 #include "engine/render/SpriteRenderer.hpp"
 #include "game/data/CharacterData.hpp"
 #include "game/data/Enums.hpp"
+#include "game/puzzle/BoardJournal.hpp"
 
 namespace game {
 
@@ -41,6 +42,8 @@ class CharacterController : public eng::Component {
   // Creation: LoadData, remember the world position, take the animator, SetEmotion(initialEmotion),
   // SetHighlight(false), then Seat() or Idle(). The fields above must be set by then.
   void Awake() override;
+  // Waking (a passenger brought in) or being destroyed changes the cast of every kept board.
+  void OnDestroy() override;
 
   // ---- properties
   const game::CharacterData* CharacterData() const { return characterData.get(); }
@@ -50,7 +53,10 @@ class CharacterController : public eng::Component {
   void SetCurrentEmotion(EmotionState e) { currentEmotion_ = e; }
   // The seat it occupies; empty when not seated.
   eng::Ref<game::SeatController> SeatController() const { return seatController_; }
-  void SetSeatController(eng::Ref<game::SeatController> seat) { seatController_ = seat; }
+  void SetSeatController(eng::Ref<game::SeatController> seat) {
+    seatController_ = seat;
+    board::NoteCharacter(*this);  // for the level's kept board
+  }
   // World position at creation; where a rejected drop sends it back.
   eng::Vec3 OriginalPosition() const { return originalPosition_; }
   void SetOriginalPosition(eng::Vec3 p) { originalPosition_ = p; }

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "engine/tween/Tween.hpp"
 #include "game/data/WishRules.hpp"
 #include "game/puzzle/AreaController.hpp"
+#include "game/puzzle/BoardJournal.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/CharacterDragHandler.hpp"
 #include "game/puzzle/CharacterTapHandler.hpp"
@@ -270,6 +272,9 @@ class BoardSnapshot {
     return w;
   }
   const wishes::Wish& WishAt(std::size_t i) const { return wishes_[i]; }
+  const std::vector<wishes::Wish>& Wishes() const { return wishes_; }
+  const std::vector<CharacterController*>& Characters() const { return characterList_; }
+  const std::vector<SeatController*>& Seats() const { return seatList_; }
 
   // Closes the index over seats of the known characters and areas, reading who sits where on the way
   // (each link is followed once: the index it gets is the one the board and the seating keep).
@@ -369,6 +374,208 @@ class SnapshotLease {
 
 }  // namespace
 
+namespace detail {
+
+// The board as the wish rules see it, kept from one evaluation to the next. It is made from the level
+// (every wish's targets, every area, character and seat of the level, and what they reach) when the
+// level is first judged, and made again when the cast changes (a character wakes, a character, seat or
+// area is destroyed, a set piece takes seats out of play) or the wishes or areas are no longer the ones
+// it was made from; between those, each evaluation reads again only the seats and characters whose
+// seating was touched since the last one (board::Touch), so a drop costs a pass over these arrays and
+// what changed, not a walk over every object of the board.
+class KeptBoard {
+ public:
+  // Brings the board up to date; false when it must be made again (Build).
+  bool Refresh(const LevelContainer& level) {
+    if (!built_ || cast_ != board::CastVersion() || !SameWishesAndAreas(level)) return false;
+    const board::Touch* touch = nullptr;
+    std::size_t count = 0;
+    if (!board::Since(journal_, touch, count)) return false;
+    touched_.clear();
+    for (std::size_t i = 0; i < count; ++i, ++touch) {
+      if (touch->seat) {
+        const int si = Find(seatAt_, touch->id);
+        if (si == wishes::kNone) continue;  // not a seat of this board
+        SeatController* seat = seats_[static_cast<size_t>(si)].Get();
+        if (!seat) return false;
+        CharacterController* occupant = seat->currentCharacter.Get();
+        const int ci = occupant ? Find(characterAt_, occupant->Id()) : wishes::kNone;
+        if (occupant && ci == wishes::kNone) return false;  // someone the board does not know
+        seating.occupantOf[static_cast<size_t>(si)] = ci;
+      } else {
+        const int ci = Find(characterAt_, touch->id);
+        if (ci == wishes::kNone) continue;
+        CharacterController* c = characters_[static_cast<size_t>(ci)].Get();
+        if (!c) return false;
+        SeatController* seat = c->SeatController().Get();
+        const int si = seat ? Find(seatAt_, seat->Id()) : wishes::kNone;
+        if (seat && si == wishes::kNone) return false;
+        seating.seatOf[static_cast<size_t>(ci)] = si;
+        touched_.push_back(ci);
+      }
+    }
+    journal_ = board::End();
+    fresh_ = false;
+    return true;
+  }
+
+  // Makes the board from the level as it stands.
+  void Build(const LevelContainer& level) {
+    BoardSnapshot& s = snapshot_;
+    s.Begin();
+    for (const Requirement& r : level.requirements) s.Translate(r);
+    areaIndex_.clear();
+    for (const auto& a : level.activeAreas) areaIndex_.push_back(s.Area(a.Get()));
+    for (const auto& c : level.activeCharacters) s.Character(c.Get());
+    for (const auto& seat : level.activeSeats) s.Seat(seat.Get());
+    s.Settle();
+    board = s.board;
+    seating = s.seating;
+    wishes_.assign(s.Wishes().begin(),
+                   s.Wishes().begin() + static_cast<std::ptrdiff_t>(level.requirements.size()));
+    Keep(s.Characters(), characters_, characterAt_);
+    Keep(s.Seats(), seats_, seatAt_);
+    emotionOf_.clear();
+    for (CharacterController* c : s.Characters()) emotionOf_.push_back(c->CurrentEmotion());
+    wasComplete_.clear();
+    for (const auto& a : level.activeAreas) wasComplete_.push_back(a && a->isCompleted);
+    RememberWishesAndAreas(level);
+    cast_ = board::CastVersion();
+    journal_ = board::End();
+    touched_.clear();
+    built_ = true;
+    fresh_ = true;
+  }
+
+  // Sets the character's emotion where it changed, or where the character was touched since the last
+  // evaluation (its badge may have to change sides); the same as setting every one.
+  void SetEmotion(int ci, EmotionState e, bool touched) {
+    EmotionState& kept = emotionOf_[static_cast<size_t>(ci)];
+    if (kept == e && !touched) return;
+    if (CharacterController* c = characters_[static_cast<size_t>(ci)].Get()) c->SetEmotion(e);
+    kept = e;
+  }
+  // Full, and everyone in it happy, by this board.
+  bool Complete(int ai) const {
+    if (ai == wishes::kNone) return false;
+    for (int si : board.areaSeats[static_cast<size_t>(ai)]) {
+      const int occupant = si == wishes::kNone ? wishes::kNone : seating.occupantOf[static_cast<size_t>(si)];
+      if (occupant == wishes::kNone || emotionOf_[static_cast<size_t>(occupant)] != EmotionState::Happy)
+        return false;
+    }
+    return true;
+  }
+
+  // Checks the board against the objects it describes; a description of the first difference, or "".
+  std::string Stale(const LevelContainer& level) const {
+    for (std::size_t ci = 0; ci < characters_.size(); ++ci) {
+      const CharacterController* c = characters_[ci].Get();
+      if (!c) return "a character is gone";
+      const int si = seating.seatOf[ci];
+      if (c->SeatController().Get() !=
+          (si == wishes::kNone ? nullptr : seats_[static_cast<size_t>(si)].Get()))
+        return c->gameObject().name + "'s seat";
+      if (c->CurrentEmotion() != emotionOf_[ci]) return c->gameObject().name + "'s emotion";
+    }
+    for (std::size_t si = 0; si < seats_.size(); ++si) {
+      const SeatController* seat = seats_[si].Get();
+      if (!seat) return "a seat is gone";
+      const int ci = seating.occupantOf[si];
+      if (seat->currentCharacter.Get() !=
+          (ci == wishes::kNone ? nullptr : characters_[static_cast<size_t>(ci)].Get()))
+        return seat->gameObject().name + "'s occupant";
+    }
+    for (std::size_t j = 0; j < level.activeAreas.size(); ++j) {
+      const AreaController* a = level.activeAreas[j].Get();
+      if (a && a->isCompleted != static_cast<bool>(wasComplete_[j]))
+        return a->gameObject().name + "'s completion";
+    }
+    return "";
+  }
+
+  const wishes::Wish& WishAt(std::size_t i) const { return wishes_[i]; }
+  int CharacterIndex(const CharacterController* c) const {
+    return c ? Find(characterAt_, c->Id()) : wishes::kNone;
+  }
+  CharacterController* CharacterAt(int ci) const { return characters_[static_cast<size_t>(ci)].Get(); }
+  std::size_t CharacterCount() const { return characters_.size(); }
+  int AreaIndexOf(std::size_t activeArea) const { return areaIndex_[activeArea]; }
+  void SetWasComplete(std::size_t activeArea, bool complete) { wasComplete_[activeArea] = complete; }
+  bool WasComplete(std::size_t activeArea) const { return wasComplete_[activeArea]; }
+  // Made afresh at this evaluation: every character counts as touched.
+  bool Fresh() const { return fresh_; }
+  // The characters whose seat was touched since the last evaluation, by index.
+  const std::vector<int>& Touched() const { return touched_; }
+
+  wishes::Board board;
+  wishes::Seating seating;
+
+ private:
+  static uint64_t Key(eng::ObjectId id) { return (uint64_t(id.slot) << 32) | id.gen; }
+  static int Find(const std::unordered_map<uint64_t, int>& at, eng::ObjectId id) {
+    auto it = at.find(Key(id));
+    return it == at.end() ? wishes::kNone : it->second;
+  }
+  template <class T>
+  static void Keep(const std::vector<T*>& from, std::vector<eng::Ref<T>>& to,
+                   std::unordered_map<uint64_t, int>& at) {
+    to.clear();
+    at.clear();
+    for (std::size_t i = 0; i < from.size(); ++i) {
+      to.emplace_back(from[i]);
+      at[Key(from[i]->Id())] = static_cast<int>(i);
+    }
+  }
+
+  // The wishes and areas by the ids they name, in order, so a changed list is noticed at the next
+  // evaluation without reading any object.
+  template <class F>
+  static void ForEachId(const LevelContainer& level, F&& f) {
+    for (const Requirement& r : level.requirements) {
+      f(Key(r.character.Id()));
+      f(static_cast<uint64_t>(r.wishType) | (uint64_t(r.targetCharacters.size()) << 8) |
+        (uint64_t(r.targetSeats.size()) << 24) | (uint64_t(r.targetAreas.size()) << 40));
+      for (const auto& t : r.targetCharacters) f(Key(t.Id()));
+      for (const auto& t : r.targetSeats) f(Key(t.Id()));
+      for (const auto& t : r.targetAreas) f(Key(t.Id()));
+    }
+    for (const auto& a : level.activeAreas) f(Key(a.Id()));
+    for (const auto& c : level.activeCharacters) f(Key(c.Id()));
+    for (const auto& seat : level.activeSeats) f(Key(seat.Id()));
+  }
+  void RememberWishesAndAreas(const LevelContainer& level) {
+    ids_.clear();
+    ForEachId(level, [this](uint64_t v) { ids_.push_back(v); });
+    wishCount_ = level.requirements.size();
+  }
+  bool SameWishesAndAreas(const LevelContainer& level) const {
+    if (level.requirements.size() != wishCount_) return false;
+    std::size_t at = 0;
+    bool same = true;
+    ForEachId(level, [&](uint64_t v) { same = same && at < ids_.size() && ids_[at++] == v; });
+    return same && at == ids_.size();
+  }
+
+  BoardSnapshot snapshot_;
+  bool built_ = false, fresh_ = false;
+  uint64_t cast_ = 0, journal_ = 0;
+  std::vector<wishes::Wish> wishes_;
+  std::vector<eng::Ref<CharacterController>> characters_;
+  std::vector<eng::Ref<SeatController>> seats_;
+  std::unordered_map<uint64_t, int> characterAt_, seatAt_;
+  std::vector<EmotionState> emotionOf_;  // per character: the emotion it has (this board sets them)
+  std::vector<char> wasComplete_;        // per entry of activeAreas: its isCompleted
+  std::vector<int> areaIndex_;           // per entry of activeAreas: its index here
+  std::vector<int> touched_;
+  std::vector<uint64_t> ids_;
+  std::size_t wishCount_ = 0;
+};
+
+}  // namespace detail
+
+LevelContainer::LevelContainer() = default;
+LevelContainer::~LevelContainer() = default;
+
 bool LevelContainer::IsRequirementSatisfied(const Requirement& requirement) const {
   SnapshotLease snapshot;
   const wishes::Wish& wish = snapshot->Translate(requirement);
@@ -378,29 +585,72 @@ bool LevelContainer::IsRequirementSatisfied(const Requirement& requirement) cons
 
 void LevelContainer::CheckAllRequirements() {
   bool wasEvaluating = std::exchange(evaluating_, true);
+  // An evaluation that starts inside another (a reaction to what that one raised) judges on a board of
+  // its own, made afresh.
+  std::unique_ptr<detail::KeptBoard> own;
+  detail::KeptBoard* judged = nullptr;
+  if (wasEvaluating) {
+    own = std::make_unique<detail::KeptBoard>();
+    own->Build(*this);
+    judged = own.get();
+  } else {
+    if (!kept_) kept_ = std::make_unique<detail::KeptBoard>();
+    if (!kept_->Refresh(*this)) {
+      kept_->Build(*this);
+    } else {
+#ifndef NDEBUG
+      // Debug builds check the kept board against the objects at every evaluation: a seating written
+      // past the calls that note it would show here first.
+      if (std::string why = kept_->Stale(*this); !why.empty()) {
+        eng::Log::Error("Level " + levelData.levelId + ": the kept board missed a change (" + why + ")");
+        kept_->Build(*this);
+      }
+#endif
+    }
+    judged = kept_.get();
+  }
+  detail::KeptBoard& b = *judged;
+  std::vector<char> ownInPlay, ownTouched;
+  std::vector<char>& inPlay = wasEvaluating ? ownInPlay : inPlay_;
+  std::vector<char>& touched = wasEvaluating ? ownTouched : touched_;
+  inPlay.assign(b.CharacterCount(), 1);
+  for (const auto& ref : charactersOutOfPlay_)
+    if (int ci = b.CharacterIndex(ref.Get()); ci != wishes::kNone) inPlay[static_cast<size_t>(ci)] = 0;
+  touched.assign(b.CharacterCount(), b.Fresh() ? 1 : 0);
+  for (int ci : b.Touched()) touched[static_cast<size_t>(ci)] = 1;
+
   bool allSatisfied = true;
-  // One snapshot of the board serves every wish of this evaluation; nothing moves while it runs.
-  SnapshotLease snapshot;
-  for (const Requirement& entry : requirements) snapshot->Translate(entry);
-  snapshot->Settle();
   for (std::size_t i = 0; i < requirements.size(); ++i) {
-    const Requirement& entry = requirements[i];
-    CharacterController* c = entry.character.Get();
-    if (c && !IsInPlay(c)) continue;  // left the board; its emotion stays as it was
-    if (wishes::IsWishSatisfied(snapshot->board, snapshot->WishAt(i), snapshot->seating)) {
-      if (c) c->SetEmotion(EmotionState::Happy);
+    const wishes::Wish& wish = b.WishAt(i);
+    const int ci = wish.character;
+    const size_t at = static_cast<size_t>(ci);
+    if (ci != wishes::kNone && !inPlay[at]) continue;  // left the board; its emotion stays as it was
+    if (wishes::IsWishSatisfied(b.board, wish, b.seating)) {
+      if (ci != wishes::kNone) b.SetEmotion(ci, EmotionState::Happy, touched[at]);
       continue;
     }
     allSatisfied = false;
-    if (c) c->SetEmotion(c->SeatController() ? EmotionState::Angry : EmotionState::Neutral);
+    if (ci != wishes::kNone)
+      b.SetEmotion(ci, b.seating.seatOf[at] != wishes::kNone ? EmotionState::Angry : EmotionState::Neutral,
+                   touched[at]);
   }
 
-  for (const auto& ref : activeAreas) {
-    AreaController* area = ref.Get();
+  // Only an area that is complete now, or was at the last evaluation, is looked at: the others stay
+  // as they were (not complete).
+  for (std::size_t j = 0; j < activeAreas.size(); ++j) {
+    const bool complete = b.Complete(b.AreaIndexOf(j));
+    if (!complete && !b.WasComplete(j)) continue;
+    AreaController* area = activeAreas[j].Get();
     if (!area) continue;
     area->ResetCompletionState();
-    if (area->AreAllCharactersSatisfied()) OnAreaCompleted.Raise(area);
+    b.SetWasComplete(j, false);
+    if (complete && area->AreAllCharactersSatisfied()) {
+      b.SetWasComplete(j, true);
+      OnAreaCompleted.Raise(area);
+    }
   }
+  // The emotions a nested evaluation set are not on the kept board: it is made anew next time.
+  if (wasEvaluating) board::CastChanged();
   evaluating_ = wasEvaluating;
 
   if (!allSatisfied || playOver_) return;
@@ -440,6 +690,7 @@ void LevelContainer::TakeOutOfPlay(const std::vector<SeatController*>& seats) {
     for (eng::Collider2D* collider : occupant->gameObject().GetComponents<eng::Collider2D>())
       collider->SetEnabled(false);
   }
+  board::CastChanged();  // the kept boards are made anew without these passengers' wishes
   if (!evaluating_) CheckAllRequirements();
 }
 

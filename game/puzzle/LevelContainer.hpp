@@ -2,6 +2,7 @@
 // One level of the puzzle and its referee: it reacts to a character being tapped, picked up and dropped,
 // decides where a dropped character goes, evaluates every wish after each drop, reports complete areas
 // and clears the level when every wish holds. Created from the level's template by the level controller.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace game {
 class AreaController;
 class CharacterController;
 class SeatController;
+namespace detail {
+class KeptBoard;
+}
 
 class LevelContainer : public eng::Component {
  public:
@@ -62,6 +66,9 @@ class LevelContainer : public eng::Component {
   bool IsPlayOver() const { return playOver_; }
   void SetPlayOver(bool over) { playOver_ = over; }
 
+  LevelContainer();
+  ~LevelContainer() override;
+
   // Subscribes the three input reactions; the touch input's events exist by then.
   void Awake() override;
   // Drops the subscriptions.
@@ -87,7 +94,9 @@ class LevelContainer : public eng::Component {
   // Distance only: neither checks occupancy nor records anything (unlike the seat's own test).
   bool IsPlacementValid(CharacterController* character, SeatController* seat) const;
 
-  // Evaluates every wish, sets emotions, reports complete areas, clears the level when all hold.
+  // Evaluates every wish, sets emotions, reports complete areas, clears the level when all hold. Judges
+  // on a board kept from the last evaluation and brought up to date from what changed since (who sits
+  // where, noted by the seats and characters; a changed cast, wish list or area list makes it anew).
   void CheckAllRequirements();
   bool IsRequirementSatisfied(const Requirement& requirement) const;
   void AllCharactersCelebrate();
@@ -118,6 +127,8 @@ class LevelContainer : public eng::Component {
   std::vector<eng::Ref<SeatController>> seatsOutOfPlay_;
   std::vector<eng::Ref<CharacterController>> charactersOutOfPlay_;
   bool evaluating_ = false;
+  std::unique_ptr<detail::KeptBoard> kept_;
+  std::vector<char> inPlay_, touched_;  // per character of the kept board, for one evaluation
   bool playOver_ = false;
   static eng::Ref<LevelContainer> current_;
 

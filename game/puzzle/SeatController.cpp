@@ -1,5 +1,7 @@
 #include "game/puzzle/SeatController.hpp"
 
+#include "game/puzzle/BoardJournal.hpp"
+
 #include "game/data/WishRules.hpp"
 #include "game/puzzle/AreaController.hpp"
 #include "game/puzzle/CharacterController.hpp"
@@ -31,17 +33,27 @@ eng::Vec3 SeatController::SeatPointOf(const CharacterController& character) {
   return t.position() + t.up() * kSeatPointLift;
 }
 
+void SeatController::Awake() { board::CastChanged(); }
+void SeatController::OnDestroy() { board::CastChanged(); }
+
 bool SeatController::IsPlacementValid(eng::Ref<CharacterController> character) {
   if (currentCharacter || !character) return false;
   float distance = eng::Distance(SeatPointOf(*character), transform().position());
   if (distance > kCaptureRadius) return false;
   currentCharacter = character;
+  board::NoteSeat(*this);
   return true;
+}
+
+void SeatController::RemoveCharacter() {
+  currentCharacter.Reset();
+  board::NoteSeat(*this);
 }
 
 void SeatController::PlaceCharacter(eng::Ref<CharacterController> character) {
   eng::Transform& spot = SeatTransform();
   currentCharacter = character;
+  board::NoteSeat(*this);
   if (!character) return;
   character->transform().SetPosition(spot.position());
   character->SetSeatController(this);

@@ -30,11 +30,17 @@ class SeatController : public eng::Component {
   eng::Ref<eng::GameObject> seatTransform;
   SeatPosition seatPosition;
   eng::Ref<AreaController> areaController;  // the area whose seats list holds this seat
+  // Written through PlaceCharacter, RemoveCharacter and IsPlacementValid, which note the change for the
+  // level's kept board; a write of its own must call board::NoteSeat(seat).
   eng::Ref<CharacterController> currentCharacter;
 
   const std::string& SeatType() const { return seatType; }
   void SetSeatType(const std::string& type) { seatType = type; }
   eng::Transform& SeatTransform();
+
+  // A seat made or destroyed changes the cast of every kept board (BoardJournal.hpp).
+  void Awake() override;
+  void OnDestroy() override;
 
   // Switches the outline; does nothing when it is already in that state.
   void SetHighlight(bool enabled);
@@ -44,7 +50,7 @@ class SeatController : public eng::Component {
   // Moves the character onto the spot (no animation, not re-parented), links both ways, seats it.
   void PlaceCharacter(eng::Ref<CharacterController> character);
   // Clears currentCharacter only; the caller clears the character's own link.
-  void RemoveCharacter() { currentCharacter.Reset(); }
+  void RemoveCharacter();
   // Same area and one step apart along a row or a column.
   bool IsAdjacentTo(eng::Ref<SeatController> otherSeatController) const;
 

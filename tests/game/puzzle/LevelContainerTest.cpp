@@ -1,10 +1,14 @@
 // The level container: wish rules, evaluation, drops and the clear sequence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.hpp"
 #include "tests/game/puzzle/LevelContainerFixture.hpp"
 #include "tests/support/EventTestAccess.hpp"
 
@@ -326,6 +330,151 @@ TEST_F(Clearing, ClearSequenceRunsInOrderOnRealTime) {
     EXPECT_EQ(clears, 1);
     EXPECT_EQ(winScreen->shownAt.size(), 1u);
   }
+}
+
+// ---- the kept board
+
+// The level judges every drop on a board kept from the last evaluation. After every step of a game's
+// worth of drops, picks, cancels, a passenger brought in, a taxi leaving and a changed wish, each wish
+// is judged as a board made afresh judges it, and every area is complete exactly when it is full of
+// happy passengers; no debug check of the kept board finds it stale.
+class KeptBoardTest : public LevelFixture {
+ protected:
+  void SetUp() override {
+    LevelFixture::SetUp();
+    taxi = AddArea("Taxi");
+    bus = AddArea("Bus", {6, 0, 0});
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c) seats.push_back(AddSeat(taxi, r, c, {float(c), -float(r), 0}));
+    for (int c = 0; c < 3; ++c) seats.push_back(AddSeat(bus, 0, c, {6 + float(c), 0, 0}));
+    for (const char* name : {"A", "B", "C", "D", "E"})
+      people.push_back(AddCharacter(name, {-6 + float(people.size()), 5, 0}));
+    AddWish(people[0], W::NextTo).targetCharacters = {people[1]};
+    AddWish(people[1], W::Special);
+    AddWish(people[2], W::Alone);
+    AddWish(people[3], W::NotNextTo).targetAreas = {taxi};
+    AddWish(people[4], W::NextToAll).targetSeats = {seats[4], seats[5]};
+    // F waits off the board until a set piece brings it in.
+    latecomer = AddCharacter("F", {-1, 5, 0});
+    latecomer->gameObject().SetActive(false);
+    AddWish(latecomer, W::NextTo).targetCharacters = {people[3]};
+    level->CheckAllRequirements();
+    completed = std::make_shared<std::vector<AreaController*>>();
+    listen = LevelContainer::OnAreaCompleted.Subscribe(
+        [c = completed](AreaController* a) { c->push_back(a); }, level);
+  }
+
+  void DropOn(CharacterController* c, SeatController* seat) {
+    c->transform().SetPosition(seat->transform().position() -
+                               c->transform().up() * SeatController::kSeatPointLift);
+    level->OnCharacterDropped(c);
+  }
+  void Pick(CharacterController* c) {  // as the drag handler does at pick-up
+    if (SeatController* seat = c->SeatController().Get()) {
+      seat->RemoveCharacter();
+      c->SetSeatController(nullptr);
+    }
+    level->OnCharacterDragStart(c);
+  }
+  void Cancel(CharacterController* c) {
+    c->transform().SetPosition({-20, 20, 0});
+    level->OnCharacterDropped(c);
+  }
+
+  void ExpectFreshJudgements(const std::string& step) {
+    SCOPED_TRACE(step);
+    // Every wish sets its passenger's face in turn, so a passenger with two shows the later one's.
+    std::map<CharacterController*, EmotionState> expected;
+    for (const Requirement& r : level->requirements) {
+      CharacterController* c = r.character.Get();
+      if (!c || !level->IsInPlay(c) || !c->gameObject().activeInHierarchy()) continue;
+      expected[c] = level->IsRequirementSatisfied(r) ? EmotionState::Happy
+                    : c->SeatController()            ? EmotionState::Angry
+                                                     : EmotionState::Neutral;
+    }
+    for (const auto& [c, emotion] : expected) EXPECT_EQ(c->CurrentEmotion(), emotion) << c->gameObject().name;
+    for (AreaController* a : {taxi, bus}) {
+      bool full = true;
+      for (const auto& s : a->seats)
+        full = full && s->currentCharacter && s->currentCharacter->CurrentEmotion() == EmotionState::Happy;
+      EXPECT_EQ(a->isCompleted, full) << a->areaName;
+      EXPECT_EQ(std::count(completed->begin(), completed->end(), a), full ? 1 : 0) << a->areaName;
+    }
+  }
+
+  AreaController* taxi = nullptr;
+  AreaController* bus = nullptr;
+  std::vector<SeatController*> seats;  // taxi 0..3, bus 4..6
+  std::vector<CharacterController*> people;
+  CharacterController* latecomer = nullptr;
+  std::shared_ptr<std::vector<AreaController*>> completed;
+  eng::Subscription listen;
+};
+
+TEST_F(KeptBoardTest, JudgesAsAFreshBoardThroughDropsPicksCancelsAndSetPieces) {
+  eng::LogCapture log;
+  using Step = std::function<void()>;
+  CharacterController *a = people[0], *b = people[1], *c = people[2], *d = people[3], *e = people[4];
+  const std::vector<std::pair<std::string, Step>> steps = {
+      {"A on taxi 0", [&] { DropOn(a, seats[0]); }},
+      {"B beside A", [&] { DropOn(b, seats[1]); }},
+      {"C into the same taxi", [&] { DropOn(c, seats[2]); }},
+      {"C picked up", [&] { Pick(c); }},
+      {"C cancelled", [&] { Cancel(c); }},
+      {"C on the bus", [&] { DropOn(c, seats[6]); }},
+      {"D on the bus", [&] { DropOn(d, seats[4]); }},
+      {"E onto a taken seat: cancelled", [&] { DropOn(e, seats[4]); }},
+      {"E on the bus", [&] { DropOn(e, seats[5]); }},
+      {"C's wish becomes any seat: the bus is full and happy",
+       [&] {
+         level->requirements[2].wishType = W::Special;
+         level->CheckAllRequirements();
+         EXPECT_TRUE(bus->isCompleted);
+       }},
+      {"A picked up and put back",
+       [&] {
+         Pick(a);
+         DropOn(a, seats[0]);
+       }},
+      {"the latecomer is brought in",
+       [&] {
+         latecomer->gameObject().SetActive(true);
+         level->CheckAllRequirements();
+       }},
+      {"the latecomer sits", [&] { DropOn(latecomer, seats[3]); }},
+      {"D moves to a taken taxi seat: cancelled",
+       [&] {
+         Pick(d);
+         DropOn(d, seats[0]);
+       }},
+      {"a wish changes its target",
+       [&] {
+         level->requirements[0].targetCharacters = {e};
+         level->CheckAllRequirements();
+       }},
+      {"a wish is added",
+       [&] {
+         AddWish(b, W::Alone);
+         level->CheckAllRequirements();
+       }},
+      {"the taxi leaves",
+       [&] {
+         level->TakeOutOfPlay({seats[0], seats[1], seats[2], seats[3]});
+       }},
+      {"D back on the bus, E moves along it",
+       [&] {
+         DropOn(d, seats[4]);
+         Pick(e);
+         DropOn(e, seats[5]);
+       }},
+  };
+  for (const auto& [name, step] : steps) {
+    step();
+    completed->clear();
+    level->CheckAllRequirements();  // the next evaluation, as the next drop makes it
+    ExpectFreshJudgements(name);
+  }
+  EXPECT_FALSE(log.Contains("kept board missed", eng::LogLevel::Error));
 }
 
 }  // namespace
