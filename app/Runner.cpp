@@ -159,6 +159,8 @@ nlohmann::json Runner::State() {
     if (l.level != eng::LogLevel::Info)
       log.push_back((l.level == eng::LogLevel::Error ? "error: " : "warning: ") + l.text);
   s["log"] = log;
+  eng::Application& app = host_.application();
+  s["textsLeftOut"] = app.PaintsEveryFrame() ? nlohmann::json(app.TextsLeftOut()) : nlohmann::json(nullptr);
   for (auto& p : providers_) p(w, s);
   return s;
 }
@@ -320,6 +322,15 @@ void Runner::AddEngineCommands() {
       return false;
     }
     r.Print({{"screenshot", a[0]}});
+    return true;
+  });
+  AddCommand("paint", [](Runner& r, auto& a, std::string& e) {
+    if (!ArgCount(a, 1, "paint window|off", e)) return false;
+    if (a[0] != "window" && a[0] != "off") {
+      e = "paint: expected window or off, got " + a[0];
+      return false;
+    }
+    r.host().application().PaintEveryFrame(a[0] == "window");
     return true;
   });
   AddCommand("state", [](Runner& r, auto& a, std::string& e) {

@@ -33,6 +33,7 @@ struct Application::Impl {
   std::unique_ptr<World> world;
   std::unique_ptr<Backend> backend;
   std::unique_ptr<sdl::Offscreen> offscreen;
+  std::unique_ptr<sdl::Offscreen> framePainter;  // PaintEveryFrame
   bool initialized = false;
   bool failed = false;
   bool quit = false;
@@ -51,6 +52,7 @@ Application::~Application() {
   impl_->world.reset();
   if (impl_->audioOpen) AudioEngine::Shutdown();
   impl_->offscreen.reset();
+  impl_->framePainter.reset();
   impl_->backend.reset();
   Fonts::Shutdown();
   Input::Reset();
@@ -105,6 +107,7 @@ bool Application::Frame() {
   if (!m.backend->Pump(*m.world)) m.quit = true;
   m.world->Step(m.backend->NextStep(*m.world));
   m.backend->Present(*m.world, m.render.lastFrame());
+  if (m.framePainter) m.framePainter->Paint(m.render.lastFrame(), Screen::width(), Screen::height());
   return !m.quit;
 }
 
@@ -121,6 +124,24 @@ bool Application::Screenshot(const std::string& pngPath) {
   if (!impl_->offscreen) impl_->offscreen = std::make_unique<sdl::Offscreen>();
   if (!impl_->offscreen->Paint(impl_->render.lastFrame(), Screen::width(), Screen::height())) return false;
   return impl_->offscreen->SavePng(pngPath);
+}
+
+void Application::PaintEveryFrame(bool on) {
+  if (!on) {
+    impl_->framePainter.reset();
+    return;
+  }
+  if (impl_->framePainter) return;
+  impl_->framePainter = std::make_unique<sdl::Offscreen>();
+  impl_->framePainter->SetRasterInBackground(true);
+  // Its painter from now on, as the window's is there from the start (texts are prepared for it).
+  impl_->framePainter->Paint(impl_->render.lastFrame(), Screen::width(), Screen::height());
+}
+
+bool Application::PaintsEveryFrame() const { return impl_->framePainter != nullptr; }
+
+std::vector<std::string> Application::TextsLeftOut() const {
+  return impl_->framePainter ? impl_->framePainter->TextsLeftOut() : std::vector<std::string>{};
 }
 
 const DrawList& Application::lastFrame() const { return impl_->render.lastFrame(); }

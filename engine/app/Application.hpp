@@ -2,6 +2,7 @@
 // The host loop: a world, a backend (SDL window or headless), input, drawing, fonts and audio.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/World.hpp"
 #include "engine/render/DrawList.hpp"
@@ -31,6 +32,13 @@ class Application {
   void Quit();
   // Paints the last frame with SDL's software renderer into a PNG; false with an error line on failure.
   bool Screenshot(const std::string& pngPath);
+  // Headless: every later frame is also painted offscreen as the window paints it (pictures and texts
+  // rasterised on the background worker, drawn from the paint after they are ready), to check what a
+  // player would see frame by frame. Off by default.
+  void PaintEveryFrame(bool on);
+  bool PaintsEveryFrame() const;
+  // The texts the last such paint could not draw from rasters of their own words (empty when off).
+  std::vector<std::string> TextsLeftOut() const;
   const DrawList& lastFrame() const;
   const AppConfig& config() const { return config_; }
   static Application* Current();

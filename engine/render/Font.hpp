@@ -26,6 +26,14 @@ class Fonts {
                                          bool bold = false);
   // Pixels from one line's top to the next line's top.
   static float LineHeight(float fontPx, bool bold = false);
+
+  // A painter that rasterises on the background worker (the window) shows a text line from the paint
+  // after its raster is ready. Prepare asks the worker now for the lines of `utf8` as it will be drawn
+  // (`fontPx` and `wrapWidth` in pixels), so a screen about to open finds them ready; Prepared says
+  // whether every line is. Where no painter works on the worker (headless runs, screenshots: every line
+  // is rasterised when painted) there is nothing to prepare and everything counts as prepared.
+  static void Prepare(const std::string& utf8, float fontPx, float wrapWidth = 0, bool bold = false);
+  static bool Prepared(const std::string& utf8, float fontPx, float wrapWidth = 0, bool bold = false);
 };
 
 }  // namespace eng

@@ -129,6 +129,8 @@ void GameClear::ResetScaleToZero() {
   for (auto* part : {&imageWelldone, &imageGlow, &imageWin, &buttonClaim, &buttonClaimAds})
     SetScale(*part, 0);
   eng::Tweens::Kill(this);
+  if (textWait_) StopRoutine(textWait_);
+  textWait_ = {};
 }
 
 void GameClear::Show() {
@@ -144,7 +146,14 @@ void GameClear::Show() {
   if (eng::Text* t = levelText.Get()) t->text = "Level " + std::to_string(PlayerLevel()) + " cleared";
   if (PlayerLevel() == 1)
     if (GameManager* gm = GameManager::Instance.Get()) gm->ForceShowCoinUIForVictory();
+  eng::Ref<GameClear> self(this);
+  textWait_ = ShowWhenTextsReady(*this, gameObject(), [self, offerAd] {
+    if (GameClear* s = self.Get()) s->GrowIn(offerAd);
+  });
+}
 
+void GameClear::GrowIn(bool offerAd) {
+  textWait_ = {};
   eng::Sequence seq = eng::Tweens::NewSequence(this);
   seq.Append(Grow(imageWelldone, {1, 1, 1}, eng::Ease::OutBack))
       .Join(Grow(imageGlow, {1, 1, 1}, eng::Ease::OutBack))
@@ -163,6 +172,8 @@ void GameClear::DoLoopAnimation() { Wobble(imageWin.Get(), this); }
 
 void GameClear::Hide(std::function<void()> then) {
   eng::Tweens::Kill(this);
+  if (textWait_) StopRoutine(textWait_);
+  textWait_ = {};
   eng::GameObject* ads = buttonClaimAds.Get();
   bool adsShown = ads && ads->activeSelf();
   eng::Sequence seq = eng::Tweens::NewSequence(this);
@@ -409,6 +420,8 @@ bool GameFailed::IsOpen() const { return gameObject().activeInHierarchy(); }
 void GameFailed::ResetScaleToZero() {
   for (auto* part : {&imageFailed, &imageLose, &buttonRetry, &buttonPlayOnAds}) SetScale(*part, 0);
   eng::Tweens::Kill(this);
+  if (textWait_) StopRoutine(textWait_);
+  textWait_ = {};
 }
 
 void GameFailed::Show() {
@@ -416,6 +429,14 @@ void GameFailed::Show() {
   gameObject().SetActive(true);
   ReleaseGuard();
   ResetScaleToZero();
+  eng::Ref<GameFailed> self(this);
+  textWait_ = ShowWhenTextsReady(*this, gameObject(), [self] {
+    if (GameFailed* s = self.Get()) s->GrowIn();
+  });
+}
+
+void GameFailed::GrowIn() {
+  textWait_ = {};
   eng::Ref<GameFailed> self(this);
   eng::Tweens::NewSequence(this)
       .Append(Grow(imageFailed, kTall, eng::Ease::OutBack))
@@ -433,6 +454,8 @@ void GameFailed::DoLoopAnimation() { Wobble(imageFailed.Get(), this); }
 
 void GameFailed::Hide(std::function<void()> then) {
   eng::Tweens::Kill(this);
+  if (textWait_) StopRoutine(textWait_);
+  textWait_ = {};
   eng::Ref<GameFailed> self(this);
   eng::Tweens::NewSequence(this)
       .Append(Grow(imageFailed, {0, 0, 0}, eng::Ease::InBack))
@@ -566,8 +589,6 @@ eng::GameObject* ScreenRoot(eng::GameObject* canvas, const std::string& name, en
 EndScreens BuildEndScreens(eng::World& world, eng::GameObject* coinFrame) {
   EndScreens screens;
   eng::GameObject* canvas = eng::UiFactory::MakeCanvas(world, "ScreensCanvas", 40);
-  // The texts of every screen that opens later are rasterised before a player can open one.
-  canvas->AddComponent<TextWarmup>();
 
   // The win screen.
   eng::GameObject* winBackdrop = nullptr;

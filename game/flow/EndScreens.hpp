@@ -70,6 +70,8 @@ class GameClear : public WinScreen {
 
  private:
   void ResetScaleToZero();
+  // The parts grow in (the screen's labels have their rasters by now).
+  void GrowIn(bool offerAd);
   void DoLoopAnimation();
   void DelayedHide(std::function<void()> then);
   eng::Routine ResetClickFlagAfterTimeout();
@@ -79,6 +81,7 @@ class GameClear : public WinScreen {
   // The 150 coins (already paid) fly to the counter, then the screen closes.
   void FlyDoubleReward();
   int coinsRemaining_ = 0;
+  eng::RoutineHandle textWait_;  // the labels' rasters, before the parts grow in
   bool rewardArrived_ = false;
   eng::Subscription adClosed_;
   std::vector<eng::Subscription> buttonListeners_;
@@ -106,9 +109,11 @@ class GameFailed : public FailScreen {
 
  private:
   void ResetScaleToZero();
+  void GrowIn();
   void DoLoopAnimation();
   eng::Routine ResetClickFlagAfterTimeout();
   void ReleaseGuard();
+  eng::RoutineHandle textWait_;
   bool rewardArrived_ = false;
   eng::Subscription adClosed_;
   eng::RoutineHandle clickTimeoutHandle_;

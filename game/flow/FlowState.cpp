@@ -27,6 +27,14 @@ nlohmann::json LabelText(const eng::GameObject& root, const std::string& path) {
   return text->text;
 }
 
+// The words of every label shown under `root`, in tree order.
+nlohmann::json Labels(const eng::GameObject& root) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const eng::Text* text : root.GetComponentsInChildren<eng::Text>(false))
+    if (text->enabled() && !text->text.empty()) out.push_back(text->text);
+  return out;
+}
+
 int LayerOf(const eng::GameObject& go) {
   const eng::Canvas* root = nullptr;
   for (const eng::Transform* t = &go.transform(); t; t = t->parent())
@@ -69,8 +77,9 @@ void DescribeScreensState(const StateContext& context, nlohmann::json& s) {
   };
   std::vector<Entry> entries;
   auto add = [&](const eng::GameObject& go, nlohmann::json title, nlohmann::json message) {
-    entries.push_back(
-        {LayerOf(go), entries.size(), {{"name", go.name}, {"title", title}, {"message", message}}});
+    entries.push_back({LayerOf(go),
+                       entries.size(),
+                       {{"name", go.name}, {"title", title}, {"message", message}, {"labels", Labels(go)}}});
   };
   eng::World& world = context.world;
   for (auto* screen : world.FindObjectsOfType<GameClear>())

@@ -14,6 +14,7 @@
 #include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/UiFactory.hpp"
 #include "game/audio/AudioService.hpp"
+#include "game/popups/TextWarmup.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/LevelContainer.hpp"
 
@@ -137,6 +138,18 @@ void CharacterHintBoard::OpenAnimation(bool markAnimating) {
     return;
   }
   panel->transform().SetLocalScale({0, 0, 1});
+  if (markAnimating) opening_ = true;
+  if (textWait_) StopRoutine(textWait_);
+  eng::Ref<CharacterHintBoard> self = this;
+  textWait_ = ShowWhenTextsReady(*this, *panel, [self, markAnimating] {
+    if (self) self->GrowIn(markAnimating);
+  });
+}
+
+void CharacterHintBoard::GrowIn(bool markAnimating) {
+  textWait_ = {};
+  eng::GameObject* panel = hintBoardPanel.Get();
+  if (!panel) return;
   eng::Ref<CharacterHintBoard> self = this;
   eng::Tween open = eng::Tweens::Scale(panel->transform(), 1.f, showAnimationDuration)
                         .SetEase(eng::Ease::OutBack)
@@ -166,13 +179,14 @@ void CharacterHintBoard::Show() {
   if (!panel || isAnimating) return;
   isAnimating = true;
   panel->SetActive(true);
+  panel->transform().SetLocalScale({0, 0, 1});
   ResetContent();
-  OpenAnimation(true);
   if (currentRequirements && !currentRequirements->empty()) {
     Show(currentRequirements);
   } else {
     eng::Log::Info("Hint board: this level has no wishes to show");
   }
+  OpenAnimation(true);  // its rows are in: it grows in once their words are ready
 }
 
 void CharacterHintBoard::Show(const std::vector<Requirement>* requirements) {
@@ -223,7 +237,12 @@ void CharacterHintBoard::ShowWithMessage(const std::string& message) {
     return;
   }
   panel->SetActive(true);
-  OpenAnimation(false);
+  panel->transform().SetLocalScale({0, 0, 1});
+  FillWithMessage(message);
+  OpenAnimation(false);  // its row is in: it grows in once its words are ready
+}
+
+void CharacterHintBoard::FillWithMessage(const std::string& message) {
   ClearItems();
   ResetContent();
   eng::RectTransform* content = contentContainer.Get();
@@ -267,6 +286,8 @@ void CharacterHintBoard::Hide() {
 }
 
 void CharacterHintBoard::ShrinkAway(eng::GameObject& panel, float duration) {
+  if (textWait_) StopRoutine(textWait_);  // an opening still waiting for its words does not follow
+  textWait_ = {};
   if (!PanelRect()) {
     panel.SetActive(false);
     isAnimating = false;

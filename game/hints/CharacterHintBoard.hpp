@@ -93,7 +93,12 @@ class CharacterHintBoard : public eng::Component {
   void ShrinkAway(eng::GameObject& panel, float duration);
   // Scales the panel from 0 to 1; with `markAnimating`, isAnimating clears at the end (at once without a
   // layout rectangle).
+  // Grows the panel in from 0 once its labels have their rasters (see popups/TextWarmup.hpp): called
+  // when its rows are filled in.
   void OpenAnimation(bool markAnimating);
+  void GrowIn(bool markAnimating);
+  void FillWithMessage(const std::string& message);
+  eng::RoutineHandle textWait_;
   bool opening_ = false;        // the running animation is the opening one
   bool closeWhenOpen_ = false;  // the cross was pressed while the board was opening
 };

@@ -15,6 +15,7 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiFactory.hpp"
 #include "game/audio/AudioService.hpp"
+#include "game/popups/TextWarmup.hpp"
 #include "game/popups/UiKit.hpp"
 
 namespace game {
@@ -120,8 +121,16 @@ void Popup::PlayShowAnimation(std::function<void()> onShown) {
   StopAnimation();
   isAnimating = true;
   opening_ = true;
-  eng::Transform& t = transform();
-  t.SetLocalScale({0, 0, 0});
+  transform().SetLocalScale({0, 0, 0});
+  // It grows in once its labels have their rasters (the window makes a new text line on its worker).
+  eng::Ref<Popup> self(this);
+  textWait_ = ShowWhenTextsReady(*this, gameObject(), [self, onShown = std::move(onShown)]() mutable {
+    if (Popup* popup = self.Get()) popup->GrowIn(std::move(onShown));
+  });
+}
+
+void Popup::GrowIn(std::function<void()> onShown) {
+  textWait_ = {};
   eng::Ref<Popup> self(this);
   eng::Tweens::Value(
       0.f, 1.f, animationDuration,
@@ -172,6 +181,8 @@ void Popup::PlayCloseAnimation(std::function<void()> onClosed) {
 
 void Popup::StopAnimation() {
   eng::Tweens::Kill(this);
+  if (textWait_) StopRoutine(textWait_);
+  textWait_ = {};
   isAnimating = false;
   opening_ = false;
   afterOpening_ = nullptr;

@@ -14,6 +14,7 @@
 #include "engine/core/Event.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/core/Routine.hpp"
 #include "game/data/StatePart.hpp"
 
 namespace eng {
@@ -78,7 +79,8 @@ class Popup : public eng::Component {
   void OnDisable() override;
 
  protected:
-  // Scale 0 to 1 along showCurve over animationDuration real seconds; isAnimating meanwhile.
+  // Scale 0 to 1 along showCurve over animationDuration real seconds, once every label of the popup has
+  // its raster (see TextWarmup.hpp); isAnimating meanwhile.
   void PlayShowAnimation(std::function<void()> onShown = {});
   // From the current scale to 0; then isAnimating cleared and `onClosed` run.
   void PlayCloseAnimation(std::function<void()> onClosed = {});
@@ -102,6 +104,8 @@ class Popup : public eng::Component {
 
  private:
   void FinishClose();
+  void GrowIn(std::function<void()> onShown);
+  eng::RoutineHandle textWait_;  // waiting for the labels' rasters before growing in
   // Keeps `action` for the end of the opening animation (when none is kept yet).
   void KeepForOpened(std::function<void()> action);
   std::vector<eng::Subscription> clickListeners_;

@@ -1,32 +1,42 @@
 #pragma once
-// Makes the texts of the screens that open later (popups, the end screens, the settings panel, the hint
-// board, the booster offer) ready before they first show. In the window a text line never drawn before
-// is rasterised on the background worker and shows from the paint after it is ready, so a popup growing
-// in for the first time would show blank labels. At the scene's start this draws, for a few seconds, an
-// all-but-invisible copy (alpha 1/255) of every text that is hidden now, at the size and width it opens
-// at, so its lines are rasterised by the time a player can open anything. Headless runs and screenshots
-// rasterise at once and are unaffected (a copy moves no pixel by more than one level).
-#include <vector>
+// Texts ready before they show. In the window a text line never drawn before is rasterised on the
+// background worker and drawn from the paint after it is ready, so a popup that grew in at once would
+// show blank labels for a moment. A popup or screen therefore asks for its labels' rasters as it opens
+// and starts its open animation once they are ready (a frame or two; never longer than kMaxTextWait);
+// texts known earlier (a tutorial's steps) are asked for when they are known. While the labels grow
+// in, the painter draws them from the rasters made for their full size. Headless runs and screenshots
+// rasterise every line as they paint: there everything is ready at once and nothing waits.
+#include <functional>
+#include <string>
 
-#include "engine/core/Component.hpp"
-#include "engine/core/Object.hpp"
+#include "engine/core/Routine.hpp"
+
+namespace eng {
+class Component;
+class GameObject;
+class Text;
+}  // namespace eng
 
 namespace game {
 
-class TextWarmup : public eng::Component {
- public:
-  float keepFor = 3;  // real seconds the copies are drawn
+inline constexpr float kMaxTextWait = 0.5f;  // real seconds a screen waits for its texts at most
 
-  // Every object has woken: copies every hidden text of every canvas.
-  void Start() override;
-  // Counts the real time down and then removes the copies.
-  void Update() override;
-  size_t Copies() const { return copies_; }
-
- private:
-  eng::Ref<eng::GameObject> canvas_;
-  size_t copies_ = 0;
-  float left_ = 0;
+// The size in pixels `label` is drawn at, and the width it wraps at (0: no wrapping), once every part
+// above it has grown in (a part still at scale 0 counts as shown, at 1).
+struct ShownTextSize {
+  float fontPx = 0;
+  float wrapWidth = 0;
 };
+ShownTextSize ShownSizeOf(const eng::Text& label);
+// Asks for the rasters of `words` drawn by `label` shown; true when they are ready.
+bool PrepareLabel(const eng::Text& label, const std::string& words);
+// Every active label under `root` (itself included), with its current words; true when all are ready.
+bool PrepareTexts(eng::GameObject& root);
+// Runs `show` once every active label under `root` is ready: at once when they are, else at the first
+// frame they are (their words read again each frame, so words set after this call count too), or after
+// kMaxTextWait seconds whatever the worker does. Nothing runs when `owner` goes first (or the wait, whose
+// handle is returned, is stopped; an empty handle when `show` ran at once).
+eng::RoutineHandle ShowWhenTextsReady(eng::Component& owner, eng::GameObject& root,
+                                      std::function<void()> show);
 
 }  // namespace game

@@ -19,6 +19,7 @@
 #include "engine/ui/UiFactory.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/popups/Popup.hpp"
+#include "game/popups/TextWarmup.hpp"
 #include "game/popups/UiKit.hpp"
 
 namespace game {
@@ -246,6 +247,14 @@ eng::Routine InteractiveTutorialManager::MonitorLevel3After(float seconds) {
 void InteractiveTutorialManager::HandleLevelStart(int levelNumber) {
   isMonitoringLevel3Time = false;
   hasLevel3TutorialShown = false;
+  // The steps' words are known now: rasterised long before a step shows them.
+  if (eng::Text* label = instructionTextComponent.Get()) {
+    const std::vector<TutorialStepDef>* steps = levelNumber == 2   ? &tutorialForLevel2
+                                                : levelNumber == 3 ? &tutorialForLevel3
+                                                                   : nullptr;
+    if (steps)
+      for (const TutorialStepDef& step : *steps) PrepareLabel(*label, step.instructionText);
+  }
   if (levelNumber == 3) {
     pending_ = StartRoutine(MonitorLevel3After(LEVEL3_MONITOR_DELAY));
   } else if (levelNumber == 2 && !tutorialForLevel2.empty()) {

@@ -69,6 +69,10 @@ void Offscreen::SetRasterInBackground(bool on) {
   if (impl_->painter) impl_->painter->SetRasterInBackground(on);
 }
 
+std::vector<std::string> Offscreen::TextsLeftOut() const {
+  return impl_->painter ? impl_->painter->TextsLeftOut() : std::vector<std::string>{};
+}
+
 void Offscreen::SetStillLayer(bool on) {
   impl_->still = on;
   if (impl_->painter) impl_->painter->SetStillLayer(on);

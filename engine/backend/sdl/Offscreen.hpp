@@ -30,6 +30,8 @@ class Offscreen {
   // As the window does: pictures not seen before are rasterised on the background worker and left
   // out of the paints until they are ready (benchmarks). Off by default.
   void SetRasterInBackground(bool on);
+  // The texts the last paint could not draw from rasters of their own words (see Painter).
+  std::vector<std::string> TextsLeftOut() const;
   // The painter's still layer (on by default) and how many times it was composed.
   void SetStillLayer(bool on);
   uint64_t StillLayerComposed() const;

@@ -173,7 +173,10 @@ SDL_RendererFlip Flip(const DrawItem& item) {
 
 Painter::Painter(SDL_Renderer* renderer) : renderer_(renderer) {}
 
-Painter::~Painter() { ClearCache(); }
+Painter::~Painter() {
+  SetRasterInBackground(false);
+  ClearCache();
+}
 
 void Painter::ClearCache() {
   if (still_.texture) SDL_DestroyTexture(still_.texture);
@@ -190,6 +193,7 @@ void Painter::ClearCache() {
     if (t.texture) SDL_DestroyTexture(t.texture);
   texts_.clear();
   shown_.clear();
+  shownWords_.clear();
   if (hole_) SDL_DestroyTexture(hole_);
   hole_ = nullptr;
 }
@@ -220,6 +224,11 @@ void Painter::Finish(Picture& p, SDL_Surface* s, const std::string& error, std::
     p.h = s->h;
     SDL_FreeSurface(s);
   }
+}
+
+void Painter::SetRasterInBackground(bool on) {
+  if (on != background_) CountPainterAside(on);
+  background_ = on;
 }
 
 size_t Painter::PendingPictures() const {
@@ -357,6 +366,21 @@ std::shared_ptr<Painter::Raster> Painter::PostLine(const std::string& line, int 
 Painter::TextLine* Painter::LineFor(const std::string& line, int px, bool bold, bool* waiting) {
   std::string key = Str(px, bold ? "b|" : "r|", line);
   auto it = texts_.find(key);
+  if (it == texts_.end() && background_) {
+    // Made ahead for a screen about to open: its texture now, no wait for the worker.
+    bool ahead = false;
+    if (SDL_Surface* s = PreparedLine(line, px, bold, &ahead)) {
+      TextLine t;
+      t.made = true;
+      t.texture = MakeTexture(renderer_, s);
+      t.w = s->w;
+      t.h = s->h;
+      it = texts_.emplace(key, std::move(t)).first;
+    } else if (ahead) {
+      *waiting = true;  // on the worker already: not asked for twice
+      return nullptr;
+    }
+  }
   if (it == texts_.end()) {
     TextLine t;
     // The worker's fonts need the font library started, which only the main thread does.
@@ -533,13 +557,39 @@ void Painter::DrawSliced(const DrawItem& item, Picture& p) {
     }
 }
 
+bool Painter::OtherSize(const DrawItem& item, LaidOut& out, float& fontPx) {
+  auto tryAt = [&](float px, float wrap) {
+    if (px < 1 || (px == item.fontPx && wrap == item.wrapWidth)) return false;
+    LaidOut other = LayOut(item.text, px, wrap, item.bold);
+    if (!other.complete) return false;
+    out = std::move(other);
+    fontPx = px;
+    return true;
+  };
+  float px = 0, wrap = 0;
+  if (PreparedSize(item.text, item.bold, &px, &wrap) && tryAt(px, wrap)) return true;
+  auto it = shownWords_.find({item.text, item.bold});
+  if (it == shownWords_.end()) return false;
+  it->second.used = frame_;
+  return tryAt(it->second.fontPx, it->second.wrapWidth);
+}
+
 void Painter::DrawText(const DrawItem& item) {
-  if (item.text.empty()) return;
+  if (item.text.empty() || item.fontPx < 0.5f) return;  // too small to see (a label at scale 0)
   LaidOut laid = LayOut(item.text, item.fontPx, item.wrapWidth, item.bold);
-  if (item.source != 0) {
-    if (laid.complete) {
-      shown_[item.source] = ShownText{item.text, item.fontPx, item.wrapWidth, item.bold, frame_};
-    } else if (auto it = shown_.find(item.source); it != shown_.end()) {
+  float scale = 1;  // the drawn lines' size over their rasters' (another size of the same words)
+  float otherPx = 0;
+  if (laid.complete) {
+    const ShownText now{item.text, item.fontPx, item.wrapWidth, item.bold, frame_};
+    if (item.source != 0) shown_[item.source] = now;
+    shownWords_[{item.text, item.bold}] = now;
+  } else if (OtherSize(item, laid, otherPx)) {
+    // Its own size is on the worker (a label growing in): the same words at the size they were made
+    // at, scaled to this one.
+    scale = item.fontPx / otherPx;
+  } else {
+    textsLeftOut_.push_back(item.text);
+    if (auto it = item.source != 0 ? shown_.find(item.source) : shown_.end(); it != shown_.end()) {
       // A changed text (a countdown's next second) is on the worker: the one shown so far stays, so
       // it never blinks.
       ShownText& was = it->second;
@@ -550,21 +600,22 @@ void Painter::DrawText(const DrawItem& item) {
   }
   const std::vector<std::string>& lines = laid.lines;
   const std::vector<TextLine*>& textures = laid.textures;
-  const float lineHeight = laid.lineHeight;
+  const float lineHeight = laid.lineHeight * scale;
   float widest = 0;
   for (TextLine* t : textures)
-    if (t) widest = std::max(widest, float(t->w));
+    if (t) widest = std::max(widest, float(t->w) * scale);
   float boxW = item.size.x > 0 ? item.size.x : widest;
   float cx = item.center.x, cy = float(height_) - item.center.y;
   float top = cy - lineHeight * float(lines.size()) * 0.5f;
   for (size_t i = 0; i < lines.size(); ++i) {
     TextLine* t = textures[i];
     if (!t) continue;
-    float x = cx - t->w * 0.5f;
+    const float w = float(t->w) * scale, h = float(t->h) * scale;
+    float x = cx - w * 0.5f;
     if (item.align == TextAlign::Left) x = cx - boxW * 0.5f;
-    if (item.align == TextAlign::Right) x = cx + boxW * 0.5f - t->w;
+    if (item.align == TextAlign::Right) x = cx + boxW * 0.5f - w;
     float y = top + lineHeight * float(i);
-    SDL_FRect dst{x, y, float(t->w), float(t->h)};
+    SDL_FRect dst{x, y, w, h};
     SDL_FPoint pivot{cx - x, cy - y};
     Tint(t->texture, item.color);
     SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -item.rotation, &pivot, SDL_FLIP_NONE);
@@ -724,6 +775,7 @@ size_t Painter::TopCover(const DrawList& list) {
 
 void Painter::Paint(const DrawList& list, int width, int height) {
   ++frame_;
+  textsLeftOut_.clear();
   width_ = width;
   height_ = height;
   SDL_RenderSetClipRect(renderer_, nullptr);
@@ -779,6 +831,7 @@ void Painter::Evict() {
     return true;
   });
   std::erase_if(shown_, [&](auto& kv) { return frame_ - kv.second.used >= kEvictAfterFrames; });
+  std::erase_if(shownWords_, [&](auto& kv) { return frame_ - kv.second.used >= kEvictAfterFrames; });
   std::erase_if(texts_, [&](auto& kv) {
     if (frame_ - kv.second.used < kEvictAfterFrames) return false;
     if (kv.second.texture) SDL_DestroyTexture(kv.second.texture);

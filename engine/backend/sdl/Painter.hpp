@@ -29,7 +29,7 @@ class Painter {
   // first paint after they are ready (the window: no frame waits for the rasteriser); a text whose
   // string changed keeps showing the one it had until then. Off by default, so a screenshot always
   // shows every picture and every text.
-  void SetRasterInBackground(bool on) { background_ = on; }
+  void SetRasterInBackground(bool on);
   // The pictures at the bottom of the frame that have stood still for some paints are composed into
   // one opaque layer, kept while they stay as they are, and copied in one go; on by default.
   void SetStillLayer(bool on) { stillLayer_ = on; }
@@ -39,6 +39,10 @@ class Painter {
   size_t PendingPictures() const;
   // Text lines still being rasterised on the worker.
   size_t PendingTexts() const;
+  // The texts of the last paint that were not drawn with rasters of their own words (left out, or an
+  // earlier text of the same drawer shown in their place). A text drawn from its words at another size
+  // (a label growing in, from the raster prepared for its full size) counts as drawn.
+  const std::vector<std::string>& TextsLeftOut() const { return textsLeftOut_; }
   size_t CachedTextures() const { return pictures_.size() + texts_.size(); }
   // Bytes of the kept picture and text textures at the last eviction pass (every 120 paints).
   size_t TextureBytes() const { return textureBytes_; }
@@ -97,6 +101,9 @@ class Painter {
   TextLine* LineFor(const std::string& line, int px, bool bold, bool* waiting);
   std::shared_ptr<Raster> PostLine(const std::string& line, int px, bool bold);
   LaidOut LayOut(const std::string& text, float fontPx, float wrapWidth, bool bold);
+  // The same words at another size whose lines are all ready (prepared ahead, or drawn in full by any
+  // drawer), to draw scaled while the item's own size is rasterised; false when there is none.
+  bool OtherSize(const DrawItem& item, LaidOut& out, float& fontPx);
   SDL_Texture* HoleTexture();
   // False when something of it could not be drawn yet (its raster or outline is on the worker).
   bool DrawSprite(const DrawItem& item);
@@ -116,7 +123,9 @@ class Painter {
   uint64_t frame_ = 0;
   std::map<std::string, Picture> pictures_;
   std::map<std::string, TextLine> texts_;
-  std::map<uint64_t, ShownText> shown_;   // by the item's source
+  std::map<uint64_t, ShownText> shown_;                           // by the item's source
+  std::map<std::pair<std::string, bool>, ShownText> shownWords_;  // by the words and boldness
+  std::vector<std::string> textsLeftOut_;
   std::map<std::string, bool> reported_;  // pictures whose failure was logged
   SDL_Texture* hole_ = nullptr;
   bool background_ = false;

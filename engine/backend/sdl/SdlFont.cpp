@@ -1,12 +1,15 @@
 #include "engine/backend/sdl/SdlFont.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <tuple>
 #include <unordered_map>
 
+#include "engine/core/BackgroundWork.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/LruCache.hpp"
 #include "engine/render/Font.hpp"
@@ -189,7 +192,119 @@ SDL_Surface* RenderLineAside(const std::string& line, int px, bool bold) {
   return TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
 }
 
+// ---- lines made ahead (Fonts::Prepare)
+
+namespace {
+
+// One line asked for ahead; the worker writes the surface and then sets done.
+struct AheadLine {
+  std::atomic<bool> done{false};
+  SDL_Surface* surface = nullptr;
+  uint64_t used = 0;
+  ~AheadLine() {
+    if (surface) SDL_FreeSurface(surface);
+  }
+};
+
+// Lines and texts kept at most: the screens' labels of a game are a few hundred lines; past this the
+// least recently asked for go (a line still on the worker stays alive with its job).
+constexpr size_t kMaxAheadLines = 768;
+constexpr size_t kMaxAheadTexts = 512;
+
+struct PreparedSizes {
+  float fontPx = 0, wrapWidth = 0;
+  uint64_t used = 0;
+};
+
+// Main thread only; the jobs reach their line through its own shared pointer.
+struct Ahead {
+  int painters = 0;
+  uint64_t uses = 0;
+  std::map<std::tuple<int, bool, std::string>, std::shared_ptr<AheadLine>> lines;
+  std::map<std::pair<std::string, bool>, PreparedSizes> texts;
+  template <class Map>
+  static void Trim(Map& map, size_t most) {
+    while (map.size() > most) {
+      auto oldest = std::min_element(map.begin(), map.end(),
+                                     [](auto& a, auto& b) { return Used(a.second) < Used(b.second); });
+      map.erase(oldest);
+    }
+  }
+  static uint64_t Used(const std::shared_ptr<AheadLine>& l) { return l->used; }
+  static uint64_t Used(const PreparedSizes& s) { return s.used; }
+};
+
+Ahead& AheadStore() {
+  static Ahead a;
+  return a;
+}
+
+}  // namespace
+
+void CountPainterAside(bool on) {
+  Ahead& a = AheadStore();
+  a.painters = std::max(0, a.painters + (on ? 1 : -1));
+  if (a.painters == 0) {
+    a.lines.clear();
+    a.texts.clear();
+  }
+}
+
+SDL_Surface* PreparedLine(const std::string& line, int px, bool bold, bool* pending) {
+  Ahead& a = AheadStore();
+  auto it = a.lines.find({px, bold, line});
+  if (it == a.lines.end()) return nullptr;
+  if (!it->second->done.load(std::memory_order_acquire)) {
+    if (pending) *pending = true;
+    return nullptr;
+  }
+  it->second->used = ++a.uses;
+  return it->second->surface;
+}
+
+bool PreparedSize(const std::string& text, bool bold, float* fontPx, float* wrapWidth) {
+  Ahead& a = AheadStore();
+  auto it = a.texts.find({text, bold});
+  if (it == a.texts.end()) return false;
+  *fontPx = it->second.fontPx;
+  *wrapWidth = it->second.wrapWidth;
+  return true;
+}
+
 }  // namespace sdl
+
+void Fonts::Prepare(const std::string& utf8, float fontPx, float wrapWidth, bool bold) {
+  sdl::Ahead& a = sdl::AheadStore();
+  if (a.painters == 0 || utf8.empty() || fontPx < 1 || !Initialize()) return;
+  a.texts[{utf8, bold}] = {fontPx, wrapWidth, ++a.uses};
+  const int px = sdl::FontPixels(fontPx);
+  for (const std::string& line : Layout(utf8, fontPx, wrapWidth, bold)) {
+    if (line.empty()) continue;
+    auto [it, fresh] = a.lines.try_emplace({px, bold, line});
+    if (fresh) {
+      it->second = std::make_shared<sdl::AheadLine>();
+      BackgroundWork::Post([job = it->second, line, px, bold] {
+        job->surface = sdl::RenderLineAside(line, px, bold);
+        job->done.store(true, std::memory_order_release);
+      });
+    }
+    it->second->used = ++a.uses;
+  }
+  sdl::Ahead::Trim(a.lines, sdl::kMaxAheadLines);
+  sdl::Ahead::Trim(a.texts, sdl::kMaxAheadTexts);
+}
+
+bool Fonts::Prepared(const std::string& utf8, float fontPx, float wrapWidth, bool bold) {
+  sdl::Ahead& a = sdl::AheadStore();
+  if (a.painters == 0 || utf8.empty() || fontPx < 1) return true;
+  const int px = sdl::FontPixels(fontPx);
+  for (const std::string& line : Layout(utf8, fontPx, wrapWidth, bold)) {
+    if (line.empty()) continue;
+    auto it = a.lines.find({px, bold, line});
+    if (it == a.lines.end() || !it->second->done.load(std::memory_order_acquire)) return false;
+  }
+  return true;
+}
 
 bool Fonts::Initialize() {
   auto& s = S();

@@ -15,4 +15,13 @@ int FontPixels(float fontPx);
 // when it cannot (no font, or the font library is not started: Fonts::Initialize on the main thread).
 SDL_Surface* RenderLineAside(const std::string& line, int px, bool bold);
 
+// Main thread. A painter rasterising on the worker says so (on, then off before it goes): while one
+// does, Fonts::Prepare rasterises lines ahead.
+void CountPainterAside(bool on);
+// The line Fonts::Prepare made ahead (still owned by the store: copy, do not free), null when there is
+// none; `pending` is set when it is still on the worker.
+SDL_Surface* PreparedLine(const std::string& line, int px, bool bold, bool* pending);
+// The size (pixels) and wrap width `text` was last prepared at; false when it was not.
+bool PreparedSize(const std::string& text, bool bold, float* fontPx, float* wrapWidth);
+
 }  // namespace eng::sdl

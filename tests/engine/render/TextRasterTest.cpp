@@ -7,6 +7,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/backend/sdl/Offscreen.hpp"
 #include "engine/core/BackgroundWork.hpp"
@@ -117,6 +118,51 @@ TEST_F(ThreadedTexts, AWrappedTextShowsWhenAllItsLinesAreReady) {
     EXPECT_EQ(off.Pixels().argb, was.argb) << "no half-made text: the old one until every line is there";
   }
   EXPECT_TRUE(PaintsInTime(off, Label(words, 7, 120), full));
+}
+
+// A screen about to open asks for its labels' lines ahead: once they are ready, a label is drawn from the
+// first paint even though the worker has not drawn its size (a label growing in is drawn from the raster
+// of its full size, scaled); a text nobody prepared is left out until its own raster is ready.
+TEST_F(ThreadedTexts, ATextPreparedAheadIsDrawnFromTheFirstPaintAtItsSizeAndWhileItGrows) {
+  const std::string words = "Level 4 cleared";
+  EXPECT_TRUE(Fonts::Prepared(words, 36, 0, true)) << "no painter works on the worker: nothing to wait for";
+  auto at = [](const std::string& text, uint64_t source, float px) {
+    DrawList list = Label(text, source);
+    DrawItem item = list.items()[0];
+    item.fontPx = px;
+    DrawList out;
+    out.SetBackground(list.background());
+    out.Add(item);
+    return out;
+  };
+  const sdl::PixelImage blank = PaintedInFull(Label("", 1));
+  const sdl::PixelImage full = PaintedInFull(Label(words, 1));
+
+  sdl::Offscreen off;
+  off.SetRasterInBackground(true);
+  ASSERT_TRUE(off.Paint(Label("", 1), kW, kH));
+  {
+    HeldWorker held;
+    Fonts::Prepare(words, 36, 0, true);
+    EXPECT_FALSE(Fonts::Prepared(words, 36, 0, true)) << "on the worker";
+  }
+  BackgroundWork::WaitIdle();
+  EXPECT_TRUE(Fonts::Prepared(words, 36, 0, true));
+  EXPECT_FALSE(Fonts::Prepared(words, 20, 0, true)) << "another size is another raster";
+
+  HeldWorker held;  // from here no raster the painter asks for is made
+  ASSERT_TRUE(off.Paint(Label(words, 1), kW, kH));
+  EXPECT_TRUE(off.TextsLeftOut().empty());
+  EXPECT_EQ(off.Pixels().argb, full.argb) << "drawn from the raster made ahead";
+  for (float px : {6.f, 18.f, 30.f}) {
+    SCOPED_TRACE(px);
+    ASSERT_TRUE(off.Paint(at(words, 2, px), kW, kH));
+    EXPECT_TRUE(off.TextsLeftOut().empty()) << "growing in, scaled from its full size";
+    EXPECT_NE(off.Pixels().argb, blank.argb);
+  }
+  ASSERT_TRUE(off.Paint(Label("Retry", 3), kW, kH));
+  EXPECT_EQ(off.TextsLeftOut(), std::vector<std::string>{"Retry"});
+  EXPECT_EQ(off.Pixels().argb, blank.argb) << "nobody asked for it ahead";
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+// Every popup's and screen's texts are ready before it shows. The runner paints every frame as the
+// window does (`paint window`: pictures and texts rasterised on the background worker, each drawn from
+// the paint after it is ready) and reports the texts a paint could not draw from rasters of their own
+// words. A popup opened with words never drawn before must have every label drawn from the first frame
+// it shows: it grows in only once its labels' rasters are ready.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Content.hpp"
+#include "support/RunGame.hpp"
+
+namespace {
+
+using nlohmann::json;
+
+// The drops of a level's stored solution, as runner lines.
+std::vector<std::string> Drops(int level) {
+  char name[32];
+  std::snprintf(name, sizeof name, "levels/level%02d.json", level);
+  std::ifstream in(eng::Content::Path(name));
+  json file = json::parse(in);
+  std::vector<std::string> out;
+  for (const json& d : file["solution"])
+    out.push_back("drop " + d[0].get<std::string>() + " " + d[1].get<std::string>() + "\n");
+  return out;
+}
+
+std::string Id(const std::string& drop) { return drop.substr(5, drop.find(' ', 5) - 5); }
+
+std::string Level(int n) { return "nav " + std::to_string(n) + "\nwait 2.5\n"; }
+
+struct Screen {
+  std::string name;    // as the state's "popups" names it
+  std::string before;  // the game up to the moment before it opens (painted in full)
+  std::string open;    // what opens it, painted as the window paints from here on
+};
+
+std::vector<Screen> Screens() {
+  std::vector<std::string> d4 = Drops(4), d6 = Drops(6);
+  std::string lastDrop = d4.back();
+  d4.pop_back();
+  std::string all4;
+  for (const std::string& s : d4) all4 += s;
+  std::string offer = Level(6) + d6[0];
+  for (int i = 0; i < 3; ++i) offer += "click hintBoosterButton\nwait 0.4\ntap " + Id(d6[1]) + "\nwait 0.3\n";
+  return {
+      {"GameClear", Level(4) + all4, lastDrop + "wait 1.8\n"},  // opens 2 s after the last drop
+      // Touched (the countdown starts) before level 2's tutorial would pause it; 1 s after time is up.
+      {"GameFailed", "wait 2.5\nnav 2\nwait 0.5\ntap " + Id(Drops(2)[0]) + "\nwait 60.5\n", ""},
+      {"ErrorPopup", "ads offline\n" + Level(2), "click rewardAdButton\n"},
+      {"Settings", Level(3), "click SettingsButton\n"},
+      {"BoosterPopupController", offer, "click hintBoosterButton\n"},
+      {"CharacterHintBoard", Level(6) + d6[0], "click hintBoardButton\n"},
+  };
+}
+
+const json* Find(const json& state, const std::string& name) {
+  for (const json& p : state["popups"])
+    if (p["name"] == name) return &p;
+  return nullptr;
+}
+
+TEST(PopupTexts, EveryLabelOfAPopupHasItsRasterOnTheFirstFrameItShows) {
+  for (const Screen& screen : Screens()) {
+    SCOPED_TRACE(screen.name);
+    std::string script = screen.before + "state\npaint window\n" + screen.open;
+    for (int i = 0; i < 60; ++i) script += "frames 1\nstate\n";
+    auto run = testsupport::RunGame(script, "--data-dir " + testsupport::TempDir("popup-texts"));
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    std::vector<json> states = run.All("frame");
+    ASSERT_EQ(states.size(), 61u) << run.errors;
+    EXPECT_TRUE(states[0]["textsLeftOut"].is_null()) << "painted in full until `paint window`";
+    EXPECT_EQ(Find(states[0], screen.name), nullptr) << "not open before";
+    size_t framesOpen = 0, labelsSeen = 0;
+    for (size_t i = 1; i < states.size(); ++i) {
+      const json& s = states[i];
+      ASSERT_TRUE(s["textsLeftOut"].is_array());
+      const json* open = Find(s, screen.name);
+      if (!open) continue;
+      ++framesOpen;
+      for (const json& label : (*open)["labels"]) {
+        ++labelsSeen;
+        for (const json& left : s["textsLeftOut"])
+          EXPECT_NE(left, label) << "frame " << s["frame"] << ": a label drawn without its raster";
+      }
+    }
+    EXPECT_GT(framesOpen, 30u) << "the screen opened within the frames watched";
+    EXPECT_GT(labelsSeen, 0u);
+  }
+}
+
+}  // namespace
