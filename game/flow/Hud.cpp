@@ -249,7 +249,7 @@ HudObjects BuildHud(eng::World& world) {
 
   // Level label in the middle of the bar.
   eng::Image* levelLabel = Sliced(hud, "LevelLabel", PillArt("level_label.svg"));
-  Centre(Rect(levelLabel), {0.5f, 1}, {0, -92}, {300, 84});
+  Centre(Rect(levelLabel), {0.5f, 1}, {0, -92}, {320, 84});  // "Level 9999" with room at both ends
   eng::Text* levelText = Label(&levelLabel->gameObject(), "LevelText", "Level 1", 46);
   Rect(levelText)->Stretch();
   out.textLevel = levelText;

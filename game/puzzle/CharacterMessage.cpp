@@ -238,6 +238,10 @@ void CharacterMessage::UpdateSpriteRendererSizes() {
 
   // The height is the text's at the chosen width: a text that fits on one line inside the background's
   // padding stays on that line; a longer one wraps with textMargin clear on both sides.
+  // A line kept whole keeps a fifth of an em clear of the background's round ends.
+  if (w <= width - 2 * paddingHorizontal)
+    width =
+        std::min(maxWidth, std::max(width, w + 2 * std::max(paddingHorizontal, 0.2f * measured->fontSize)));
   float wrap = width - 2 * textMargin;
   const float textArea = width - 2 * paddingHorizontal;
   if (w <= textArea) wrap = std::max(wrap, textArea);
