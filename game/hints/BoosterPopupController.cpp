@@ -91,14 +91,19 @@ void BoosterPopupController::ResumeCountdown() {
   if (HintsHost* h = host.Get()) h->ResumeTimer();
 }
 
-void BoosterPopupController::OnClickUseCoin() {
+bool BoosterPopupController::BeginChoice() {
   // Once the level is won (or lost) the offer sells nothing: it only closes.
   if (LevelOver()) {
     ClosePopup();
-    return;
+    return false;
   }
-  if (!BeginClick()) return;
+  if (!BeginClick()) return false;
   SetChoicesInteractable(false);
+  return true;
+}
+
+void BoosterPopupController::OnClickUseCoin() {
+  if (!BeginChoice()) return;
   UserManager* user = UserManager::Instance.Get();
   if (!user || user->Coin() < coinCost) {
     isProcessingClick = false;
@@ -120,12 +125,7 @@ void BoosterPopupController::OnClickUseCoin() {
 }
 
 void BoosterPopupController::OnClickOtherOption() {
-  if (LevelOver()) {
-    ClosePopup();
-    return;
-  }
-  if (!BeginClick()) return;
-  SetChoicesInteractable(false);
+  if (!BeginChoice()) return;
   transform().SetLocalScale({0, 0, 0});
   ResumeCountdown();
   std::function<void()> action = onUseOtherCallback;

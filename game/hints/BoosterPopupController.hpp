@@ -68,6 +68,9 @@ class BoosterPopupController : public Popup {
   bool LevelOver() const;  // the level is won or lost: the offer only closes
   void ResumeCountdown();  // the offer's hold on the countdown ends
   void SetChoicesInteractable(bool on);
+  // The start of either choice: false when the level is over (the offer closes) or a press is already
+  // being handled; otherwise the choices take no more presses and the choice goes ahead.
+  bool BeginChoice();
 };
 
 // The offer "BoosterPopupController" (hidden) under the popups' canvas, with its buttons

@@ -312,6 +312,23 @@ void CharacterHintBoard::ClearItems() {
 
 // ---- HintMessage
 
+namespace {
+
+// The message's half-second slide from `from` to `to` (its anchored y), owned by its rect transform.
+eng::Tween SlideY(eng::RectTransform* rect, float from, float to, eng::Ease ease) {
+  rect->anchoredPosition = {0, from};
+  eng::Ref<eng::RectTransform> r = rect;
+  return eng::Tweens::Value(
+             from, to, 0.5f,
+             [r](float y) {
+               if (r) r->anchoredPosition.y = y;
+             },
+             rect)
+      .SetEase(ease);
+}
+
+}  // namespace
+
 void HintMessage::Awake() { rect_ = gameObject().GetComponent<eng::RectTransform>(); }
 
 void HintMessage::ShowWithMessage(const std::string& message) {
@@ -326,22 +343,13 @@ void HintMessage::ShowWithMessage(const std::string& message) {
     return;
   }
   if (eng::Image* i = icon.Get()) i->transform().SetLocalScale({0, 0, 1});
-  rect->anchoredPosition = {0, -800};
   eng::Ref<HintMessage> self = this;
-  eng::Ref<eng::RectTransform> r = rect;
-  eng::Tweens::Value(
-      -800, 168, 0.5f,
-      [r](float y) {
-        if (r) r->anchoredPosition.y = y;
-      },
-      rect)
-      .SetEase(eng::Ease::OutBack)
-      .OnComplete([self] {
-        if (!self) return;
-        self->isAnimating = false;
-        self->isShowing = true;
-        PlaySfx(AudioService::SFXKeys::Bubble);
-      });
+  SlideY(rect, -800, 168, eng::Ease::OutBack).OnComplete([self] {
+    if (!self) return;
+    self->isAnimating = false;
+    self->isShowing = true;
+    PlaySfx(AudioService::SFXKeys::Bubble);
+  });
   if (eng::Image* i = icon.Get()) eng::Tweens::Scale(i->transform(), 1.f, 1.f).SetEase(eng::Ease::OutBack);
 }
 
@@ -356,22 +364,13 @@ void HintMessage::Hide() {
     return;
   }
   eng::Tweens::Kill(rect);
-  rect->anchoredPosition = {0, 88};
   eng::Ref<HintMessage> self = this;
-  eng::Ref<eng::RectTransform> r = rect;
-  eng::Tweens::Value(
-      88, -800, 0.5f,
-      [r](float y) {
-        if (r) r->anchoredPosition.y = y;
-      },
-      rect)
-      .SetEase(eng::Ease::InBack)
-      .OnComplete([self] {
-        if (!self) return;
-        self->gameObject().SetActive(false);
-        self->isAnimating = false;
-        PlaySfx(AudioService::SFXKeys::BubbleHide);
-      });
+  SlideY(rect, 88, -800, eng::Ease::InBack).OnComplete([self] {
+    if (!self) return;
+    self->gameObject().SetActive(false);
+    self->isAnimating = false;
+    PlaySfx(AudioService::SFXKeys::BubbleHide);
+  });
 }
 
 // ---- the panel's look
