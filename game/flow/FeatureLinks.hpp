@@ -4,8 +4,10 @@
 // settings/SettingsPanel.hpp, setpieces/AreaCompletionTracker.hpp, ads/AppOpenAdEvents.hpp,
 // popups/ErrorPopups.hpp); the feature's component derives from it, and its part builder links it here
 // while the scene is built (game/scene/GameSceneParts.cpp). While a link is empty the controller skips
-// that step. Only GameManager's own sources and the part builders include this header.
+// that step.
 #include <functional>
+#include <tuple>
+#include <utility>
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Object.hpp"
@@ -61,6 +63,19 @@ struct FeatureLinks {
   eng::Ref<AreaCompletionTracker> areaCompletionTracker;
   eng::Ref<AppOpenAdEvents> ads;
   eng::Ref<ErrorPopups> errorPopups;
+
+  // The link of an interface: Of<HintBoard>() is hintBoard (each interface has one link).
+  template <class F>
+  const eng::Ref<F>& Of() const {
+    return std::get<const eng::Ref<F>&>(std::tie(winPopup, failurePopup, settingUI, boosterPanel, hintBooster,
+                                                 hintBoard, firstLevelHint, areaCompletionTracker, ads,
+                                                 errorPopups));
+  }
+  // Runs `op` on the feature linked for its interface; nothing while the link is empty.
+  template <class F, class... P, class... A>
+  void Call(void (F::*op)(P...), A&&... args) const {
+    if (F* f = Of<F>().Get()) (f->*op)(std::forward<A>(args)...);
+  }
 };
 
 }  // namespace game

@@ -1,16 +1,13 @@
-// GameManager: creation, the scene's start-up sequence, teardown, and the forwarders to the features that
-// plug in through the links of FeatureLinks.hpp.
+// GameManager: creation, the scene's start-up sequence, teardown, the HUD calls, the touch and the error
+// popup calls.
 #include "game/flow/GameManager.hpp"
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Saturate.hpp"
 #include "engine/core/SceneService.hpp"
 #include "engine/platform/Analytics.hpp"
-#include "engine/platform/Prefs.hpp"
 #include "engine/tween/Tween.hpp"
-#include "game/flow/FeatureLinks.hpp"
-#include "game/flow/Hud.hpp"
-#include "game/flow/Loading.hpp"
+#include "game/audio/AudioService.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/puzzle/LevelContainer.hpp"
 
@@ -19,9 +16,6 @@ namespace game {
 eng::Ref<GameManager> GameManager::Instance;
 eng::OwnedEvent<GameManager, int> GameManager::OnLevelStarted;
 eng::OwnedEvent<GameManager, int> GameManager::OnLevelCompleted;
-
-GameManager::GameManager() : features_(std::make_unique<FeatureLinks>()) {}
-GameManager::~GameManager() = default;
 
 void GameManager::Awake() {
   world().time().targetFrameRate = 60;
@@ -35,7 +29,7 @@ void GameManager::Start() {
   UserManager* user = UserManager::Instance.Get();
   if (user) user->LoadUserData();
 
-  if (AppOpenAdEvents* ads = features_->ads.Get()) {
+  if (AppOpenAdEvents* ads = features_.ads.Get()) {
     appOpenClosedSubscription_ = ads->SubscribeAppOpenAdClosed([this] { ResumeGameplayAfterAd(); }, this);
   }
 
@@ -44,16 +38,9 @@ void GameManager::Start() {
   int level = PlayerLevel();
   OnLevelStarted.Raise(level);
 
-  if (AreaCompletionTracker* tracker = features_->areaCompletionTracker.Get()) tracker->ResetTracker();
+  if (AreaCompletionTracker* tracker = features_.areaCompletionTracker.Get()) tracker->ResetTracker();
 
-  if (eng::Prefs::GetInt(INITIAL_BOOSTERS_GIVEN_KEY, 0) == 0) {
-    eng::Prefs::Batch batch;  // the grant and its mark in one transaction
-    if (user) user->SetBoosterCounts(3, 3);
-    eng::Prefs::SetInt(INITIAL_BOOSTERS_GIVEN_KEY, 1);
-    eng::Prefs::Save();
-    if (user) user->SaveUserData();
-    eng::Log::Info("Starting boosters granted: 3 time, 3 hint");
-  }
+  if (user) user->GrantStartingBoosters(INITIAL_BOOSTERS_GIVEN_KEY);
 
   LoadHintBoardState();
   UpdateBoosterUI();
@@ -75,7 +62,7 @@ void GameManager::Start() {
         if (um) um->IncrementLevelAttempts(previousLevel);
         UpdateTimer(timeLeft);
         ShowLoading(false);
-        PayUnclaimedReward();
+        features_.Call(&WinScreen::PayUnclaimedReward);  // a win the game ended on pays now
       },
       this)
       .SetUpdate(true);
@@ -88,55 +75,83 @@ void GameManager::OnDestroy() {
   playSubscriptions_.clear();
 }
 
+// ---- the HUD and the settings button
+
+void GameManager::HideScreens() {
+  if (WinScreen* w = features_.winPopup.Get()) w->Hide(nullptr);
+  if (FailScreen* f = features_.failurePopup.Get()) f->Hide(nullptr);
+}
+
+void GameManager::ShowLevelHUD() {
+  eng::Log::Info("Showing level HUD");
+  if (Hud* h = hud.Get()) h->Show(PlayerLevel());
+  HideScreens();
+}
+
+void GameManager::HideLevelHUD() {
+  eng::Log::Info("Hiding level HUD");
+  if (Hud* h = hud.Get()) h->Hide();
+  HideScreens();
+}
+
+void GameManager::HideIngameUIs() {
+  if (Hud* h = hud.Get()) h->Hide();
+  if (LevelContainer* level = CurrentLevelContainer.Get()) level->UnhighlightSeat();
+}
+
+namespace {
+int Balance() {
+  UserManager* user = UserManager::Instance.Get();
+  return user ? user->DisplayedCoins() : 0;  // coins still flying to the counter count when they land
+}
+}  // namespace
+
+void GameManager::UpdateCoinDisplay() {
+  if (Hud* h = hud.Get())
+    h->ShowCoins(PlayerLevel(), Balance());
+  else
+    eng::Log::Warning("Coin text reference is missing");
+}
+
+void GameManager::ForceShowCoinUIForVictory() {
+  if (Hud* h = hud.Get())
+    h->ForceShowCoins(Balance());
+  else
+    eng::Log::Warning("Coin text reference is missing");
+}
+
+void GameManager::StopWarningEffects() {
+  eng::Log::Info("Stopping warning effects");
+  if (Hud* h = hud.Get()) h->StopWarningEffects();
+}
+
+void GameManager::OnSettingsClicked() {
+  if (AudioService* audio = AudioService::Instance.Get()) {
+    audio->PlaySFXByKey(AudioService::SFXKeys::ButtonClick);
+    audio->PlayVibrationTick();
+  }
+  features_.Call(&SettingsPanel::Show);
+}
+
 // ---- calls into later features
 
-void GameManager::UpdateBoosterUI() { Forward(features_->boosterPanel, &BoosterPanel::UpdateBoosterUI); }
-void GameManager::ClearHintBoosterEffects() {
-  Forward(features_->hintBooster, &HintBooster::ClearHintBoosterEffects);
-}
-void GameManager::OnCharacterTapped(CharacterController* character) {
-  Forward(features_->hintBooster, &HintBooster::OnCharacterTapped, character);
-}
-void GameManager::OnCharacterDragCancelled(CharacterController* character) {
-  Forward(features_->hintBooster, &HintBooster::OnCharacterDragCancelled, character);
-}
 void GameManager::OnTapOutside() {
-  if (HintBooster* h = features_->hintBooster.Get(); h && !h->OnTapOutside()) return;
+  if (HintBooster* h = features_.hintBooster.Get(); h && !h->OnTapOutside()) return;
   if (LevelContainer* level = CurrentLevelContainer.Get()) level->OnTapOutside();
-}
-void GameManager::UpdateHintBoardUI() { Forward(features_->hintBoard, &HintBoard::UpdateHintBoardUI); }
-void GameManager::LoadHintBoardState() { Forward(features_->hintBoard, &HintBoard::LoadHintBoardState); }
-void GameManager::InitializeFirstLevelTutorial() {
-  Forward(features_->firstLevelHint, &FirstLevelHint::InitializeFirstLevelTutorial);
-}
-void GameManager::HandleFirstLevelTutorial() {
-  Forward(features_->firstLevelHint, &FirstLevelHint::HandleFirstLevelTutorial);
-}
-void GameManager::CancelTutorialSequence() {
-  Forward(features_->firstLevelHint, &FirstLevelHint::CancelTutorialSequence);
-}
-void GameManager::CleanupTutorialEvents() {
-  Forward(features_->firstLevelHint, &FirstLevelHint::CleanupTutorialEvents);
-}
-void GameManager::HideTutorial() { Forward(features_->firstLevelHint, &FirstLevelHint::HideTutorial); }
-
-void GameManager::PayUnclaimedReward() {
-  if (WinScreen* screen = features_->winPopup.Get()) screen->PayUnclaimedReward();
 }
 
 void GameManager::ShowErrorPopup(const std::string& title, const std::string& message) {
-  if (ErrorPopups* p = features_->errorPopups.Get())
+  if (ErrorPopups* p = features_.errorPopups.Get())
     p->ShowErrorPopup(title, message);
   else
     eng::Log::Warning("No error popup in this scene: " + title + ": " + message);
 }
-void GameManager::CloseErrorPopup() { Forward(features_->errorPopups, &ErrorPopups::CloseErrorPopup); }
-void GameManager::OnErrorPopupClosed() { Forward(features_->errorPopups, &ErrorPopups::OnErrorPopupClosed); }
+
+WishSolver GameManager::Solver() const { return WishSolver(CurrentLevelContainer.Get()); }
 
 void GameManager::OnUserTouch() {
   hasUserTouchedScreen_ = true;
-  lastTouchTime_ = static_cast<float>(world().time().time);
-  if (FirstLevelHint* h = features_->firstLevelHint.Get()) h->OnUserTouch();
+  if (FirstLevelHint* h = features_.firstLevelHint.Get()) h->OnUserTouch();
 }
 
 }  // namespace game

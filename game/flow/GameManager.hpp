@@ -9,9 +9,7 @@
 // link skips the step. The HUD's widgets and effects are the `Hud` component's (Hud.hpp). Every flag has one
 // owner: others read it through an accessor and change it only through the owner's operations.
 #include <limits>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/core/Component.hpp"
@@ -21,24 +19,19 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "game/data/Enums.hpp"
+#include "game/flow/FeatureLinks.hpp"
+#include "game/flow/Hud.hpp"
 #include "game/flow/LevelShelf.hpp"
+#include "game/flow/Loading.hpp"
+#include "game/hints/WishSolver.hpp"
 
 namespace game {
 
 class AudioService;
-class CharacterController;
-class Hud;
 class LevelContainer;
-class SeatController;
-struct Requirement;
-class Loading;
-struct FeatureLinks;
 
 class GameManager : public eng::Component {
  public:
-  GameManager();
-  ~GameManager() override;
-
   // The live controller; set at creation when no live one is registered.
   static eng::Ref<GameManager> Instance;
 
@@ -60,12 +53,13 @@ class GameManager : public eng::Component {
   float TimeFreezeRemaining() const { return timeFreezeRemaining_; }  // seconds
   bool IsTimerPaused() const { return timerHolds_ != 0; }  // some holder keeps the countdown paused
   bool HasUserTouchedScreen() const { return hasUserTouchedScreen_; }  // since the level started
-  float LastTouchTime() const { return lastTouchTime_; }               // game seconds of the last finger-down
   // A hint of the hint booster is being shown (the hint booster keeps the flag; false without one).
-  bool IsHintBoosterActive() const;
+  bool IsHintBoosterActive() const {
+    return features_.hintBooster && features_.hintBooster->IsHintBoosterActive();
+  }
 
   // Everything that plugs in (see the rule above). Filled by the part builders.
-  FeatureLinks& Features() { return *features_; }
+  FeatureLinks& Features() { return features_; }
 
   eng::Ref<Hud> hud;                   // the in-level HUD: level label, coin counter, timer and effects
   eng::Ref<Loading> loading;           // the loading overlay
@@ -107,8 +101,6 @@ class GameManager : public eng::Component {
   // ---- level play
   void StartLevel();
   void StartCountdown();
-  // When every wish holds (the level container's OnAllWishesHeld): the level is over.
-  void MarkLevelComplete() { SetLevelOver(true); }
   // Who pauses the countdown: it runs again only once every holder has resumed it, so a tutorial that
   // ends does not start it under an open booster offer.
   enum class TimerHold : unsigned { Other = 1, Tutorial = 2, BoosterOffer = 4 };
@@ -119,9 +111,7 @@ class GameManager : public eng::Component {
   void GameClear();
   void GameFailed() { ShowFailureFeedback(); }
   void ShowFailureFeedback();
-  void ShowWinPopup();
-  // At the start of a level: the win screen pays a reward a win left unclaimed (the game ended on it).
-  void PayUnclaimedReward();
+  void ShowWinPopup() { features_.Call(&WinScreen::Show); }
   void PlayConfetti();
   void ContinueGameAfterAd();
   void EnablePlayerInput();
@@ -134,12 +124,12 @@ class GameManager : public eng::Component {
   void HideIngameUIs();
   void UpdateCoinDisplay();
   void ForceShowCoinUIForVictory();
-  void DisableWarningEffect();
+  void DisableWarningEffect() { Call(hud, &Hud::DisableWarningEffect); }
   void StopWarningEffects();
   void OnSettingsClicked();
-  void ShowLoading(bool show);
-  void PauseAndShowLoadingForAd();
-  void ResumeGameplayAfterAd();
+  void ShowLoading(bool show) { Call(loading, &Loading::Show, show); }
+  void PauseAndShowLoadingForAd() { ShowLoading(true); }
+  void ResumeGameplayAfterAd() { ShowLoading(false); }
 
   // ---- level order
   void LoadLevelProgress();
@@ -147,24 +137,26 @@ class GameManager : public eng::Component {
   void LoadShuffleState();
   void SaveShuffleState();
   void ShuffleLevels();
-  void RequestNextLevelFromPopup();
+  void RequestNextLevelFromPopup() { StartRoutine(NextLevelRoutine()); }
   int LevelCount() const { return levelContainers.Count(); }
 
   // ---- calls into later features (each forwards to its link; nothing happens while it is empty)
-  void UpdateBoosterUI();
-  void ClearHintBoosterEffects();
-  void OnCharacterTapped(CharacterController* character);
-  void OnCharacterDragCancelled(CharacterController* character);
+  void UpdateBoosterUI() { features_.Call(&BoosterPanel::UpdateBoosterUI); }
+  void ClearHintBoosterEffects() { features_.Call(&HintBooster::ClearHintBoosterEffects); }
+  void OnCharacterTapped(CharacterController* c) { features_.Call(&HintBooster::OnCharacterTapped, c); }
+  void OnCharacterDragCancelled(CharacterController* c) {
+    features_.Call(&HintBooster::OnCharacterDragCancelled, c);
+  }
   // A press that hit no character: the hint booster's part, then the level container's OnTapOutside.
   void OnTapOutside();
-  void UpdateHintBoardUI();
-  void LoadHintBoardState();
-  void InitializeFirstLevelTutorial();
-  void HandleFirstLevelTutorial();
-  void CancelTutorialSequence();
-  void CleanupTutorialEvents();
-  void HideTutorial();
-  // hasUserTouchedScreen and lastTouchTime, as the touch input does at every finger-down.
+  void UpdateHintBoardUI() { features_.Call(&HintBoard::UpdateHintBoardUI); }
+  void LoadHintBoardState() { features_.Call(&HintBoard::LoadHintBoardState); }
+  void InitializeFirstLevelTutorial() { features_.Call(&FirstLevelHint::InitializeFirstLevelTutorial); }
+  void HandleFirstLevelTutorial() { features_.Call(&FirstLevelHint::HandleFirstLevelTutorial); }
+  void CancelTutorialSequence() { features_.Call(&FirstLevelHint::CancelTutorialSequence); }
+  void CleanupTutorialEvents() { features_.Call(&FirstLevelHint::CleanupTutorialEvents); }
+  void HideTutorial() { features_.Call(&FirstLevelHint::HideTutorial); }
+  // hasUserTouchedScreen, then the first-level hint's own record of the touch.
   void OnUserTouch();
 
   // ---- the time booster's freeze of the countdown: restarts at `seconds`, shows the frost, ends the
@@ -173,51 +165,76 @@ class GameManager : public eng::Component {
   void StartTimeFreeze(float seconds = TIME_FREEZE_DURATION);
 
   // ---- boosters (game/hints)
-  void OnTimeBoosterClicked();
-  void OnHintBoosterClicked();
-  void ShowVisualHint();
-  void ClearHintIndicators();
-  void ClearRedHighlights();
-  void OfferBooster(ResourceType booster);
-  void OnUseCoin1();
-  void OnUseCoin2();
-  void OnUseAlternative1();
-  void OnUseAlternative2();
-  void ShowAdFailedPopup(const std::string& boosterType);
+  void OnTimeBoosterClicked() { features_.Call(&BoosterPanel::OnTimeBoosterClicked); }
+  void OnHintBoosterClicked() { features_.Call(&HintBooster::OnHintBoosterClicked); }
+  void ShowVisualHint() { features_.Call(&HintBooster::ShowVisualHint); }
+  void ClearHintIndicators() { features_.Call(&HintBooster::ClearHintIndicators); }
+  void ClearRedHighlights() { features_.Call(&HintBooster::ClearRedHighlights); }
+  void OfferBooster(ResourceType booster) { features_.Call(&BoosterPanel::OfferBooster, booster); }
+  void OnUseCoin1() { features_.Call(&BoosterPanel::OnUseCoin1); }
+  void OnUseCoin2() { features_.Call(&BoosterPanel::OnUseCoin2); }
+  void OnUseAlternative1() { features_.Call(&BoosterPanel::OnUseAlternative1); }
+  void OnUseAlternative2() { features_.Call(&BoosterPanel::OnUseAlternative2); }
+  void ShowAdFailedPopup(const std::string& booster) {
+    features_.Call(&BoosterPanel::ShowAdFailedPopup, booster);
+  }
+  void CreateResourceEffectAtPosition(ResourceType type, int count, eng::Vec2 screenPosition) {
+    features_.Call(&BoosterPanel::CreateResourceEffectAtPosition, type, count, screenPosition);
+  }
 
   // ---- the error popup (game/popups): the one way to show a message box
   void ShowErrorPopup(const std::string& title, const std::string& message);
   void ShowErrorMessage(const std::string& title, const std::string& message) {
     ShowErrorPopup(title, message);
   }
-  void CloseErrorPopup();
-  void OnErrorPopupClosed();
-  void CreateResourceEffectAtPosition(ResourceType type, int count, eng::Vec2 screenPosition);
+  void CloseErrorPopup() { features_.Call(&ErrorPopups::CloseErrorPopup); }
+  void OnErrorPopupClosed() { features_.Call(&ErrorPopups::OnErrorPopupClosed); }
 
   // ---- hint board (game/hints)
-  void OnHintBoardClicked();
-  float GetHintBoardCooldownRemaining();
-  void StartHintBoardCooldown();
-  void ShowHintBoard();
-  void HideCharacterHintBoard();
-  void ResetHintState();
-  void HideHint();
-  void StopAdsIconAnimation();
+  void OnHintBoardClicked() { features_.Call(&HintBoard::OnHintBoardClicked); }
+  float GetHintBoardCooldownRemaining() {
+    return features_.hintBoard ? features_.hintBoard->GetHintBoardCooldownRemaining() : 0.f;
+  }
+  void StartHintBoardCooldown() { features_.Call(&HintBoard::StartHintBoardCooldown); }
+  void ShowHintBoard() { features_.Call(&HintBoard::ShowHintBoard); }
+  void HideCharacterHintBoard() { features_.Call(&HintBoard::HideCharacterHintBoard); }
+  void ResetHintState() {
+    ClearHintIndicators();
+    HideCharacterHintBoard();
+  }
+  void HideHint() { HideCharacterHintBoard(); }
+  void StopAdsIconAnimation() { features_.Call(&HintBoard::StopAdsIconAnimation); }
 
   // ---- wish solver (game/hints/WishSolver, over CurrentLevelContainer)
   using Character = CharacterController;
   using Seat = SeatController;
-  std::vector<CharacterController*> GetUnplacedCharacters() const;
-  std::vector<CharacterController*> GetUnsatisfiedCharacters() const;
-  const Requirement* GetCharacterRequirement(const CharacterController* character) const;
-  bool IsRequirementSatisfiedForCharacter(const Requirement& r) const;
-  bool WouldRequirementBeSatisfiedAtSeat(const Requirement* r, const Character* c, const Seat* s) const;
-  bool CheckAloneRequirement(const Requirement& r, const Character* c, const Seat* s) const;
-  bool CheckNextToRequirement(const Requirement& r, const Character* c, const Seat* s) const;
-  bool CheckNotNextToRequirement(const Requirement& r, const Character* c, const Seat* s) const;
-  bool CheckNextToAllRequirement(const Requirement& r, const Character* c, const Seat* s) const;
+  std::vector<Character*> GetUnplacedCharacters() const { return Solver().GetUnplacedCharacters(); }
+  std::vector<Character*> GetUnsatisfiedCharacters() const { return Solver().GetUnsatisfiedCharacters(); }
+  const Requirement* GetCharacterRequirement(const Character* c) const {
+    return Solver().GetCharacterRequirement(c);
+  }
+  bool IsRequirementSatisfiedForCharacter(const Requirement& r) const {
+    return WishSolver::IsRequirementSatisfiedForCharacter(r);
+  }
+  bool WouldRequirementBeSatisfiedAtSeat(const Requirement* r, const Character* c, const Seat* s) const {
+    return WishSolver::WouldRequirementBeSatisfiedAtSeat(r, c, s);
+  }
+  bool CheckAloneRequirement(const Requirement& r, const Character* c, const Seat* s) const {
+    return WishSolver::CheckAloneRequirement(r, c, s);
+  }
+  bool CheckNextToRequirement(const Requirement& r, const Character* c, const Seat* s) const {
+    return WishSolver::CheckNextToRequirement(r, c, s);
+  }
+  bool CheckNotNextToRequirement(const Requirement& r, const Character* c, const Seat* s) const {
+    return WishSolver::CheckNotNextToRequirement(r, c, s);
+  }
+  bool CheckNextToAllRequirement(const Requirement& r, const Character* c, const Seat* s) const {
+    return WishSolver::CheckNextToAllRequirement(r, c, s);
+  }
   bool WouldAloneRequirementBeSatisfiedByReplacement(const Requirement& r, const Character* c,
-                                                     const Seat* s) const;
+                                                     const Seat* s) const {
+    return WishSolver::WouldAloneRequirementBeSatisfiedByReplacement(r, c, s);
+  }
 
  private:
   friend class GameManagerTestAccess;  // tests set up states no play reaches directly
@@ -232,20 +249,20 @@ class GameManager : public eng::Component {
   // The level is over (won or lost) or open again; the level in play learns it too.
   void SetLevelOver(bool over);
   void SetCurrentLevel(LevelContainer* level);
-  // Runs `op` on the feature behind `link`; nothing while the link is empty.
+  // Runs `op` on the component behind `link`; nothing while the link is empty.
   template <class F, class... P, class... A>
-  static void Forward(const eng::Ref<F>& link, void (F::*op)(P...), A&&... args) {
+  static void Call(const eng::Ref<F>& link, void (F::*op)(P...), A&&... args) {
     if (F* f = link.Get()) (f->*op)(std::forward<A>(args)...);
   }
+  WishSolver Solver() const;  // over the level in play
 
-  std::unique_ptr<FeatureLinks> features_;
+  FeatureLinks features_;
   bool isLevelComplete_ = false;
   bool isLevelStart_ = false;
   bool isTimeFrozen_ = false;
   float timeFreezeRemaining_ = 0;
   unsigned timerHolds_ = 0;  // TimerHold bits
   bool hasUserTouchedScreen_ = false;
-  float lastTouchTime_ = 0;
   eng::Subscription appOpenClosedSubscription_;
   std::vector<eng::Subscription> playSubscriptions_;
 };

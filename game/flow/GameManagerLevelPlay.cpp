@@ -3,19 +3,12 @@
 #include <limits>
 
 #include "engine/core/Log.hpp"
-#include "engine/core/Transform.hpp"
-#include "engine/physics/Collider2D.hpp"
 #include "engine/platform/Prefs.hpp"
-#include "engine/render/Camera.hpp"
-#include "engine/render/Renderer.hpp"
 #include "engine/tween/Tween.hpp"
-#include "engine/ui/Graphic.hpp"
 #include "game/ads/AdFlowManager.hpp"
 #include "game/audio/AudioService.hpp"
-#include "game/flow/FeatureLinks.hpp"
 #include "game/flow/GameManager.hpp"
-#include "game/flow/Hud.hpp"
-#include "game/flow/Loading.hpp"
+#include "game/flow/SceneController.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/puzzle/InputManager.hpp"
 #include "game/puzzle/LevelContainer.hpp"
@@ -55,12 +48,7 @@ void GameManager::StartLevel() {
     isLevelStart_ = false;
 
     if (LevelContainer* old = CurrentLevelContainer.Get()) {
-      old->UnhighlightAllSeats();
-      old->UnhighlightAllCharacters();
-      old->HideAllCharacterMessages(nullptr);
-      eng::Tweens::Kill(&old->gameObject());
-      eng::Tweens::Kill(old);
-      world().Destroy(&old->gameObject());
+      old->Dismiss();
       SetCurrentLevel(nullptr);
     }
 
@@ -102,49 +90,38 @@ void GameManager::StartLevel() {
 
 void GameManager::ListenToPlay() {
   playSubscriptions_.clear();
-  auto listen = [this](eng::Subscription s) { playSubscriptions_.push_back(std::move(s)); };
-  auto clearHint = [this] {
+  auto listen = [this](auto& event, auto fn) { playSubscriptions_.push_back(event.Subscribe(fn, this)); };
+  auto clearHint = [this](CharacterController*) {
     if (IsHintBoosterActive()) ClearHintBoosterEffects();
   };
-  listen(LevelContainer::OnFirstInteraction.Subscribe([this] { StartCountdown(); }, this));
-  listen(LevelContainer::OnTapped.Subscribe([this](CharacterController* c) { OnCharacterTapped(c); }, this));
-  listen(LevelContainer::OnPicked.Subscribe(
-      [clearHint](CharacterController*) {
-        clearHint();
-        PlaySfx(AudioService::SFXKeys::Pick);
-      },
-      this));
-  listen(LevelContainer::OnSeated.Subscribe([clearHint](CharacterController*) { clearHint(); }, this));
-  listen(LevelContainer::OnDropCancelled.Subscribe(
-      [this](CharacterController* c) { OnCharacterDragCancelled(c); }, this));
-  listen(LevelContainer::OnDropSettled.Subscribe(
-      [](CharacterController*, bool seated) {
-        PlaySfx(seated ? AudioService::SFXKeys::Pop : AudioService::SFXKeys::Cancel);
-      },
-      this));
-  listen(LevelContainer::OnAllWishesHeld.Subscribe(
-      [this] {
-        MarkLevelComplete();
-        PlaySfx(AudioService::SFXKeys::Success);
-        PlayConfetti();
-      },
-      this));
-  listen(LevelContainer::OnClearCelebrated.Subscribe([this] { GameClear(); }, this));
-  listen(InputManager::OnFingerDown.Subscribe(
-      [this] {
-        HideTutorial();
-        OnUserTouch();
-      },
-      this));
-  listen(AdFlowManager::OnAppOpenWaitStarted.Subscribe([this] { PauseAndShowLoadingForAd(); }, this));
-  listen(AdFlowManager::OnAppOpenWaitGaveUp.Subscribe([this] { ResumeGameplayAfterAd(); }, this));
-  listen(UserManager::OnCoinsChanged.Subscribe([this](int) { UpdateCoinDisplay(); }, this));
-  listen(InputManager::OnPressedNothing.Subscribe([this] { OnTapOutside(); }, this));
-  listen(InputManager::OnTouchTick.Subscribe(
-      [] {
-        if (AudioService* audio = AudioService::Instance.Get()) audio->PlayVibrationTick();
-      },
-      this));
+  using Keys = AudioService::SFXKeys;
+  listen(LevelContainer::OnFirstInteraction, [this] { StartCountdown(); });
+  listen(LevelContainer::OnTapped, [this](CharacterController* c) { OnCharacterTapped(c); });
+  listen(LevelContainer::OnPicked, [clearHint](CharacterController* c) {
+    clearHint(c);
+    PlaySfx(Keys::Pick);
+  });
+  listen(LevelContainer::OnSeated, clearHint);
+  listen(LevelContainer::OnDropCancelled, [this](CharacterController* c) { OnCharacterDragCancelled(c); });
+  listen(LevelContainer::OnDropSettled,
+         [](CharacterController*, bool seated) { PlaySfx(seated ? Keys::Pop : Keys::Cancel); });
+  listen(LevelContainer::OnAllWishesHeld, [this] {
+    SetLevelOver(true);
+    PlaySfx(Keys::Success);
+    PlayConfetti();
+  });
+  listen(LevelContainer::OnClearCelebrated, [this] { GameClear(); });
+  listen(InputManager::OnFingerDown, [this] {
+    HideTutorial();
+    OnUserTouch();
+  });
+  listen(AdFlowManager::OnAppOpenWaitStarted, [this] { PauseAndShowLoadingForAd(); });
+  listen(AdFlowManager::OnAppOpenWaitGaveUp, [this] { ResumeGameplayAfterAd(); });
+  listen(UserManager::OnCoinsChanged, [this](int) { UpdateCoinDisplay(); });
+  listen(InputManager::OnPressedNothing, [this] { OnTapOutside(); });
+  listen(InputManager::OnTouchTick, [] {
+    if (AudioService* audio = AudioService::Instance.Get()) audio->PlayVibrationTick();
+  });
 }
 
 void GameManager::SetLevelOver(bool over) {
@@ -202,6 +179,14 @@ void GameManager::LateUpdate() {
       .SetUpdate(true);
 }
 
+void GameManager::StartTimeFreeze(float seconds) {
+  isTimeFrozen_ = true;
+  timeFreezeRemaining_ = seconds;
+  if (Hud* h = hud.Get()) h->ShowFreezeEffect(true);
+  StopWarningEffects();
+  UpdateBoosterUI();
+}
+
 void GameManager::UpdateTimer(float t) {
   if (Hud* h = hud.Get())
     h->ShowTime(t, isTimeFrozen_);
@@ -220,10 +205,8 @@ void GameManager::GameClear() {
 
 void GameManager::ShowFailureFeedback() {
   if (AudioService* audio = AudioService::Instance.Get()) audio->PlayMusic(false);
-  Forward(features_->failurePopup, &FailScreen::Show);
+  features_.Call(&FailScreen::Show);
 }
-
-void GameManager::ShowWinPopup() { Forward(features_->winPopup, &WinScreen::Show); }
 
 void GameManager::PlayConfetti() {
   PlaySfx(AudioService::SFXKeys::Confetti);
@@ -248,22 +231,6 @@ void GameManager::ContinueGameAfterAd() {
   if (LevelContainer* container = CurrentLevelContainer.Get()) container->CheckAllRequirements();
 }
 
-namespace {
-void EnableBehaviours(eng::GameObject& go) {
-  if (!go.activeSelf()) return;
-  for (const auto& c : go.components()) {
-    // Behaviours only: drawing, cameras and colliders keep their own switches.
-    if (dynamic_cast<eng::Renderer*>(c.get()) || dynamic_cast<eng::Camera*>(c.get()) ||
-        dynamic_cast<eng::Collider2D*>(c.get()) || dynamic_cast<eng::Graphic*>(c.get()))
-      continue;
-    c->SetEnabled(true);
-  }
-  for (eng::Transform* child : go.transform().children()) EnableBehaviours(child->gameObject());
-}
-}  // namespace
-
-void GameManager::EnablePlayerInput() {
-  for (eng::GameObject* root : world().Roots()) EnableBehaviours(*root);
-}
+void GameManager::EnablePlayerInput() { EnableBehaviours(world()); }
 
 }  // namespace game

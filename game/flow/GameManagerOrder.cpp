@@ -2,7 +2,6 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Saturate.hpp"
 #include "engine/platform/Prefs.hpp"
-#include "game/flow/FeatureLinks.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/LevelList.hpp"
 #include "game/player/UserManager.hpp"
@@ -142,10 +141,8 @@ void GameManager::ChooseNextLayout() {
   SaveLevelProgress();
 }
 
-void GameManager::RequestNextLevelFromPopup() { StartRoutine(NextLevelRoutine()); }
-
 eng::Routine GameManager::NextLevelRoutine() {
-  eng::Ref<WinScreen> screen = features_->winPopup;
+  eng::Ref<WinScreen> screen = features_.winPopup;
   if (screen && screen->gameObject().activeInHierarchy()) {
     // The wait ends when the hide animation reports back, and also when the screen is destroyed or
     // switched off, or its animation was killed and never reports (after HIDE_WAIT_LIMIT real seconds).

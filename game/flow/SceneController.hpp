@@ -1,10 +1,19 @@
 #pragma once
-// Button targets that load a scene, and a small text-drawing helper.
+// Button targets that load a scene, a small text-drawing helper, and the blanket re-enable of a scene.
 #include <string>
 
 #include "engine/core/Component.hpp"
 
+namespace eng {
+class World;
+}  // namespace eng
+
 namespace game {
+
+// Switches on every behaviour (every component but renderers, cameras, colliders and UI graphics, which
+// keep their own switches) of the active objects of `world`, so input and play work again whatever was
+// switched off.
+void EnableBehaviours(eng::World& world);
 
 // Loads a named scene, replacing the current one (at the end of the frame).
 class SceneController : public eng::Component {

@@ -284,6 +284,16 @@ void UserManager::SetBoosterCounts(int timeCount, int hintCount) {
   MarkDirty();
 }
 
+void UserManager::GrantStartingBoosters(const char* givenKey) {
+  if (eng::Prefs::GetInt(givenKey, 0) != 0) return;
+  eng::Prefs::Batch batch;  // the grant and its mark in one transaction
+  SetBoosterCounts(3, 3);
+  eng::Prefs::SetInt(givenKey, 1);
+  eng::Prefs::Save();
+  SaveUserData();
+  eng::Log::Info("Starting boosters granted: 3 time, 3 hint");
+}
+
 int UserManager::GetLevelAttempts(int level) const {
   const auto it = LevelAttempts->find(level);
   return it == LevelAttempts->end() ? 0 : it->second;

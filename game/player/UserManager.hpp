@@ -110,6 +110,9 @@ class UserManager : public eng::Component {
   void UseTimeBooster();
   void UseHintBooster();
   void SetBoosterCounts(int timeCount, int hintCount);
+  // Once per install: 3 time and 3 hint boosters, saved in one transaction with `givenKey` set to 1 in the
+  // store (nothing when it is already 1).
+  void GrantStartingBoosters(const char* givenKey);
   int GetLevelAttempts(int level) const;
   void SetLevelAttempts(int level, int attempts);
   void IncrementLevelAttempts(int level);

@@ -8,6 +8,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
 #include "engine/physics/Collider2D.hpp"
 #include "engine/tween/Tween.hpp"
 #include "game/data/WishRules.hpp"
@@ -183,6 +184,15 @@ void LevelContainer::OnTapOutside() {
   UnhighlightAllCharacters();
   UnhighlightAllSeats();
   HideAllCharacterMessages(nullptr);
+}
+
+void LevelContainer::Dismiss() {
+  UnhighlightAllSeats();
+  UnhighlightAllCharacters();
+  HideAllCharacterMessages(nullptr);
+  eng::Tweens::Kill(&gameObject());
+  eng::Tweens::Kill(this);
+  world().Destroy(&gameObject());
 }
 
 // ---- seats

@@ -87,6 +87,9 @@ class LevelContainer : public eng::Component {
   // Closes every bubble but ignoreCharacter's (null closes all).
   void HideAllCharacterMessages(CharacterController* ignoreCharacter);
   void OnTapOutside();
+  // Takes the level off the board for the next one: outlines and bubbles off, its animations stopped, its
+  // object destroyed.
+  void Dismiss();
 
   // The seat nearest to the character's origin among those whose distance from its seat point is within
   // the capture radius; occupancy is not considered. Null when none qualifies.
