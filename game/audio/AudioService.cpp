@@ -74,6 +74,15 @@ void AudioService::PlayMusic(bool play) {
   }
 }
 
+void AudioService::ResumeMusic() {
+  if (UserManager::Instance && UserManager::Instance->BgmOn) PlayMusic(true);
+}
+
+void AudioService::PlayButtonFeedback() {
+  PlaySFXByKey(SFXKeys::ButtonClick);
+  PlayVibrationTick();
+}
+
 void AudioService::PlayVibrationTick() {
   // Without a player record, nothing vibrates.
   if (UserManager::Instance && UserManager::Instance->VibrateOn)

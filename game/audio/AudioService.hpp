@@ -59,10 +59,14 @@ class AudioService : public eng::Component {
   void PlayLevelMusic(const std::string& trackName);
   // true resumes (or starts) the music source's current clip, false pauses it; ignores the switch.
   void PlayMusic(bool play);
+  // PlayMusic(true) while the music switch is on (and a player record exists): play goes on after a pause.
+  void ResumeMusic();
   // The light selection tick, only while vibration is on (and a player record exists).
   void PlayVibrationTick();
   // The success pattern, under the same rule.
   void PlayVibrationSuccess();
+  // A button's press: "ButtonClick" and the selection tick.
+  void PlayButtonFeedback();
 
   // Registers as Instance and builds sfxClipDict.
   void Awake() override;

@@ -6,11 +6,15 @@
 // while the scene is built (game/scene/GameSceneParts.cpp). While a link is empty the controller skips
 // that step.
 #include <functional>
+#include <memory>
 #include <tuple>
 #include <utility>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/GameObject.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/core/Routine.hpp"
+#include "engine/core/World.hpp"
 #include "game/ads/AppOpenAdEvents.hpp"
 #include "game/hints/HintFeatures.hpp"
 #include "game/popups/ErrorPopups.hpp"
@@ -29,6 +33,19 @@ class WinScreen : public eng::Component {
   virtual void PayUnclaimedReward() {}
   // Plays the hide animation, then runs onComplete (may be empty).
   virtual void Hide(std::function<void()> onComplete) = 0;
+  // Plays the hide animation; the wait returned is over once it reports back (`*reported` turns true), the
+  // screen is destroyed or switched off, or after `limit` real seconds (an animation killed midway never
+  // reports).
+  eng::WaitUntil HideAndWait(float limit, std::shared_ptr<bool> reported) {
+    Hide([reported] { *reported = true; });
+    eng::Ref<WinScreen> self = this;
+    eng::World* w = &world();
+    double giveUpAt = w->time().unscaledTime + limit;
+    return {[reported, self, w, giveUpAt] {
+      return *reported || !self || !self->gameObject().activeInHierarchy() ||
+             w->time().unscaledTime >= giveUpAt;
+    }};
+  }
 };
 
 // The fail screen (GameFailed, game/flow/EndScreens.hpp): continue for an advertisement, or retry.

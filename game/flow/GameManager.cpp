@@ -107,17 +107,13 @@ int Balance() {
 }  // namespace
 
 void GameManager::UpdateCoinDisplay() {
-  if (Hud* h = hud.Get())
-    h->ShowCoins(PlayerLevel(), Balance());
-  else
-    eng::Log::Warning("Coin text reference is missing");
+  if (Hud* h = hud.Get()) return h->ShowCoins(PlayerLevel(), Balance());
+  eng::Log::Warning("Coin text reference is missing");
 }
 
 void GameManager::ForceShowCoinUIForVictory() {
-  if (Hud* h = hud.Get())
-    h->ForceShowCoins(Balance());
-  else
-    eng::Log::Warning("Coin text reference is missing");
+  if (Hud* h = hud.Get()) return h->ForceShowCoins(Balance());
+  eng::Log::Warning("Coin text reference is missing");
 }
 
 void GameManager::StopWarningEffects() {
@@ -126,10 +122,7 @@ void GameManager::StopWarningEffects() {
 }
 
 void GameManager::OnSettingsClicked() {
-  if (AudioService* audio = AudioService::Instance.Get()) {
-    audio->PlaySFXByKey(AudioService::SFXKeys::ButtonClick);
-    audio->PlayVibrationTick();
-  }
+  if (AudioService* audio = AudioService::Instance.Get()) audio->PlayButtonFeedback();
   features_.Call(&SettingsPanel::Show);
 }
 
@@ -141,10 +134,8 @@ void GameManager::OnTapOutside() {
 }
 
 void GameManager::ShowErrorPopup(const std::string& title, const std::string& message) {
-  if (ErrorPopups* p = features_.errorPopups.Get())
-    p->ShowErrorPopup(title, message);
-  else
-    eng::Log::Warning("No error popup in this scene: " + title + ": " + message);
+  if (ErrorPopups* p = features_.errorPopups.Get()) return p->ShowErrorPopup(title, message);
+  eng::Log::Warning("No error popup in this scene: " + title + ": " + message);
 }
 
 WishSolver GameManager::Solver() const { return WishSolver(CurrentLevelContainer.Get()); }

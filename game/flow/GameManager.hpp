@@ -1,13 +1,10 @@
 #pragma once
 // The single controller of the game scene: the level in play, its countdown, winning and losing, the
 // order in which layouts are played and the scene's start-up. One per "Game" scene. Main thread only;
-// nothing throws to a caller.
-//
-// How a feature plugs in (see "Adding a feature" in README.md): the operations the game names on
-// GameManager stay here as one-line forwarders; what a feature holds and does lives in its own component,
-// reached through its link in FeatureLinks (game/flow/FeatureLinks.hpp), filled by its part builder. An empty
-// link skips the step. The HUD's widgets and effects are the `Hud` component's (Hud.hpp). Every flag has one
-// owner: others read it through an accessor and change it only through the owner's operations.
+// nothing throws to a caller. The operations the game names on it for a feature are one-line forwarders
+// to the feature's component, through its link in FeatureLinks (an empty link skips the step; see "Adding
+// a feature" in README.md); the HUD's widgets and effects are the `Hud`'s. Every flag has one owner:
+// others read it through an accessor and change it only through the owner's operations.
 #include <limits>
 #include <string>
 #include <vector>
@@ -23,6 +20,7 @@
 #include "game/flow/Hud.hpp"
 #include "game/flow/LevelShelf.hpp"
 #include "game/flow/Loading.hpp"
+#include "game/flow/SceneController.hpp"
 #include "game/hints/WishSolver.hpp"
 
 namespace game {
@@ -114,7 +112,7 @@ class GameManager : public eng::Component {
   void ShowWinPopup() { features_.Call(&WinScreen::Show); }
   void PlayConfetti();
   void ContinueGameAfterAd();
-  void EnablePlayerInput();
+  void EnablePlayerInput() { EnableBehaviours(world()); }
 
   // ---- HUD and overlays
   void ShowLevelHUD();
@@ -207,34 +205,20 @@ class GameManager : public eng::Component {
 
   // ---- wish solver (game/hints/WishSolver, over CurrentLevelContainer)
   using Character = CharacterController;
-  using Seat = SeatController;
   std::vector<Character*> GetUnplacedCharacters() const { return Solver().GetUnplacedCharacters(); }
   std::vector<Character*> GetUnsatisfiedCharacters() const { return Solver().GetUnsatisfiedCharacters(); }
   const Requirement* GetCharacterRequirement(const Character* c) const {
     return Solver().GetCharacterRequirement(c);
   }
-  bool IsRequirementSatisfiedForCharacter(const Requirement& r) const {
-    return WishSolver::IsRequirementSatisfiedForCharacter(r);
-  }
-  bool WouldRequirementBeSatisfiedAtSeat(const Requirement* r, const Character* c, const Seat* s) const {
-    return WishSolver::WouldRequirementBeSatisfiedAtSeat(r, c, s);
-  }
-  bool CheckAloneRequirement(const Requirement& r, const Character* c, const Seat* s) const {
-    return WishSolver::CheckAloneRequirement(r, c, s);
-  }
-  bool CheckNextToRequirement(const Requirement& r, const Character* c, const Seat* s) const {
-    return WishSolver::CheckNextToRequirement(r, c, s);
-  }
-  bool CheckNotNextToRequirement(const Requirement& r, const Character* c, const Seat* s) const {
-    return WishSolver::CheckNotNextToRequirement(r, c, s);
-  }
-  bool CheckNextToAllRequirement(const Requirement& r, const Character* c, const Seat* s) const {
-    return WishSolver::CheckNextToAllRequirement(r, c, s);
-  }
-  bool WouldAloneRequirementBeSatisfiedByReplacement(const Requirement& r, const Character* c,
-                                                     const Seat* s) const {
-    return WishSolver::WouldAloneRequirementBeSatisfiedByReplacement(r, c, s);
-  }
+  // The candidate and in-place tests need no level: the solver's own.
+  static constexpr auto IsRequirementSatisfiedForCharacter = &WishSolver::IsRequirementSatisfiedForCharacter;
+  static constexpr auto WouldRequirementBeSatisfiedAtSeat = &WishSolver::WouldRequirementBeSatisfiedAtSeat;
+  static constexpr auto CheckAloneRequirement = &WishSolver::CheckAloneRequirement;
+  static constexpr auto CheckNextToRequirement = &WishSolver::CheckNextToRequirement;
+  static constexpr auto CheckNotNextToRequirement = &WishSolver::CheckNotNextToRequirement;
+  static constexpr auto CheckNextToAllRequirement = &WishSolver::CheckNextToAllRequirement;
+  static constexpr auto WouldAloneRequirementBeSatisfiedByReplacement =
+      &WishSolver::WouldAloneRequirementBeSatisfiedByReplacement;
 
  private:
   friend class GameManagerTestAccess;  // tests set up states no play reaches directly

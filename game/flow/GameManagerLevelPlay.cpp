@@ -8,7 +8,6 @@
 #include "game/ads/AdFlowManager.hpp"
 #include "game/audio/AudioService.hpp"
 #include "game/flow/GameManager.hpp"
-#include "game/flow/SceneController.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/puzzle/InputManager.hpp"
 #include "game/puzzle/LevelContainer.hpp"
@@ -188,10 +187,8 @@ void GameManager::StartTimeFreeze(float seconds) {
 }
 
 void GameManager::UpdateTimer(float t) {
-  if (Hud* h = hud.Get())
-    h->ShowTime(t, isTimeFrozen_);
-  else
-    eng::Log::Warning("Timer text reference is missing");
+  if (Hud* h = hud.Get()) return h->ShowTime(t, isTimeFrozen_);
+  eng::Log::Warning("Timer text reference is missing");
 }
 
 void GameManager::GameClear() {
@@ -220,17 +217,12 @@ void GameManager::ContinueGameAfterAd() {
   timeLeft += CONTINUE_EXTRA_TIME;
   UpdateTimer(timeLeft);
   if (Hud* h = hud.Get()) h->ResetTimerLook();
-  UserManager* user = UserManager::Instance.Get();
-  if (user && user->BgmOn()) {
-    if (AudioService* audio = AudioService::Instance.Get()) audio->PlayMusic(true);
-  }
+  if (AudioService* audio = AudioService::Instance.Get()) audio->ResumeMusic();
   world().time().timeScale = 1;
   ShowLevelHUD();
   EnablePlayerInput();
   // A board that was already solved when the time ran out clears now, without waiting for a drop.
   if (LevelContainer* container = CurrentLevelContainer.Get()) container->CheckAllRequirements();
 }
-
-void GameManager::EnablePlayerInput() { EnableBehaviours(world()); }
 
 }  // namespace game

@@ -49,13 +49,7 @@ void GameManager::SaveShuffleState() {
 }
 
 void GameManager::ShuffleLevels() {
-  int n = LevelCount();
-  shuffledLevelIndices.clear();
-  for (int i = 1; i <= n; ++i) shuffledLevelIndices.push_back(i);
-  for (int i = 0; i < n; ++i) {
-    int j = world().random().Range(i, n);
-    std::swap(shuffledLevelIndices[static_cast<size_t>(i)], shuffledLevelIndices[static_cast<size_t>(j)]);
-  }
+  shuffledLevelIndices = ShuffledLevelList(LevelCount(), world().random());
   shuffleIndex = 0;
   SaveShuffleState();
   eng::Log::Info("Shuffled levels for replay: " + JoinLevelList(shuffledLevelIndices, ", "));
@@ -142,18 +136,9 @@ void GameManager::ChooseNextLayout() {
 }
 
 eng::Routine GameManager::NextLevelRoutine() {
-  eng::Ref<WinScreen> screen = features_.winPopup;
-  if (screen && screen->gameObject().activeInHierarchy()) {
-    // The wait ends when the hide animation reports back, and also when the screen is destroyed or
-    // switched off, or its animation was killed and never reports (after HIDE_WAIT_LIMIT real seconds).
+  if (WinScreen* screen = features_.winPopup.Get(); screen && screen->gameObject().activeInHierarchy()) {
     auto hidden = std::make_shared<bool>(false);
-    screen->Hide([hidden] { *hidden = true; });
-    double giveUpAt = world().time().unscaledTime + HIDE_WAIT_LIMIT;
-    eng::World* w = &world();
-    eng::WaitUntil reported{[hidden, screen, giveUpAt, w] {
-      return *hidden || !screen || !screen->gameObject().activeInHierarchy() ||
-             w->time().unscaledTime >= giveUpAt;
-    }};
+    eng::WaitUntil reported = screen->HideAndWait(HIDE_WAIT_LIMIT, hidden);
     co_await reported;
     if (!*hidden) eng::Log::Warning("Next level: the win screen did not report its hide; going on");
   }

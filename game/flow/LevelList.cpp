@@ -3,8 +3,17 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace game {
+
+std::vector<int> ShuffledLevelList(int n, eng::Random& random) {
+  std::vector<int> levels;
+  for (int i = 1; i <= n; ++i) levels.push_back(i);
+  for (int i = 0; i < n; ++i)
+    std::swap(levels[static_cast<size_t>(i)], levels[static_cast<size_t>(random.Range(i, n))]);
+  return levels;
+}
 
 namespace {
 // A decimal integer with surrounding blanks and a sign allowed; false for anything else.
