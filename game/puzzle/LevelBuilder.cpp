@@ -154,21 +154,17 @@ void AddCharacterPoses(eng::Animator& animator, eng::GameObject& bodyObject, Bod
     if (!body || !bob) return;
     eng::Transform& t = body->transform();
     tw::MoveLocal(t, {0, 0, 0}, 0.15f).SetTarget(&a);
-    bob->TweenTo(0.f, 0.15f).SetTarget(&a);
+    bob->Settle(0.15f);
     tw::Scale(t, 1.f, 0.15f).SetTarget(&a);
     tw::Rotate(t, 0.f, 0.15f).SetTarget(&a);
     // A gentle bob, out of step from one character to the next.
-    bob->TweenTo(0.05f, 0.7f)
-        .SetEase(Ease::InOutSine)
-        .SetDelay(0.15f + phase)
-        .SetLoops(-1, LoopType::Yoyo)
-        .SetTarget(&a);
+    bob->Play(0.05f, 0.7f, 0.15f + phase);
   });
   animator.SetPose("Drag", [body, bob](eng::Animator& a) {
     if (!body || !bob) return;
     eng::Transform& t = body->transform();
     tw::MoveLocal(t, {0, 0.06f, 0}, 0.12f).SetTarget(&a);
-    bob->TweenTo(0.f, 0.12f).SetTarget(&a);
+    bob->Settle(0.12f);
     tw::Scale(t, 1.12f, 0.12f).SetEase(Ease::OutBack).SetTarget(&a);
     tw::Rotate(t, 7.f, 0.12f).SetTarget(&a);
     // Dangles a little while carried.
@@ -181,7 +177,7 @@ void AddCharacterPoses(eng::Animator& animator, eng::GameObject& bodyObject, Bod
   animator.SetPose("Seat", [body, bob](eng::Animator& a) {
     if (!body || !bob) return;
     eng::Transform& t = body->transform();
-    bob->TweenTo(0.f, 0.08f).SetTarget(&a);
+    bob->Settle(0.08f);
     eng::Tweens::NewSequence(&a)
         .Append(tw::Scale(t, eng::Vec3{1.15f, 0.85f, 1.f}, 0.08f))
         .Join(tw::Rotate(t, 0.f, 0.08f))
@@ -191,7 +187,7 @@ void AddCharacterPoses(eng::Animator& animator, eng::GameObject& bodyObject, Bod
   animator.SetPose("Celebrate", [body, bob, phase](eng::Animator& a) {
     if (!body || !bob) return;
     eng::Transform& t = body->transform();
-    bob->TweenTo(0.f, 0.1f).SetTarget(&a);
+    bob->Settle(0.1f);
     tw::Scale(t, 1.f, 0.1f).SetTarget(&a);
     tw::Rotate(t, 0.f, 0.1f).SetTarget(&a);
     eng::Tweens::NewSequence(&a)

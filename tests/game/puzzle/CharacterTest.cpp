@@ -2,6 +2,11 @@
 // side the badge and the bubble take, and the poses that move only the body.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include "engine/core/Log.hpp"
 #include "game/puzzle/CharacterMessage.hpp"
 #include "game/puzzle/SpriteOutlineToggle.hpp"
@@ -246,6 +251,60 @@ TEST_F(CharacterTest, PosesMoveTheBodyAndNeverTheCharacter) {
   EXPECT_NEAR(body->transform().localScale().x, 1.f, 1e-4);
   EXPECT_NEAR(body->transform().localRotation(), 0.f, 1e-4);
   EXPECT_EQ(ana->transform().position(), at);
+}
+
+// The standing bob is drawn only: the body's pictures move together and their transforms never do; a
+// pick-up or a seat settles it, and standing again starts it anew, out of step with the others.
+TEST_F(CharacterTest, AStandingCharacterBobsItsPicturesAloneAndSettlesWhenPickedUpOrSeated) {
+  ASSERT_TRUE(Build());
+  world.Step(kFrame);
+  CharacterController* ana = C("a");
+  CharacterController* leo = C("l");
+  eng::GameObject* body = ana->gameObject().FindChild("Body");
+  ASSERT_TRUE(body);
+  std::vector<eng::SpriteRenderer*> pictures{ana->spriteRenderers[0].Get(), ana->spriteRenderers[1].Get(),
+                                             ana->spriteRenderers[2].Get(), ana->emojiRenderer.Get()};
+  // Over `seconds`: the lowest and highest offset of ana's head, checking every frame that her pictures
+  // share it and that nothing under the body was placed again.
+  auto watch = [&](float seconds, bool* outOfStep = nullptr) {
+    float low = 1, high = -1;
+    for (float t = 0; t < seconds; t += kFrame) {
+      world.Step(kFrame);
+      const eng::Vec2 offset = pictures[0]->drawOffset;
+      EXPECT_EQ(offset.x, 0.f);
+      for (eng::SpriteRenderer* p : pictures) EXPECT_EQ(p->drawOffset, offset);
+      low = std::min(low, offset.y);
+      high = std::max(high, offset.y);
+      if (outOfStep && leo->spriteRenderers[0]->drawOffset != offset) *outOfStep = true;
+    }
+    return std::make_pair(low, high);
+  };
+  Run(0.5f);  // past the pose's settling and the bob's delay
+  (void)pictures[0]->transform().position();
+  const uint64_t headVersion = pictures[0]->transform().worldVersion();
+  const Vec3 bodyAt = body->transform().localPosition();
+  bool outOfStep = false;
+  auto [low, high] = watch(1.6f, &outOfStep);
+  EXPECT_GE(low, 0.f);
+  EXPECT_LT(low, 0.01f);
+  EXPECT_GT(high, 0.04f);
+  EXPECT_LE(high, 0.05f + 1e-6f);
+  EXPECT_TRUE(outOfStep) << "neighbours bob out of step";
+  (void)pictures[0]->transform().position();
+  EXPECT_EQ(pictures[0]->transform().worldVersion(), headVersion) << "the bob places nothing";
+  EXPECT_EQ(body->transform().localPosition(), bodyAt);
+
+  ana->Drag();
+  Run(0.2f);
+  for (eng::SpriteRenderer* p : pictures) EXPECT_EQ(p->drawOffset, eng::Vec2(0, 0)) << "settled at pick-up";
+  ana->Idle();
+  std::tie(low, high) = watch(1.6f);
+  EXPECT_GT(high, 0.04f) << "standing again, it bobs again";
+  ana->Seat();
+  Run(0.1f);
+  std::tie(low, high) = watch(1.f);
+  EXPECT_EQ(low, 0.f);
+  EXPECT_EQ(high, 0.f) << "a seated passenger does not bob";
 }
 
 }  // namespace
