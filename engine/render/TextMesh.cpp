@@ -58,8 +58,8 @@ void TextMesh::Collect(const Camera& camera, DrawList& out) {
   const Transform& t = transform();
   const uint64_t key = DrawKey(Id().slot, Id().gen);
   const Drawn now{out.serial(), fontSize, color, alignment, bold, wrapWidth, sortingOrder, t.worldVersion()};
+  if (now == drawn_ && drawnText_ == text && out.Keep(key)) return;
   const bool textSame = drawnText_ == text;
-  if (textSame && now == drawn_ && out.Keep(key)) return;
   Vec3 scale = t.lossyScale();
   float ppu = camera.pixelsPerUnit();
   float fontPx = fontSize * ppu * std::fabs(scale.y);

@@ -144,8 +144,13 @@ void CharacterMessage::LateUpdate() {
   eng::Transform& t = transform();
   eng::Transform* speaker = t.parent();
   if (!speaker) return;
-  t.SetPosition(speaker->position() + offset_);
-  if (t.rotation() != 0.f) t.SetRotation(0.f);
+  if (isShown || t.worldVersion() != keptVersion_ || !(offset_ == keptOffset_)) {
+    t.SetPosition(speaker->position() + offset_);
+    if (t.rotation() != 0.f) t.SetRotation(0.f);
+    (void)t.position();  // read, so the next change of it or of its speaker moves its version
+    keptVersion_ = t.worldVersion();
+    keptOffset_ = offset_;
+  }
   if (!isShown) return;
   const eng::Vec3 feet = speaker->position();
   if (eng::Distance(feet, lastSeen_) > 1e-3f) {

@@ -2,6 +2,7 @@
 // A character's speech bubble: a name line and a message over a background sized to the text, in two
 // mirrored variants (anchors[0] opens to the left, anchors[1] to the right), popping open and shut with
 // a short scale-and-swing animation targeted at the bubble.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,10 @@ class CharacterMessage : public eng::Component {
   eng::Vec3 placedFor_;  // the speaker's feet at the last placement (world)
   eng::Vec3 lastSeen_;   // the speaker's feet at the last frame
   int restingFor_ = 0;   // frames the speaker has not moved
+  // The bubble's world version and offset when it was last kept over its speaker: a hidden bubble
+  // whose speaker, offset and own placement are as they were is not placed again.
+  uint64_t keptVersion_ = ~uint64_t{0};
+  eng::Vec3 keptOffset_;
   bool opensLeft_ = false;
   bool tailShown_ = true;
 };

@@ -206,12 +206,16 @@ bool LevelContainer::IsPlacementValid(CharacterController* character, SeatContro
 SeatController* LevelContainer::FindNearestValidSeat(CharacterController* character) const {
   if (!character) return nullptr;
   eng::Vec3 origin = character->transform().position();
+  // IsPlacementValid for every seat, with the character's seat point worked out once.
+  const eng::Vec3 point = SeatController::SeatPointOf(*character);
   SeatController* nearest = nullptr;
   float best = std::numeric_limits<float>::infinity();
   for (const auto& ref : activeSeats) {
     SeatController* seat = ref.Get();
-    if (!seat || !IsInPlay(seat) || !IsPlacementValid(character, seat)) continue;
-    float d = eng::Distance(origin, seat->transform().position());
+    if (!seat || !IsInPlay(seat)) continue;
+    const eng::Vec3 at = seat->transform().position();
+    if (!(eng::Distance(point, at) <= SeatController::kCaptureRadius)) continue;
+    float d = eng::Distance(origin, at);
     if (d < best) {
       best = d;
       nearest = seat;
