@@ -35,7 +35,7 @@ class Offscreen {
   // The painter's still layer (on by default) and how many times it was composed.
   void SetStillLayer(bool on);
   uint64_t StillLayerComposed() const;
-  // Bytes of the picture and text textures the painter keeps (as of its last eviction pass).
+  // Bytes of the picture and text textures the painter keeps now.
   size_t TextureBytes() const;
   // The most it keeps: past it, the least recently drawn textures go.
   static size_t TextureBudget();

@@ -196,6 +196,7 @@ void Painter::ClearCache() {
   shownWords_.clear();
   if (hole_) SDL_DestroyTexture(hole_);
   hole_ = nullptr;
+  textureBytes_ = madeBytes_ = 0;
 }
 
 // What the worker hands back: the surface (or the error), then done.
@@ -219,6 +220,7 @@ void Painter::Finish(Picture& p, SDL_Surface* s, const std::string& error, std::
   }
   if (s) {
     p.texture = MakeTexture(renderer_, s);
+    if (p.texture) Made(s->w, s->h);
     p.opaque = !p.placeholder && (opaque ? *opaque : Opaque(s));
     p.w = s->w;
     p.h = s->h;
@@ -333,6 +335,7 @@ SDL_Texture* Painter::Silhouette(Picture& p, const std::string& path) {
     std::string error;
     if (SDL_Surface* s = RasterizeSilhouette(Content::Path(path), p.rasterW, p.rasterH, error)) {
       p.silhouette = MakeTexture(renderer_, s);
+      if (p.silhouette) Made(s->w, s->h);
       SDL_FreeSurface(s);
     }
     return p.silhouette;
@@ -342,6 +345,7 @@ SDL_Texture* Painter::Silhouette(Picture& p, const std::string& path) {
   if (!p.silhouettePending->done.load(std::memory_order_acquire)) return nullptr;
   if (SDL_Surface* s = std::exchange(p.silhouettePending->surface, nullptr)) {
     p.silhouette = MakeTexture(renderer_, s);
+    if (p.silhouette) Made(s->w, s->h);
     SDL_FreeSurface(s);
   }
   // A silhouette that cannot be made leaves the picture without outline; it is not asked for again.
@@ -407,6 +411,7 @@ Painter::TextLine* Painter::LineFor(const std::string& line, int px, bool bold, 
   if (s) {
     if (t.texture) SDL_DestroyTexture(t.texture);
     t.texture = MakeTexture(renderer_, s);
+    if (t.texture) Made(s->w, s->h);
     t.w = s->w;
     t.h = s->h;
     SDL_FreeSurface(s);
@@ -812,7 +817,10 @@ void Painter::Paint(const DrawList& list, int width, int height) {
     }
   }
   if (clipped) SDL_RenderSetClipRect(renderer_, nullptr);
-  if (frame_ % 120 == 0) Evict();
+  if (frame_ % 120 == 0)
+    Evict();
+  else if (madeBytes_ > 0 && textureBytes_ + madeBytes_ > kMaxTextureBytes)
+    EvictToBudget();  // pictures of a new screen push out the old one's at once, not at the next pass
 }
 
 void Painter::Evict() {
@@ -846,6 +854,15 @@ void Painter::Evict() {
 
 size_t Painter::TextureBudget() { return kMaxTextureBytes; }
 
+size_t Painter::TextureBytes() const {
+  size_t total = 0;
+  for (const auto& [key, p] : pictures_)
+    if (p.texture) total += size_t(p.w) * size_t(p.h) * 4 * (p.silhouette ? 2 : 1);
+  for (const auto& [key, t] : texts_)
+    if (t.texture) total += size_t(t.w) * size_t(t.h) * 4;
+  return total;
+}
+
 void Painter::EvictToBudget() {
   // The textures by when they were last drawn; the oldest go until the rest fit the budget.
   struct Entry {
@@ -869,6 +886,7 @@ void Painter::EvictToBudget() {
     entries.push_back({t.used, bytes, false, &key});
   }
   textureBytes_ = total;
+  madeBytes_ = 0;
   if (total <= kMaxTextureBytes) return;
   // Over the budget: the least recently drawn go.
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });

@@ -44,8 +44,9 @@ class Painter {
   // (a label growing in, from the raster prepared for its full size) counts as drawn.
   const std::vector<std::string>& TextsLeftOut() const { return textsLeftOut_; }
   size_t CachedTextures() const { return pictures_.size() + texts_.size(); }
-  // Bytes of the kept picture and text textures at the last eviction pass (every 120 paints).
-  size_t TextureBytes() const { return textureBytes_; }
+  // Bytes of the kept picture and text textures now. After every paint they fit the budget, but for
+  // what that paint and the one before drew.
+  size_t TextureBytes() const;
   static size_t TextureBudget();
 
  private:
@@ -116,7 +117,10 @@ class Painter {
   void Evict();
   // Drops the least recently drawn textures until the rest fit the budget.
   void EvictToBudget();
-  size_t textureBytes_ = 0;
+  // Notes a texture made: past the budget, the least recently drawn go at the end of the paint.
+  void Made(int w, int h) { madeBytes_ += size_t(w) * size_t(h) * 4; }
+  size_t textureBytes_ = 0;  // at the last count (EvictToBudget)
+  size_t madeBytes_ = 0;     // made since
 
   SDL_Renderer* renderer_;
   int width_ = 0, height_ = 0;

@@ -307,5 +307,26 @@ TEST_F(PictureCache, KeptTexturesStayWithinTheirBudgetDroppingTheLeastRecentlyDr
   }
 }
 
+// A new screen's pictures push the old one's out at once: after every paint the kept textures fit the
+// budget (but for what that paint and the one before drew), not only at the eviction passes.
+TEST_F(PictureCache, KeptTexturesFitTheirBudgetAfterEveryPaint) {
+  const int kPictures = 24, kSide = 420;
+  for (int i = 0; i < kPictures; ++i)
+    WriteSquare("art/screen" + std::to_string(i) + ".svg", i % 2 ? "#a02040" : "#30a0e0");
+  sdl::Offscreen off;
+  for (int frame = 0; frame < 2 * kPictures; ++frame) {
+    DrawList list;
+    DrawItem item;
+    item.sprite = Sprites::Load("art/screen" + std::to_string(frame % kPictures) + ".svg");
+    item.center = {kSide / 2.f, kSide / 2.f};
+    item.size = {float(kSide), float(kSide)};
+    list.Add(item);
+    list.Sort();
+    ASSERT_TRUE(off.Paint(list, kSide, kSide));
+    EXPECT_LE(off.TextureBytes(), sdl::Offscreen::TextureBudget()) << "after paint " << frame;
+    EXPECT_EQ(off.Pixels().At(kSide / 2, kSide / 2) & 0xffffff, frame % 2 ? 0xa02040u : 0x30a0e0u);
+  }
+}
+
 }  // namespace
 }  // namespace eng::testing
