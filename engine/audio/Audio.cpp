@@ -152,25 +152,44 @@ AudioClip::AudioClip(std::string name, std::vector<float> samples, int sampleRat
       samples_(std::move(samples)),
       sampleCount_(samples_.size()),
       sampleRate_(sampleRate) {
-  std::call_once(made_, [] {});
   ready_.store(true, std::memory_order_release);
 }
 
 AudioClip::AudioClip(std::string name, size_t sampleCount, int sampleRate, SampleMaker make)
-    : name_(std::move(name)), sampleCount_(sampleCount), sampleRate_(sampleRate), make_(std::move(make)) {}
+    : AudioClip(std::move(name), sampleCount, sampleRate,
+                SampleSteps([make = std::move(make)](std::vector<float>& out) {
+                  if (make) out = make();
+                  return false;
+                })) {}
+
+AudioClip::AudioClip(std::string name, size_t sampleCount, int sampleRate, SampleSteps steps)
+    : name_(std::move(name)), sampleCount_(sampleCount), sampleRate_(sampleRate), steps_(std::move(steps)) {}
 
 AudioClip::~AudioClip() {
   // Mix_FreeChunk halts any channel still playing it.
   if (chunk_) mix.FreeChunk(chunk_);
 }
 
+void AudioClip::Finish() const {
+  steps_ = nullptr;
+  samples_.resize(sampleCount_, 0.f);
+  ready_.store(true, std::memory_order_release);
+}
+
 void AudioClip::Make() const {
-  std::call_once(made_, [this] {
-    if (make_) samples_ = make_();
-    make_ = nullptr;
-    samples_.resize(sampleCount_, 0.f);
-    ready_.store(true, std::memory_order_release);
-  });
+  std::lock_guard lock(making_);
+  if (ready()) return;
+  while (steps_ && steps_(samples_)) {
+  }
+  Finish();
+}
+
+bool AudioClip::MakeStep() {
+  std::lock_guard lock(making_);
+  if (ready()) return false;
+  if (steps_ && steps_(samples_)) return true;
+  Finish();
+  return false;
 }
 
 const std::vector<float>& AudioClip::samples() const {
@@ -185,8 +204,10 @@ void AudioClip::Prepare() {
     Make();
     return;
   }
-  BackgroundWork::Post([self] {
-    if (auto clip = self.lock()) clip->Make();
+  // The clip is held only while a step runs: one dropped meanwhile ends the job.
+  BackgroundWork::PostSteps([self] {
+    auto clip = self.lock();
+    return clip && clip->MakeStep();
   });
 }
 

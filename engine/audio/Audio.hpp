@@ -28,9 +28,15 @@ namespace eng {
 class AudioClip : public std::enable_shared_from_this<AudioClip> {
  public:
   using SampleMaker = std::function<std::vector<float>()>;
+  // A maker in steps: each call does one bounded piece of the work and returns true while more is left;
+  // after the call that returns false, `samples` holds them.
+  using SampleSteps = std::function<bool(std::vector<float>& samples)>;
   AudioClip(std::string name, std::vector<float> samples, int sampleRate = 44100);
   // Samples made later by `make`, which must give `sampleCount` samples (it is padded or cut to that).
   AudioClip(std::string name, size_t sampleCount, int sampleRate, SampleMaker make);
+  // The same, made in steps: the background worker runs one step at a time (between frames in a build
+  // without threads), and anyone who needs the samples sooner finishes the rest.
+  AudioClip(std::string name, size_t sampleCount, int sampleRate, SampleSteps steps);
   ~AudioClip();
   AudioClip(const AudioClip&) = delete;
   AudioClip& operator=(const AudioClip&) = delete;
@@ -40,8 +46,11 @@ class AudioClip : public std::enable_shared_from_this<AudioClip> {
   const std::vector<float>& samples() const;
   // The samples are there; never blocks.
   bool ready() const { return ready_.load(std::memory_order_acquire); }
-  // Starts making the samples on the background worker; nothing when they are there or on their way.
+  // Starts making the samples on the background worker, a step at a time; nothing when they are there
+  // or on their way.
   void Prepare();
+  // One step of making the samples (any thread); false once they are ready.
+  bool MakeStep();
   int sampleRate() const { return sampleRate_; }
   // Seconds.
   float length() const { return sampleRate_ > 0 ? float(sampleCount_) / float(sampleRate_) : 0.f; }
@@ -58,12 +67,13 @@ class AudioClip : public std::enable_shared_from_this<AudioClip> {
 
  private:
   void Make() const;
+  void Finish() const;  // with making_ held
   std::string name_;
   mutable std::vector<float> samples_;
   size_t sampleCount_;
   int sampleRate_;
-  mutable SampleMaker make_;
-  mutable std::once_flag made_;
+  mutable SampleSteps steps_;
+  mutable std::mutex making_;  // held by whoever runs a step
   mutable std::atomic<bool> ready_{false};
   std::atomic<bool> queued_{false};
   Mix_Chunk* chunk_ = nullptr;

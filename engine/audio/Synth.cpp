@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -101,99 +102,141 @@ inline float SineAt(const float* table, float phase) {
 // in between, far finer than an ear can follow.
 constexpr size_t kControlSamples = 16;
 
-// Adds one voice into `out`. With `wrap`, samples past the end continue at the start (music loops).
-void RenderVoice(const VoiceSpec& v, std::vector<float>& out, bool wrap) {
-  if (out.empty()) return;
-  const float sr = float(Synth::kSampleRate);
-  const float* sine = SineTable();
-  const size_t first = size_t(std::lround(v.start * sr));
-  const size_t count = size_t(std::ceil((v.duration + v.env.release) * sr));
-  Lcg rng(v.seed);
-  float phase = 0, noisePrev = rng.Next(), noiseNext = rng.Next();
-  float lp = 0, hpState = 0;
-  const float lpA = v.lowpass > 0 ? 1.f - std::exp(-2.f * kPi * v.lowpass / sr) : 1.f;
-  const float hpA = v.highpass > 0 ? 1.f - std::exp(-2.f * kPi * v.highpass / sr) : 0.f;
-  const float slideTime = v.slideTime > 0 ? v.slideTime : v.duration;
-  // The envelope as straight lines and a quadratic decay, with the divisions done once.
-  const float invAttack = 1.f / v.env.attack, invDecay = 1.f / v.env.decay, invRelease = 1.f / v.env.release;
-  auto level = [&](float x) {
-    if (x < v.env.attack) return x * invAttack;
-    x -= v.env.attack;
-    if (x < v.env.decay) {
-      const float k = 1.f - x * invDecay;
-      return v.env.sustain + (1.f - v.env.sustain) * k * k;
-    }
-    return v.env.sustain;
-  };
-  const float releaseFrom = level(v.duration);
-  const float vibStep = v.vibRate / sr;  // vibrato phase per sample
-  float f = v.freq, dt = 0, noiseDt = 0;
-  for (size_t i = 0; i < count; ++i) {
-    size_t idx = first + i;
-    if (idx >= out.size()) {
-      if (!wrap) break;
-      idx %= out.size();
-    }
-    const float t = float(i) / sr;
-    if (i % kControlSamples == 0) {
-      f = v.freq;
-      if (v.slideTo > 0) f = v.freq * std::pow(v.slideTo / v.freq, std::min(t / slideTime, 1.f));
-      if (v.vibDepth > 0 && t >= v.vibDelay) {
-        float vp = vibStep * float(i - std::min(i, size_t(v.vibDelay * sr)));
-        vp -= std::floor(vp);
-        f *= std::exp2(v.vibDepth * SineAt(sine, vp) / 12.f);
-      }
-      dt = std::min(f / sr, 0.5f);
-      noiseDt = std::min(f / sr, 1.f);
-    }
-    float s = 0;
-    switch (v.wave) {
-      case Wave::Sine:
-        s = SineAt(sine, phase);
-        break;
-      case Wave::Square: {
-        s = phase < v.duty ? 1.f : -1.f;
-        s += PolyBlep(phase, dt);
-        float shifted = phase + 1.f - v.duty;
-        if (shifted >= 1.f) shifted -= 1.f;
-        s -= PolyBlep(shifted, dt);
-        s -= 2.f * v.duty - 1.f;  // a narrow pulse has an offset; keep it centred
-        break;
-      }
-      case Wave::Triangle:
-        s = 1.f - 4.f * std::fabs(phase - 0.5f);
-        break;
-      case Wave::Saw:
-        s = 2.f * phase - 1.f - PolyBlep(phase, dt);
-        break;
-      case Wave::Noise:
-        s = noisePrev + (noiseNext - noisePrev) * phase;
-        break;
-    }
-    phase += (v.wave == Wave::Noise) ? noiseDt : dt;
-    while (phase >= 1.f) {
-      phase -= 1.f;
-      if (v.wave == Wave::Noise) {
-        noisePrev = noiseNext;
-        noiseNext = rng.Next();
-      }
-    }
-    lp += lpA * (s - lp);
-    s = lp;
-    if (hpA > 0) {
-      hpState += hpA * (s - hpState);
-      s -= hpState;
-    }
-    float env;
-    if (t < v.duration) {
-      env = level(t);
-    } else {
-      const float r = (t - v.duration) * invRelease;
-      env = r >= 1.f ? 0.f : releaseFrom * (1.f - r);
-    }
-    out[idx] += s * v.volume * env;
+// One voice added into a mix a stretch at a time (the background worker makes a clip in bounded
+// steps); the samples are the same however the voice is cut up. With `wrap`, samples past the end
+// continue at the start (music loops).
+class VoiceRun {
+ public:
+  explicit VoiceRun(const VoiceSpec& v)
+      : v_(v),
+        sine_(SineTable()),
+        first_(size_t(std::lround(v.start * kSr))),
+        count_(size_t(std::ceil((v.duration + v.env.release) * kSr))),
+        rng_(v.seed),
+        lpA_(v.lowpass > 0 ? 1.f - std::exp(-2.f * kPi * v.lowpass / kSr) : 1.f),
+        hpA_(v.highpass > 0 ? 1.f - std::exp(-2.f * kPi * v.highpass / kSr) : 0.f),
+        slideTime_(v.slideTime > 0 ? v.slideTime : v.duration),
+        invAttack_(1.f / v.env.attack),
+        invDecay_(1.f / v.env.decay),
+        invRelease_(1.f / v.env.release),
+        releaseFrom_(Level(v.duration)),
+        vibStep_(v.vibRate / kSr),  // vibrato phase per sample
+        f_(v.freq) {
+    noisePrev_ = rng_.Next();
+    noiseNext_ = rng_.Next();
   }
-}
+
+  // Samples this voice takes in all.
+  size_t length() const { return count_; }
+  bool done() const { return i_ >= count_; }
+
+  // Adds up to `most` more samples of the voice into `out`; returns how many it went through.
+  size_t Render(std::vector<float>& out, bool wrap, size_t most) {
+    if (out.empty()) {
+      i_ = count_;
+      return 0;
+    }
+    const VoiceSpec& v = v_;
+    const size_t end = count_ - i_ > most ? i_ + most : count_;
+    const size_t from = i_;
+    for (; i_ < end; ++i_) {
+      const size_t i = i_;
+      size_t idx = first_ + i;
+      if (idx >= out.size()) {
+        if (!wrap) {
+          i_ = count_;  // the rest falls past the end of the clip
+          return i - from;
+        }
+        idx %= out.size();
+      }
+      const float t = float(i) / kSr;
+      if (i % kControlSamples == 0) {
+        f_ = v.freq;
+        if (v.slideTo > 0) f_ = v.freq * std::pow(v.slideTo / v.freq, std::min(t / slideTime_, 1.f));
+        if (v.vibDepth > 0 && t >= v.vibDelay) {
+          float vp = vibStep_ * float(i - std::min(i, size_t(v.vibDelay * kSr)));
+          vp -= std::floor(vp);
+          f_ *= std::exp2(v.vibDepth * SineAt(sine_, vp) / 12.f);
+        }
+        dt_ = std::min(f_ / kSr, 0.5f);
+        noiseDt_ = std::min(f_ / kSr, 1.f);
+      }
+      float s = 0;
+      switch (v.wave) {
+        case Wave::Sine:
+          s = SineAt(sine_, phase_);
+          break;
+        case Wave::Square: {
+          s = phase_ < v.duty ? 1.f : -1.f;
+          s += PolyBlep(phase_, dt_);
+          float shifted = phase_ + 1.f - v.duty;
+          if (shifted >= 1.f) shifted -= 1.f;
+          s -= PolyBlep(shifted, dt_);
+          s -= 2.f * v.duty - 1.f;  // a narrow pulse has an offset; keep it centred
+          break;
+        }
+        case Wave::Triangle:
+          s = 1.f - 4.f * std::fabs(phase_ - 0.5f);
+          break;
+        case Wave::Saw:
+          s = 2.f * phase_ - 1.f - PolyBlep(phase_, dt_);
+          break;
+        case Wave::Noise:
+          s = noisePrev_ + (noiseNext_ - noisePrev_) * phase_;
+          break;
+      }
+      phase_ += (v.wave == Wave::Noise) ? noiseDt_ : dt_;
+      while (phase_ >= 1.f) {
+        phase_ -= 1.f;
+        if (v.wave == Wave::Noise) {
+          noisePrev_ = noiseNext_;
+          noiseNext_ = rng_.Next();
+        }
+      }
+      lp_ += lpA_ * (s - lp_);
+      s = lp_;
+      if (hpA_ > 0) {
+        hpState_ += hpA_ * (s - hpState_);
+        s -= hpState_;
+      }
+      float env;
+      if (t < v.duration) {
+        env = Level(t);
+      } else {
+        const float r = (t - v.duration) * invRelease_;
+        env = r >= 1.f ? 0.f : releaseFrom_ * (1.f - r);
+      }
+      out[idx] += s * v.volume * env;
+    }
+    return i_ - from;
+  }
+
+ private:
+  static constexpr float kSr = float(Synth::kSampleRate);
+
+  // The envelope as straight lines and a quadratic decay, with the divisions done once.
+  float Level(float x) const {
+    if (x < v_.env.attack) return x * invAttack_;
+    x -= v_.env.attack;
+    if (x < v_.env.decay) {
+      const float k = 1.f - x * invDecay_;
+      return v_.env.sustain + (1.f - v_.env.sustain) * k * k;
+    }
+    return v_.env.sustain;
+  }
+
+  VoiceSpec v_;
+  const float* sine_;
+  size_t first_, count_;
+  Lcg rng_;
+  float lpA_, hpA_, slideTime_, invAttack_, invDecay_, invRelease_;
+  float releaseFrom_;
+  float vibStep_;
+  size_t i_ = 0;
+  float phase_ = 0, noisePrev_ = 0, noiseNext_ = 0;
+  float lp_ = 0, hpState_ = 0;
+  float f_, dt_ = 0, noiseDt_ = 0;
+};
 
 // ---------------------------------------------------------------- recipe reading
 
@@ -592,10 +635,8 @@ bool Synth::NoteFrequency(const std::string& name, float& hz) {
   return true;
 }
 
-namespace {
-
 // A recipe read and checked, ready to be turned into samples.
-struct Score {
+struct SynthScore {
   std::string name = "recipe";
   std::vector<VoiceSpec> voices;
   float seconds = 0;
@@ -603,6 +644,10 @@ struct Score {
   bool music = false;
   size_t SampleCount() const { return size_t(std::lround(seconds * float(Synth::kSampleRate))); }
 };
+
+namespace {
+
+using Score = SynthScore;
 
 // False with `error` set when the recipe is broken (score.name is then still the best name known).
 bool ReadScore(const json& recipe, const std::string& fixedName, Score& score, std::string& error) {
@@ -644,47 +689,139 @@ bool ReadScore(const json& recipe, const std::string& fixedName, Score& score, s
   return r.ok();
 }
 
-std::vector<float> RenderScore(const Score& score) {
-  std::vector<float> samples(score.SampleCount(), 0.f);
-  for (const VoiceSpec& v : score.voices) RenderVoice(v, samples, score.music);
+}  // namespace
+
+// Voices are added into the mix, then the mix is scaled: both a bounded stretch at a time.
+struct SynthJob::Impl {
+  enum class Phase { Voices, Master, Scale, Done };
+  std::shared_ptr<const Score> score;
+  std::vector<float> samples;
+  Phase phase = Phase::Voices;
+  size_t voice = 0;
+  std::optional<VoiceRun> run;
+  size_t pos = 0;  // of the pass over the mix
   float peak = 0;
-  for (float& s : samples) {
-    s *= score.master;
-    peak = std::max(peak, std::fabs(s));
-  }
-  if (peak > kMaxPeak)
-    for (float& s : samples) s *= kMaxPeak / peak;
-  if (!score.music) {
-    // A short fade at the very end, in case "length" cuts a voice short.
-    const size_t fade = std::min<size_t>(samples.size(), Synth::kSampleRate / 200);
-    for (size_t i = 0; i < fade; ++i) samples[samples.size() - 1 - i] *= float(i) / float(fade);
-  }
-  return samples;
+};
+
+SynthJob::SynthJob(std::shared_ptr<const Score> score) : impl_(std::make_unique<Impl>()) {
+  impl_->samples.assign(score->SampleCount(), 0.f);
+  impl_->score = std::move(score);
 }
 
-// The samples of a score, from the disk cache when an earlier run made them; rendered (and stored)
-// otherwise. Runs on the background worker, so it logs nothing.
-std::vector<float> CachedRender(const Score& score, const std::string& key) {
-  static_assert(sizeof(float) == 4);
-  const size_t n = score.SampleCount();
-  std::vector<uint8_t> bytes;
-  if constexpr (std::endian::native == std::endian::little) {
-    if (DiskCache::Read("sounds", key, bytes) && bytes.size() == n * sizeof(float)) {
-      std::vector<float> samples(n);
-      std::memcpy(samples.data(), bytes.data(), bytes.size());
-      return samples;
+SynthJob::~SynthJob() = default;
+
+bool SynthJob::done() const { return impl_->phase == Impl::Phase::Done; }
+
+size_t SynthJob::Step() {
+  Impl& m = *impl_;
+  const Score& score = *m.score;
+  std::vector<float>& samples = m.samples;
+  size_t work = 0;
+  while (work < kStepSamples && m.phase != Impl::Phase::Done) {
+    switch (m.phase) {
+      case Impl::Phase::Voices:
+        if (m.voice >= score.voices.size()) {
+          m.phase = Impl::Phase::Master;
+          break;
+        }
+        if (!m.run) m.run.emplace(score.voices[m.voice]);
+        work += m.run->Render(samples, score.music, kStepSamples - work);
+        if (m.run->done()) {
+          m.run.reset();
+          ++m.voice;
+        }
+        break;
+      case Impl::Phase::Master: {
+        const size_t end = std::min(samples.size(), m.pos + (kStepSamples - work));
+        for (size_t i = m.pos; i < end; ++i) {
+          samples[i] *= score.master;
+          m.peak = std::max(m.peak, std::fabs(samples[i]));
+        }
+        work += end - m.pos;
+        m.pos = end;
+        if (m.pos == samples.size()) {
+          m.pos = 0;
+          m.phase = m.peak > kMaxPeak ? Impl::Phase::Scale : Impl::Phase::Done;
+        }
+        break;
+      }
+      case Impl::Phase::Scale: {
+        const size_t end = std::min(samples.size(), m.pos + (kStepSamples - work));
+        for (size_t i = m.pos; i < end; ++i) samples[i] *= kMaxPeak / m.peak;
+        work += end - m.pos;
+        m.pos = end;
+        if (m.pos == samples.size()) m.phase = Impl::Phase::Done;
+        break;
+      }
+      case Impl::Phase::Done:
+        break;
+    }
+    if (m.phase == Impl::Phase::Done && !score.music) {
+      // A short fade at the very end, in case "length" cuts a voice short.
+      const size_t fade = std::min<size_t>(samples.size(), Synth::kSampleRate / 200);
+      for (size_t i = 0; i < fade; ++i) samples[samples.size() - 1 - i] *= float(i) / float(fade);
+      work += fade;
     }
   }
-  std::vector<float> samples = RenderScore(score);
-  if constexpr (std::endian::native == std::endian::little) {
-    bytes.resize(samples.size() * sizeof(float));
-    std::memcpy(bytes.data(), samples.data(), bytes.size());
-    DiskCache::Write("sounds", key, bytes);
-  }
-  return samples;
+  return work;
+}
+
+std::vector<float> SynthJob::Take() {
+  while (!done()) Step();
+  return std::move(impl_->samples);
+}
+
+namespace {
+
+std::vector<float> RenderScore(const Score& score) {
+  SynthJob job(std::make_shared<const Score>(score));
+  return job.Take();
+}
+
+// A loaded clip's maker, in steps: the samples from the disk cache when an earlier run made them (the
+// first step), else made a bounded piece a step (SynthJob) and then stored. Runs on the background
+// worker, so it logs nothing.
+AudioClip::SampleSteps CachedSteps(std::shared_ptr<const Score> score, std::string key) {
+  static_assert(sizeof(float) == 4);
+  return [score = std::move(score), key = std::move(key),
+          job = std::shared_ptr<SynthJob>()](std::vector<float>& out) mutable {
+    if (!job) {
+      const size_t n = score->SampleCount();
+      std::vector<uint8_t> bytes;
+      if constexpr (std::endian::native == std::endian::little) {
+        if (DiskCache::Read("sounds", key, bytes) && bytes.size() == n * sizeof(float)) {
+          out.resize(n);
+          std::memcpy(out.data(), bytes.data(), bytes.size());
+          return false;
+        }
+      }
+      job = std::make_shared<SynthJob>(score);
+      return true;
+    }
+    job->Step();
+    if (!job->done()) return true;
+    out = job->Take();
+    if constexpr (std::endian::native == std::endian::little) {
+      std::vector<uint8_t> bytes(out.size() * sizeof(float));
+      std::memcpy(bytes.data(), out.data(), bytes.size());
+      DiskCache::Write("sounds", key, bytes);
+    }
+    return false;
+  };
 }
 
 }  // namespace
+
+std::unique_ptr<SynthJob> Synth::Job(const json& recipe, std::string* error) {
+  auto score = std::make_shared<Score>();
+  std::string why;
+  if (!ReadScore(recipe, {}, *score, why)) {
+    if (error) *error = why;
+    return nullptr;
+  }
+  if (error) error->clear();
+  return std::make_unique<SynthJob>(std::move(score));
+}
 
 std::string Synth::CacheKey(const json& recipe) {
   const std::string text = recipe.dump() + "|synth " + std::to_string(kVersion);
@@ -734,8 +871,8 @@ Clip Synth::Load(const std::string& contentRelativePath) {
       // Reading is cheap; the samples are made when first needed, or ahead of that on the worker
       // while a sound device is there to play them.
       const std::string key = CacheKey(recipe);
-      clip = std::make_shared<AudioClip>(stem, score->SampleCount(), kSampleRate,
-                                         [score, key] { return CachedRender(*score, key); });
+      const size_t n = score->SampleCount();
+      clip = std::make_shared<AudioClip>(stem, n, kSampleRate, CachedSteps(std::move(score), key));
       if (AudioEngine::audible()) clip->Prepare();
     }
   }

@@ -44,13 +44,38 @@
 //     "octave":   whole octaves to shift every note (default 0)
 //     "gate":     fraction of each note's length that it is held, 0.05..1 (default 0.9)
 //     "volume", "envelope", "vibrato", "duty", "lowpass", "highpass" as for voices
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/Audio.hpp"
 
 namespace eng {
+
+struct SynthScore;
+
+// A recipe's samples made a bounded piece at a time: what the background worker runs as the steps of
+// one job, so a long music track never holds a frame up in a build without threads. However it is cut
+// up, the samples are Synth::Render's.
+class SynthJob {
+ public:
+  // The most samples of work one step does: of voices added into the mix, or of a pass over the mix.
+  static constexpr size_t kStepSamples = 16384;
+  explicit SynthJob(std::shared_ptr<const SynthScore> score);
+  ~SynthJob();
+  // One piece; returns the samples of work it did (0 once done).
+  size_t Step();
+  bool done() const;
+  // The samples (finishing them first if need be); once.
+  std::vector<float> Take();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 class Synth {
  public:
@@ -61,12 +86,14 @@ class Synth {
   // The recipe's clip, named by its optional "name" (else "recipe"). On a broken recipe: a short
   // silent clip and `error` set to what is wrong and where ("voices[2].wave: unknown waveform ...").
   static Clip Render(const nlohmann::json& recipe, std::string* error = nullptr);
+  // The recipe's samples as a job in steps; null with `error` set when the recipe is broken.
+  static std::unique_ptr<SynthJob> Job(const nlohmann::json& recipe, std::string* error = nullptr);
   // A recipe file under the content folder ("sounds/Pop.json"), read once; later calls share the
   // clip. The clip is named after the file ("Pop"). A missing or broken file logs one error line
   // naming the file and the fault and yields a short silent clip. Thread-safe.
   // The samples are not made here: the clip makes them when first needed, and while a sound device
-  // is open they are made at once on the background worker. They come from the disk cache
-  // (DiskCache, "sounds") when an earlier run made them; otherwise they are rendered and stored.
+  // is open they are made at once on the background worker, in steps (SynthJob). They come from the disk
+  // cache (DiskCache, "sounds") when an earlier run made them; otherwise they are rendered and stored.
   static Clip Load(const std::string& contentRelativePath);
   // The recipe content/sounds/<key>.json, through Load.
   static Clip LoadSound(const std::string& key) { return Load("sounds/" + key + ".json"); }

@@ -1,12 +1,33 @@
 #include "engine/core/BackgroundWork.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 
 namespace eng {
+
+bool StepQueue::RunStep() {
+  if (jobs_.empty()) return false;
+  // A job may post others meanwhile: a deque keeps the running one where it is.
+  if (!jobs_.front()()) jobs_.pop_front();
+  return true;
+}
+
+bool StepQueue::RunFor(double seconds) {
+  const auto start = std::chrono::steady_clock::now();
+  while (RunStep()) {
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds) break;
+  }
+  return !jobs_.empty();
+}
+
+void StepQueue::RunAll() {
+  while (RunStep()) {
+  }
+}
+
 namespace {
 
 #ifdef SEATMATES_NO_THREADS
@@ -14,31 +35,15 @@ namespace {
 // No threads: the jobs wait in a queue the host loop runs between frames.
 class Worker {
  public:
-  void Post(std::function<void()> job) { jobs_.push_back(std::move(job)); }
-
-  void WaitIdle() {
-    while (RunOne()) {
-    }
-  }
-
-  bool RunFor(double seconds) {
-    const auto start = std::chrono::steady_clock::now();
-    while (RunOne()) {
-      if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds) break;
-    }
-    return !jobs_.empty();
-  }
+  void Post(BackgroundWork::Step step) { queue_.Post(std::move(step)); }
+  void WaitIdle() { queue_.RunAll(); }
+  bool RunFor(double seconds) { return queue_.RunFor(seconds); }
+  void SetThreadless(bool) {}
+  bool Threadless() const { return true; }
+  size_t Queued() const { return queue_.size(); }
 
  private:
-  bool RunOne() {
-    if (jobs_.empty()) return false;
-    std::function<void()> job = std::move(jobs_.front());
-    jobs_.pop_front();
-    job();
-    return true;
-  }
-
-  std::deque<std::function<void()>> jobs_;
+  StepQueue queue_;
 };
 
 #else
@@ -55,20 +60,30 @@ class Worker {
     if (thread_.joinable()) thread_.join();
   }
 
-  void Post(std::function<void()> job) {
+  void Post(BackgroundWork::Step step) {
+    if (threadless_) {
+      local_.Post(std::move(step));
+      return;
+    }
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
-      jobs_.push_back(std::move(job));
+      jobs_.push_back(std::move(step));
       if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     }
     wake_.notify_all();
   }
 
   void WaitIdle() {
+    local_.RunAll();
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
   }
+
+  bool RunFor(double seconds) { return local_.size() > 0 && local_.RunFor(seconds); }
+  void SetThreadless(bool threadless) { threadless_ = threadless; }
+  bool Threadless() const { return threadless_; }
+  size_t Queued() const { return local_.size(); }
 
  private:
   void Run() {
@@ -76,11 +91,12 @@ class Worker {
     for (;;) {
       wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
       if (stopping_) break;
-      std::function<void()> job = std::move(jobs_.front());
+      BackgroundWork::Step job = std::move(jobs_.front());
       jobs_.pop_front();
       busy_ = true;
       lock.unlock();
-      job();
+      while (job()) {  // the steps of one job back to back
+      }
       job = nullptr;  // what it captured goes before the worker reports idle
       lock.lock();
       busy_ = false;
@@ -92,10 +108,12 @@ class Worker {
 
   std::mutex mutex_;
   std::condition_variable wake_, idle_;
-  std::deque<std::function<void()>> jobs_;
+  std::deque<BackgroundWork::Step> jobs_;
   bool busy_ = false;
   bool stopping_ = false;
   std::thread thread_;
+  std::atomic<bool> threadless_{false};  // tests: the main thread runs local_ between frames
+  StepQueue local_;
 };
 
 #endif
@@ -108,17 +126,25 @@ Worker& TheWorker() {
 }  // namespace
 
 void BackgroundWork::Post(std::function<void()> job) {
-  if (job) TheWorker().Post(std::move(job));
+  if (!job) return;
+  TheWorker().Post([job = std::move(job)] {
+    job();
+    return false;
+  });
+}
+
+void BackgroundWork::PostSteps(Step step) {
+  if (step) TheWorker().Post(std::move(step));
 }
 
 void BackgroundWork::WaitIdle() { TheWorker().WaitIdle(); }
 
-bool BackgroundWork::RunFor([[maybe_unused]] double seconds) {
-#ifdef SEATMATES_NO_THREADS
-  return TheWorker().RunFor(seconds);
-#else
-  return false;
-#endif
-}
+bool BackgroundWork::RunFor(double seconds) { return TheWorker().RunFor(seconds); }
+
+void BackgroundWork::SetThreadless(bool threadless) { TheWorker().SetThreadless(threadless); }
+
+size_t BackgroundWork::Queued() { return TheWorker().Queued(); }
+
+bool BackgroundWork::Threadless() { return TheWorker().Threadless(); }
 
 }  // namespace eng

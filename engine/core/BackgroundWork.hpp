@@ -1,25 +1,62 @@
 #pragma once
-// One worker thread for heavy work that must not hold up a frame (sound synthesis). Jobs run one at a
-// time, oldest first. A job must only touch what it owns or what is guarded for it; it reports back by
-// setting state the main thread polls. The thread starts with the first job; at exit, jobs that have not
-// begun are dropped and the running one is waited for.
+// One worker thread for heavy work that must not hold up a frame (sound synthesis, rasterising). Jobs
+// run one at a time, oldest first. A job must only touch what it owns or what is guarded for it; it
+// reports back by setting state the main thread polls. The thread starts with the first job; at exit,
+// jobs that have not begun are dropped and the running one is waited for.
+//
+// A long job is posted in steps (PostSteps): each call of its step does one bounded piece of the work
+// and says whether more is left. The worker thread runs the steps of a job back to back, as one job.
 //
 // A build without threads (the browser build, SEATMATES_NO_THREADS) keeps the same queue and runs it
 // on the main thread between frames: the host loop calls RunFor after each frame with the time it can
-// spare, and jobs run oldest first until that time is spent.
+// spare, and steps run, oldest job first, until that time is spent. So a long job spreads over several
+// frames, a frame running no more than one step past its time. Tests switch a threaded build to the
+// same thread-less queue with SetThreadless.
+#include <cstddef>
+#include <deque>
 #include <functional>
 
 namespace eng {
 
 class BackgroundWork {
  public:
+  // One bounded piece of a job; true while more pieces are left.
+  using Step = std::function<bool()>;
+
   // Any thread.
   static void Post(std::function<void()> job);
-  // Blocks until every job posted so far has run (tests and benchmarks).
+  // Any thread. `step` is called until it returns false (on the worker, or between frames).
+  static void PostSteps(Step step);
+  // Blocks until every job posted so far has run (tests and benchmarks); thread-less, runs them here.
   static void WaitIdle();
-  // Runs queued jobs for about `seconds` (at least one when any is queued); returns whether any is still
-  // queued. Only builds without threads queue jobs here; elsewhere it returns false at once.
+  // Runs queued steps for about `seconds` (at least one step when any is queued); returns whether any
+  // job is still queued. Only the thread-less queue has any; elsewhere it returns false at once.
   static bool RunFor(double seconds);
+  // Tests: true makes a threaded build queue what is posted from now on for RunFor, as a build without
+  // threads does (call it while no job is queued or running); false goes back to the worker thread.
+  // Main thread only.
+  static void SetThreadless(bool threadless);
+  // Jobs posted and not finished in the thread-less queue.
+  static size_t Queued();
+  // What is posted now runs between frames on the main thread (a build without threads, or a test that
+  // asked for it): long jobs are worth cutting into short steps.
+  static bool Threadless();
+};
+
+// The thread-less queue: jobs in steps, run oldest first on the calling thread. Not thread-safe.
+class StepQueue {
+ public:
+  void Post(BackgroundWork::Step step) { jobs_.push_back(std::move(step)); }
+  // Steps until `seconds` have passed (at least one when any job is queued); true while any is left.
+  bool RunFor(double seconds);
+  // Runs every job to its end.
+  void RunAll();
+  size_t size() const { return jobs_.size(); }
+
+ private:
+  // One step of the oldest job; false when none is queued.
+  bool RunStep();
+  std::deque<BackgroundWork::Step> jobs_;
 };
 
 }  // namespace eng

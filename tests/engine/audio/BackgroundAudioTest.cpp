@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -177,6 +178,61 @@ TEST(ThreadedAudio, ManyPreparesAndReadsMakeEachClipOnce) {
     EXPECT_TRUE(clips[i]->ready());
     EXPECT_EQ(clips[i]->samples(), direct[i]->samples());
   }
+}
+
+// A long music track in a build without threads (here the thread-less queue of this build): its
+// samples are made a bounded step at a time, one step in each frame that has no time to spare, across
+// many frames, and they are the samples rendering the recipe at once gives.
+TEST(SlicedSynthesis, ALongTrackIsMadeAcrossFramesInBoundedSteps) {
+  nlohmann::json recipe = Parse(kTune);
+  recipe["loopBeats"] = 32;  // 8 s at 240 beats a minute
+  const std::vector<float> whole = Synth::Render(recipe)->samples();
+  const size_t n = whole.size();
+  ASSERT_EQ(n, size_t(8 * Synth::kSampleRate));
+
+  // The job: no step does more than its share, and together they do the mix and every pass over it.
+  auto job = Synth::Job(recipe);
+  ASSERT_TRUE(job);
+  size_t steps = 0, work = 0, most = 0;
+  while (!job->done()) {
+    const size_t w = job->Step();
+    most = std::max(most, w);
+    work += w;
+    ++steps;
+  }
+  EXPECT_LE(most, SynthJob::kStepSamples);
+  EXPECT_GE(work, n) << "at least the pass over the whole mix";
+  EXPECT_GE(steps, n / SynthJob::kStepSamples);
+  EXPECT_EQ(job->Take(), whole);
+
+  // A broken recipe makes no job and says why.
+  std::string error;
+  EXPECT_FALSE(Synth::Job(Parse(R"({"voices": [{"wave": "hum", "duration": 1}]})"), &error));
+  EXPECT_NE(error.find("voices[0].wave"), std::string::npos) << error;
+
+  // The clip in frames, as the browser runs it: one step between two frames.
+  AudioEngine::Initialize(true);
+  BackgroundWork::SetThreadless(true);
+  {
+    Scratch scratch;
+    const fs::path file = fs::path(Content::Root()) / "sounds" / "Long.json";
+    std::ofstream(file) << recipe.dump();
+    Clip clip = Synth::LoadSound("Long");
+    clip->Prepare();
+    World world;
+    size_t frames = 0;
+    while (!clip->ready() && frames < 100000) {
+      world.Step(kFrame);
+      BackgroundWork::RunFor(0);
+      ++frames;
+    }
+    EXPECT_TRUE(clip->ready());
+    EXPECT_GE(frames, n / SynthJob::kStepSamples) << "spread over many frames";
+    EXPECT_EQ(BackgroundWork::Queued(), 0u);
+    EXPECT_EQ(clip->samples(), whole);
+  }
+  BackgroundWork::SetThreadless(false);
+  AudioEngine::Shutdown();
 }
 
 }  // namespace
