@@ -37,6 +37,11 @@ bool SafeName(const std::string& s) {
 }  // namespace
 
 std::string DiskCache::Dir() {
+#ifdef __EMSCRIPTEN__
+  // The browser's file system outside /save is memory that goes with the page: a copy there would only
+  // hold every sound and picture twice.
+  return {};
+#else
   if (const char* off = std::getenv("SEATMATES_NO_CACHE"); off && *off && std::strcmp(off, "0") != 0)
     return {};
   if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
@@ -44,6 +49,7 @@ std::string DiskCache::Dir() {
   if (const char* home = std::getenv("HOME"); home && home[0] == '/')
     return std::string(home) + "/.cache/seatmates";
   return {};
+#endif
 }
 
 std::string DiskCache::PathOf(const std::string& kind, const std::string& key) {

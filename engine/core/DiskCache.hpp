@@ -1,6 +1,7 @@
 #pragma once
 // Results of heavy work (synthesised sounds, rasterised pictures) kept between runs in the user's cache
-// folder: $XDG_CACHE_HOME/seatmates, else ~/.cache/seatmates. SEATMATES_NO_CACHE=1 switches it off.
+// folder: $XDG_CACHE_HOME/seatmates, else ~/.cache/seatmates. SEATMATES_NO_CACHE=1 switches it off;
+// the browser build has none (its files outside the saves are memory that goes with the page).
 //
 // An entry is a file named by its key under a folder per kind ("sounds/0123abcd....bin"). It carries a
 // checksum of its contents: a damaged, truncated or foreign file reads as missing (and is removed), so

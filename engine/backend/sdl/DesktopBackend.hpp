@@ -28,6 +28,8 @@ class DesktopBackend : public Backend {
   // False where the platform paces the frames itself (the browser's animation frames): Present then
   // never waits.
   bool pace_ = true;
+  // Null until Open succeeded.
+  sdl::Painter* painter() { return painter_.get(); }
 
  private:
   void UpdateSize();

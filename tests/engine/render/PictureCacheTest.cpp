@@ -180,6 +180,61 @@ TEST_F(PictureCache, TheStillLayerLooksLikeEveryItemPaintedAndIsComposedAgainWhe
   EXPECT_EQ(direct.StillLayerComposed(), 0u);
 }
 
+// Where background jobs run between frames (a build without threads; here the thread-less queue of
+// this build), a large picture is rasterised a band of rows a step: one step a frame that has no time
+// to spare, over several frames, and it looks as the picture rasterised whole does.
+TEST_F(PictureCache, ThreadlessALargePictureIsRasterisedInBandsAcrossFrames) {
+  Write("art/big.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"900\" height=\"1600\" viewBox=\"0 0 900 1600\">"
+        "<defs><linearGradient id=\"sky\" x1=\"0%\" y1=\"0%\" x2=\"0%\" y2=\"100%\"><stop offset=\"0%\" "
+        "stop-color=\"#2050c0\"/><stop offset=\"100%\" stop-color=\"#e0f0ff\"/></linearGradient></defs>"
+        "<rect x=\"0\" y=\"0\" width=\"900\" height=\"1600\" fill=\"url(#sky)\"/>"
+        "<circle cx=\"450\" cy=\"800\" r=\"333\" fill=\"#e03020\"/>"
+        "<path d=\"M0 1500 L450 1100 L900 1500 Z\" fill=\"#20a040\" fill-opacity=\"0.7\"/></svg>");
+  const int width = 288, height = 512;
+  DrawList list;
+  list.SetBackground(Color::Hex(0x000000));
+  DrawItem item;
+  item.sprite = Sprites::Load("art/big.svg");
+  item.center = {width / 2.f, height / 2.f};
+  item.size = {float(width), float(height)};
+  list.Add(item);
+  list.Sort();
+  sdl::PixelImage whole;
+  {
+    sdl::Offscreen off;
+    ASSERT_TRUE(off.Paint(list, width, height));
+    whole = off.Pixels();
+  }
+  BackgroundWork::SetThreadless(true);
+  sdl::Offscreen off;
+  off.SetRasterInBackground(true);
+  int frames = 0;
+  bool queued = true;
+  while (queued && frames < 1000) {
+    ASSERT_TRUE(off.Paint(list, width, height));
+    queued = BackgroundWork::RunFor(0);
+    ++frames;
+  }
+  BackgroundWork::SetThreadless(false);
+  EXPECT_GE(frames, 1 + height / 64) << "one band of rows a frame";
+  ASSERT_TRUE(off.Paint(list, width, height));
+  const sdl::PixelImage banded = off.Pixels();
+  ASSERT_EQ(banded.argb.size(), whole.argb.size());
+  int worst = 0;
+  size_t off3 = 0;  // channels off by more than 3 of 255
+  for (size_t i = 0; i < whole.argb.size(); ++i)
+    for (int shift : {0, 8, 16}) {
+      const int a = int((whole.argb[i] >> shift) & 0xff), b = int((banded.argb[i] >> shift) & 0xff);
+      worst = std::max(worst, std::abs(a - b));
+      off3 += std::abs(a - b) > 3;
+    }
+  // The bands put together are the whole picture but for the anti-aliasing of a few edge pixels.
+  EXPECT_LE(worst, 32);
+  EXPECT_LT(off3, whole.argb.size() / 100);
+  EXPECT_EQ(banded.At(width / 2, height / 2), 0xffe03020u);
+}
+
 using ThreadedPictures = PictureCache;  // also run under ThreadSanitizer
 
 // Paints `list` in background mode until the pixels are `expected` (the pictures arrived).
