@@ -5,9 +5,11 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "app/Autoplay.hpp"
 #include "app/CommandLine.hpp"
@@ -30,7 +32,22 @@ struct FrameCost {
   long over = 0;                // frames over 1/60 s
   double worstBetween = 0;      // the most one frame spent on background jobs after presenting
   long overBetween = 0;         // frames over 1/60 s whose background jobs alone took half of it
+  // The slowest frames with where their time went: {frame, ms, stepMs, paintMs, jobsMs}, slowest first.
+  std::vector<std::array<double, 5>> slowest;
 } gCost;
+
+constexpr size_t kSlowestKept = 12;
+
+void NoteSlow(double spent) {
+  auto& list = gCost.slowest;
+  if (list.size() == kSlowestKept && spent <= list.back()[1]) return;
+  const auto parts = eng::WebBackend::LastFrameParts();
+  const std::array<double, 5> row{double(gCost.frames), spent, parts.step * 1000.0, parts.paint * 1000.0,
+                                  parts.between * 1000.0};
+  list.insert(std::upper_bound(list.begin(), list.end(), row, [](auto& a, auto& b) { return a[1] > b[1]; }),
+              row);
+  if (list.size() > kSlowestKept) list.pop_back();
+}
 
 void Frame() {
   const double start = emscripten_get_now();
@@ -43,6 +60,7 @@ void Frame() {
   gCost.worstBetween = std::max(gCost.worstBetween, between);
   if (spent > 1000.0 / 60) ++gCost.over;
   if (spent > 1000.0 / 60 && between > 1000.0 / 120) ++gCost.overBetween;
+  NoteSlow(spent);
   if (gFirstFrame) {
     gFirstFrame = false;
     EM_ASM({
@@ -77,8 +95,9 @@ EMSCRIPTEN_KEEPALIVE void seatmates_autoplay() {
   if (gHost && !gHost->CannotStart()) app::StartAutoplay(gHost->world(), "");
 }
 
-// {"frames", "meanMs", "worstMs", "overBudget", "worstBetweenFramesMs", "overBudgetFromBackgroundJobs"}
-// of the frames since the last call with `reset`.
+// {"frames", "meanMs", "worstMs", "overBudget", "worstBetweenFramesMs", "overBudgetFromBackgroundJobs",
+// "slowest": [{"frame", "ms", "stepMs", "paintMs", "jobsMs"}, ...]} of the frames since the last call
+// with `reset`.
 EMSCRIPTEN_KEEPALIVE const char* seatmates_frame_cost(int reset) {
   static std::string answer;
   nlohmann::json j{{"frames", gCost.frames},
@@ -87,6 +106,11 @@ EMSCRIPTEN_KEEPALIVE const char* seatmates_frame_cost(int reset) {
                    {"overBudget", gCost.over},
                    {"worstBetweenFramesMs", gCost.worstBetween},
                    {"overBudgetFromBackgroundJobs", gCost.overBetween}};
+  nlohmann::json slowest = nlohmann::json::array();
+  for (const auto& r : gCost.slowest)
+    slowest.push_back(
+        {{"frame", long(r[0])}, {"ms", r[1]}, {"stepMs", r[2]}, {"paintMs", r[3]}, {"jobsMs", r[4]}});
+  j["slowest"] = slowest;
   answer = j.dump();
   if (reset) gCost = FrameCost{};
   return answer.c_str();

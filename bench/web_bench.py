@@ -105,6 +105,9 @@ def main():
             "meanIntervalMs": round(sum(intervals) / max(1, len(intervals)), 2),
             "worstIntervalMs": round(max(intervals or [0]), 2),
             "intervalsOver25Ms": sum(1 for i in intervals if i > 25),
+            # Where the slowest frames' time went: the game's step, its paint, the jobs after it.
+            "slowest": [{k: round(v, 2) if isinstance(v, float) else v for k, v in f.items()}
+                        for f in cost.get("slowest", [])],
         }
         heap = b.send("Runtime.getHeapUsage")
         result["memory"] = {

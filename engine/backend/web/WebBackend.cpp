@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "engine/app/Application.hpp"
+#include "engine/backend/sdl/Painter.hpp"
 #include "engine/core/BackgroundWork.hpp"
 #include "engine/platform/Prefs.hpp"
 #include "engine/platform/ads/Ads.hpp"
@@ -16,6 +17,7 @@ namespace {
 
 float gFixedStep = 0;
 double gBetween = 0;
+WebBackend::FrameParts gParts;
 bool gHidden = false;
 std::chrono::steady_clock::time_point gLastStep, gFrameStart;
 
@@ -63,6 +65,10 @@ bool WebBackend::Open(const AppConfig& config) {
     sized.height = int(h);
   }
   if (!DesktopBackend::Open(sized)) return false;
+  // WebGL draws a frame's pictures in a millisecond or two, but composing the still ones into a layer
+  // (a render target) costs it 20 to 40 ms each time, and a level start composes it again and again
+  // while its pictures come from the rasteriser: the browser draws every picture every frame.
+  if (sdl::Painter* painter = this->painter()) painter->SetStillLayer(false);
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
   Prefs::SetAfterWrite(AfterPrefsWrite);
   gLastStep = std::chrono::steady_clock::now();
@@ -80,6 +86,7 @@ float WebBackend::NextStep(World& world) {
 }
 
 void WebBackend::Present(World& world, const DrawList& frame) {
+  const auto stepped = std::chrono::steady_clock::now();
   DesktopBackend::Present(world, frame);
   const auto presented = std::chrono::steady_clock::now();
   ads::AdNetwork::RunDue();
@@ -88,8 +95,14 @@ void WebBackend::Present(World& world, const DrawList& frame) {
   const double budget = 1.0 / 60 * 0.6;
   const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - gFrameStart).count();
   if (budget - spent > 0.002) BackgroundWork::RunFor(budget - spent);
-  gBetween = std::chrono::duration<double>(std::chrono::steady_clock::now() - presented).count();
+  const auto end = std::chrono::steady_clock::now();
+  gBetween = std::chrono::duration<double>(end - presented).count();
+  gParts.step = std::chrono::duration<double>(stepped - gFrameStart).count();
+  gParts.paint = std::chrono::duration<double>(presented - stepped).count();
+  gParts.between = gBetween;
 }
+
+WebBackend::FrameParts WebBackend::LastFrameParts() { return gParts; }
 
 double WebBackend::LastWorkBetweenFrames() { return gBetween; }
 

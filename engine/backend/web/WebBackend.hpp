@@ -22,6 +22,12 @@ class WebBackend : public DesktopBackend {
   static void SetFixedStep(float seconds);
   // Seconds the last frame spent on background jobs and ad answers after presenting (the benchmark).
   static double LastWorkBetweenFrames();
+  // Where the last frame's time went, in seconds (the benchmark): the game's step, its paint, and the
+  // background jobs and ad answers after it.
+  struct FrameParts {
+    double step = 0, paint = 0, between = 0;
+  };
+  static FrameParts LastFrameParts();
 };
 
 }  // namespace eng
