@@ -18,6 +18,15 @@
 #include "engine/platform/Clock.hpp"
 
 namespace eng {
+
+OwnedEvent<detail::PrefsWrites> Prefs::OnWritten;
+
+namespace detail {
+struct PrefsWrites {
+  static void Written() { Prefs::OnWritten.Raise(); }
+};
+}  // namespace detail
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -64,10 +73,9 @@ struct Store {
   sqlite3* db = nullptr;
   std::string path;
   bool warnedMemoryOnly = false;
-  std::string readOnlyPath;          // the file the values were read from when it cannot be written
-  std::function<void()> afterWrite;  // see Prefs::SetAfterWrite
-  int batchDepth = 0;                // open Prefs::Batch scopes
-  bool saveRequested = false;        // a Save() was deferred by an open batch
+  std::string readOnlyPath;    // the file the values were read from when it cannot be written
+  int batchDepth = 0;          // open Prefs::Batch scopes
+  bool saveRequested = false;  // a Save() was deferred by an open batch
   SaveHealth health = SaveHealth::NotOpen;
   std::string retryPath;       // a file read while the disk was too full to open it for writing
   bool failureLogged = false;  // the current stretch of failed saves has had its error line
@@ -510,7 +518,7 @@ bool SaveLocked(Store& s) {
   s.clearPending = false;
   // A store that stayed in write-ahead-log mode is merged back, so its log never grows with play.
   Exec(s.db, "PRAGMA wal_checkpoint(TRUNCATE)");
-  if (s.afterWrite) s.afterWrite();
+  detail::PrefsWrites::Written();
   return true;
 }
 
@@ -730,12 +738,6 @@ bool Prefs::InBatch() {
   Store& s = S();
   std::lock_guard lock(s.mutex);
   return s.batchDepth > 0;
-}
-
-void Prefs::SetAfterWrite(std::function<void()> hook) {
-  Store& s = S();
-  std::lock_guard lock(s.mutex);
-  s.afterWrite = std::move(hook);
 }
 
 std::vector<std::pair<std::string, PrefValue>> Prefs::All() {

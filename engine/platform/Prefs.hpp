@@ -16,14 +16,19 @@
 //
 // Batches nest; only the outermost one writes. A crash inside a batch leaves the record as it was
 // before it, a crash after it leaves everything the batch set.
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "engine/core/Event.hpp"
+
 namespace eng {
+
+namespace detail {
+struct PrefsWrites;  // raises Prefs::OnWritten
+}  // namespace detail
 
 // One stored value: an integer or a string, whichever was last set under its key.
 struct PrefValue {
@@ -113,10 +118,10 @@ class Prefs {
   // True while a Batch is open.
   static bool InBatch();
 
-  // Called after every save that wrote a transaction to the file, on the thread that saved, with the
-  // store's lock held (it must not call back into Prefs). The browser build copies the file to the
-  // browser's storage from here. Empty: nothing is called.
-  static void SetAfterWrite(std::function<void()> hook);
+  // Raised after every save that wrote a transaction to the file, on the thread that saved, with the
+  // store's lock held (a listener must not call back into Prefs). The browser build copies the file to
+  // the browser's storage from here.
+  static OwnedEvent<detail::PrefsWrites> OnWritten;
 
   // Every key with its value, sorted by key.
   static std::vector<std::pair<std::string, PrefValue>> All();

@@ -20,6 +20,7 @@ double gBetween = 0;
 WebBackend::FrameParts gParts;
 bool gHidden = false;
 std::chrono::steady_clock::time_point gLastStep, gFrameStart;
+Subscription gPrefsWritten;  // copies every written save to the browser's storage
 
 // Runs on the browser's visibility event, between frames: the same pause the desktop sends when its
 // window is minimised, so the player record writes what it holds back and the ad policy notes it.
@@ -54,7 +55,7 @@ WebBackend::WebBackend() { pace_ = false; }
 
 WebBackend::~WebBackend() {
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
-  Prefs::SetAfterWrite(nullptr);
+  gPrefsWritten.Reset();
 }
 
 bool WebBackend::Open(const AppConfig& config) {
@@ -70,7 +71,7 @@ bool WebBackend::Open(const AppConfig& config) {
   // while its pictures come from the rasteriser: the browser draws every picture every frame.
   if (sdl::Painter* painter = this->painter()) painter->SetStillLayer(false);
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
-  Prefs::SetAfterWrite(AfterPrefsWrite);
+  gPrefsWritten = Prefs::OnWritten.Subscribe(AfterPrefsWrite);
   gLastStep = std::chrono::steady_clock::now();
   return true;
 }

@@ -832,3 +832,55 @@ TEST_F(PrefsTest, AFullDiskKeepsTheChangesSaysSoOnceAndSavesThemOnceThereIsRoom)
                         "error line, 15 memory, 16 save after room, 17 'again' line, 18-19 reopened, 20-24 "
                         "full at start, 25-30 an old write-ahead-log store full at start";
 }
+
+// The browser build copies the file to lasting storage whenever a transaction reached it: OnWritten is
+// raised once per written transaction, never for a save that wrote nothing, and not after its
+// Subscription goes.
+TEST_F(PrefsTest, OnWrittenIsRaisedOncePerTransactionThatReachedTheFile) {
+  int written = 0;
+  Subscription listening = Prefs::OnWritten.Subscribe([&] { ++written; });
+  Prefs::SetInt("Coin", 1);
+  Prefs::Save();
+  EXPECT_EQ(written, 0) << "in memory, before the store is open";
+  ASSERT_TRUE(Prefs::Open(dir_.string()));
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    int raised;
+  };
+  const Case cases[] = {
+      {"a save with a change",
+       [] {
+         Prefs::SetInt("Coin", 2);
+         Prefs::Save();
+       },
+       1},
+      {"a save with nothing to write", [] { Prefs::Save(); }, 0},
+      {"a deletion",
+       [] {
+         Prefs::DeleteKey("Coin");
+         Prefs::Save();
+       },
+       1},
+      {"three saves in one batch",
+       [] {
+         Prefs::Batch batch;
+         for (int i = 0; i < 3; ++i) {
+           Prefs::SetInt("Coin", 10 + i);
+           Prefs::Save();
+         }
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    written = 0;
+    c.act();
+    EXPECT_EQ(written, c.raised);
+  }
+  written = 0;
+  listening.Reset();
+  Prefs::SetInt("Coin", 99);
+  Prefs::Save();
+  EXPECT_EQ(written, 0) << "the listener is gone with its Subscription";
+}
