@@ -338,6 +338,61 @@ BENCHMARK(BM_DropGeneratedLevel)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::oN);
 
+// The evaluation part of a drop alone, on the same generated levels: the mover leaves one free seat for
+// the other (as a pick-up and a seating change it) and every wish is judged, without the seat search
+// and the bubble the full drop also pays. The level keeps its judged board between evaluations, so this
+// is what a changed seating costs on a board of N.
+void BM_JudgeGeneratedLevel(benchmark::State& state) {
+  UseGameContent();
+  game::PeopleTable people = People();
+  if (people.Empty()) {
+    state.SkipWithError("content/people.json did not load");
+    return;
+  }
+  Board board(GeneratedLevel(int(state.range(0)), 3, people), people);
+  game::LevelContainer* level = board.level;
+  if (!level || level->activeCharacters.size() < 2 ||
+      level->activeSeats.size() < level->activeCharacters.size()) {
+    state.SkipWithError("the level could not be built");
+    return;
+  }
+  std::vector<game::SeatController*> seats;
+  for (const auto& s : level->activeSeats) seats.push_back(s.Get());
+  std::vector<game::CharacterController*> characters;
+  for (const auto& c : level->activeCharacters) characters.push_back(c.Get());
+  for (size_t i = 2; i < characters.size(); ++i) seats[i]->PlaceCharacter(characters[i]);
+  level->CheckAllRequirements();
+  game::CharacterController* mover = characters[0];
+  int next = 0;
+  long judged = 0;
+  for (auto _ : state) {
+    if (game::SeatController* from = mover->SeatController().Get()) {
+      from->RemoveCharacter();
+      mover->SetSeatController(nullptr);
+    }
+    seats[size_t(next)]->PlaceCharacter(mover);
+    level->CheckAllRequirements();
+    next ^= 1;
+    if (++judged % 8 == 0) {  // a frame between drops, as in the game, outside the timing
+      state.PauseTiming();
+      board.world.Step(kFrame);
+      state.ResumeTiming();
+    }
+  }
+  state.SetComplexityN(int64_t(level->requirements.size()));
+  eng::AudioEngine::ClearEvents();
+  eng::Log::ClearCaptured();
+}
+BENCHMARK(BM_JudgeGeneratedLevel)
+    ->RangeMultiplier(3)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
+
 // One frame of the real game scene while a passenger is held and moved: input, updates, routines and
 // tweens. The world has no drawing system, so nothing is collected for the screen.
 void BM_DragFrameLargestAuthoredLevel(benchmark::State& state) {
