@@ -266,20 +266,32 @@ void ReadCharacter(JsonFields& f, IdTable& ids, const PeopleTable& people, const
   level.characters.push_back(std::move(c));
 }
 
+// Reads one list of ids (`required`: the list must be there) and checks that each entry names something
+// of `kind` and is listed once; `each(id, path)` is then asked about every entry that passed, in order.
+// Returns every id listed.
+template <class Each>
+std::set<std::string> ReadIdList(JsonFields& f, IdTable& ids, const json& item, const std::string& at,
+                                 const char* key, IdKind kind, bool required, std::vector<std::string>& out,
+                                 Each each) {
+  std::vector<std::size_t> index;
+  f.StringList(item, at, key, out, required, &index);
+  std::set<std::string> seen;
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    const std::string& id = out[k];
+    const std::string path = JsonFields::Index(JsonFields::Key(at, key), index[k]);
+    if (!seen.insert(id).second) {
+      f.Problem(path, "'" + id + "' is listed twice");
+      continue;
+    }
+    if (ids.Expect(id, kind, path)) each(id, path);
+  }
+  return seen;
+}
+
 // Reads one target list, checks that each entry names something of `kind`, listed once.
 void ReadTargets(JsonFields& f, IdTable& ids, const json& item, const std::string& at, const char* key,
                  IdKind kind, std::vector<std::string>& out) {
-  std::vector<std::size_t> index;
-  f.StringList(item, at, key, out, false, &index);
-  std::set<std::string> seen;
-  for (std::size_t k = 0; k < out.size(); ++k) {
-    const std::string path = JsonFields::Index(JsonFields::Key(at, key), index[k]);
-    if (!seen.insert(out[k]).second) {
-      f.Problem(path, "'" + out[k] + "' is listed twice");
-      continue;
-    }
-    ids.Expect(out[k], kind, path);
-  }
+  ReadIdList(f, ids, item, at, key, kind, false, out, [](const std::string&, const std::string&) {});
 }
 
 void ReadRequirement(JsonFields& f, IdTable& ids, const json& item, const std::string& at, LevelFile& level) {
@@ -406,27 +418,17 @@ void ReadSetPiece(JsonFields& f, IdTable& ids, const json& item, const std::stri
         {"kind", "id", "triggerArea", "charactersToSpawn", "spawnDelay", "animationDuration", "easeType"});
     if (f.String(item, at, "triggerArea", p.triggerArea, true, true))
       ids.Expect(p.triggerArea, IdKind::Area, key("triggerArea"));
-    std::vector<std::size_t> index;
-    f.StringList(item, at, "charactersToSpawn", p.charactersToSpawn, true, &index);
+    ReadIdList(f, ids, item, at, "charactersToSpawn", IdKind::Character, true, p.charactersToSpawn,
+               [&](const std::string& id, const std::string& path) {
+                 const CharacterDef* c = level.FindCharacter(id);
+                 if (c && c->active) {
+                   f.Problem(path, "'" + id +
+                                       "' is active from the start; a spawner releases only characters "
+                                       "with \"active\": false");
+                 }
+               });
     if (item.contains("charactersToSpawn") && p.charactersToSpawn.empty())
       f.Problem(key("charactersToSpawn"), "a spawner needs at least one character");
-    std::set<std::string> seen;
-    for (std::size_t k = 0; k < p.charactersToSpawn.size(); ++k) {
-      const std::string& id = p.charactersToSpawn[k];
-      const std::string path = JsonFields::Index(key("charactersToSpawn"), index[k]);
-      if (!seen.insert(id).second) {
-        f.Problem(path, "'" + id + "' is listed twice");
-        continue;
-      }
-      if (!ids.Expect(id, IdKind::Character, path)) continue;
-      const CharacterDef* c = level.FindCharacter(id);
-      if (c && c->active) {
-        f.Problem(
-            path,
-            "'" + id +
-                "' is active from the start; a spawner releases only characters with \"active\": false");
-      }
-    }
     ReadSeconds(f, item, at, "spawnDelay", p.spawnDelay);
     ReadSeconds(f, item, at, "animationDuration", p.animationDuration);
     ReadEase(f, item, at, "easeType", p.easeType);
@@ -448,33 +450,26 @@ void ReadSetPiece(JsonFields& f, IdTable& ids, const json& item, const std::stri
     f.Bool(item, at, "leaveWhenFull", p.leaveWhenFull, false);
     f.String(item, at, "waitingText", p.waitingText, false);
     f.String(item, at, "leftText", p.leftText, false);
-    std::vector<std::size_t> index;
-    f.StringList(item, at, "seatControllers", p.seatControllers, true, &index);
+    std::string firstArea, firstSeat;
+    const std::set<std::string> seen = ReadIdList(
+        f, ids, item, at, "seatControllers", IdKind::Seat, true, p.seatControllers,
+        [&](const std::string& id, const std::string& path) {
+          const AreaDef* area = nullptr;
+          if (!level.FindSeat(id, &area) || !area) return;
+          if (firstArea.empty()) {
+            firstArea = area->id;
+            firstSeat = id;
+          } else if (area->id != firstArea) {
+            f.Problem(path, "seat '" + id + "' is in area '" + area->id + "' but seat '" + firstSeat +
+                                "' is in area '" + firstArea + "': a train's seats belong to one area");
+            return;
+          }
+          if (onKnown && area->id != p.on)
+            f.Problem(path,
+                      "seat '" + id + "' is in area '" + area->id + "', not on the train '" + p.on + "'");
+        });
     if (item.contains("seatControllers") && p.seatControllers.empty())
       f.Problem(key("seatControllers"), "a train needs at least one seat");
-    std::set<std::string> seen;
-    std::string firstArea, firstSeat;
-    for (std::size_t k = 0; k < p.seatControllers.size(); ++k) {
-      const std::string& id = p.seatControllers[k];
-      const std::string path = JsonFields::Index(key("seatControllers"), index[k]);
-      if (!seen.insert(id).second) {
-        f.Problem(path, "'" + id + "' is listed twice");
-        continue;
-      }
-      if (!ids.Expect(id, IdKind::Seat, path)) continue;
-      const AreaDef* area = nullptr;
-      if (!level.FindSeat(id, &area) || !area) continue;
-      if (firstArea.empty()) {
-        firstArea = area->id;
-        firstSeat = id;
-      } else if (area->id != firstArea) {
-        f.Problem(path, "seat '" + id + "' is in area '" + area->id + "' but seat '" + firstSeat +
-                            "' is in area '" + firstArea + "': a train's seats belong to one area");
-        continue;
-      }
-      if (onKnown && area->id != p.on)
-        f.Problem(path, "seat '" + id + "' is in area '" + area->id + "', not on the train '" + p.on + "'");
-    }
     // The whole train leaves: a seat it does not list would stay behind with nothing under it.
     if (onKnown && item.contains("seatControllers")) {
       if (const AreaDef* train = level.FindArea(p.on)) {

@@ -130,6 +130,33 @@ TEST(SetPieceFile, BrokenSetPiecesAreRefusedWithTheirPath) {
        "$.setPieces[1].charactersToSpawn[0]", "is active from the start"},
       {"spawner without characters", [](json& j) { j["setPieces"][1]["charactersToSpawn"] = json::array(); },
        "$.setPieces[1].charactersToSpawn", "at least one character"},
+      {"spawner naming a character twice",
+       [](json& j) {
+         j["setPieces"][1]["charactersToSpawn"] = {"mei", "mei"};
+       },
+       "$.setPieces[1].charactersToSpawn[1]", "'mei' is listed twice"},
+      {"spawner of a seat",
+       [](json& j) {
+         j["setPieces"][1]["charactersToSpawn"] = {"mei", "b1"};
+       },
+       "$.setPieces[1].charactersToSpawn[1]", "'b1' is a seat, not a character"},
+      {"train without seats", [](json& j) { j["setPieces"][5]["seatControllers"] = json::array(); },
+       "$.setPieces[5].seatControllers", "a train needs at least one seat"},
+      {"train naming a seat twice",
+       [](json& j) {
+         j["setPieces"][5]["seatControllers"] = {"b1", "b2", "b1"};
+       },
+       "$.setPieces[5].seatControllers[2]", "'b1' is listed twice"},
+      {"a wish naming its area twice",
+       [](json& j) {
+         j["requirements"][2]["targetAreas"] = {"bench", "bench"};
+       },
+       "$.requirements[2].targetAreas[1]", "'bench' is listed twice"},
+      {"train on a passenger",
+       [](json& j) {
+         j["setPieces"][5]["seatControllers"] = {"b1", "b2", "ana"};
+       },
+       "$.setPieces[5].seatControllers[2]", "'ana' is a character, not a seat"},
       {"inactive character nobody releases", [](json& j) { j["setPieces"].erase(1); },
        "$.characters[2].active", "no CharacterSpawner releases it"},
       {"train on seats of two areas",
