@@ -168,7 +168,6 @@ class GameManager : public eng::Component {
   void ShowVisualHint() { features_.Call(&HintBooster::ShowVisualHint); }
   void ClearHintIndicators() { features_.Call(&HintBooster::ClearHintIndicators); }
   void ClearRedHighlights() { features_.Call(&HintBooster::ClearRedHighlights); }
-  void OfferBooster(ResourceType booster) { features_.Call(&BoosterPanel::OfferBooster, booster); }
   void OnUseCoin1() { features_.Call(&BoosterPanel::OnUseCoin1); }
   void OnUseCoin2() { features_.Call(&BoosterPanel::OnUseCoin2); }
   void OnUseAlternative1() { features_.Call(&BoosterPanel::OnUseAlternative1); }
