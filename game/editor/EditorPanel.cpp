@@ -183,12 +183,27 @@ nlohmann::json ProposeWish(const std::string& text, const std::string& path, con
       }
     }
     wish.targetAreas.clear();
-    for (const AreaDef& a : level.areas)
+    // Seats as a passenger names them: a whole row (front, back) or side (left, right) of an area.
+    for (const AreaDef& a : level.areas) {
+      int lastRow = 0, lastCol = 0;
       for (const SeatDef& s : a.seats) {
-        wish.wishType = WishType::NextTo;
-        wish.targetSeats = {s.id};
-        tryWish(wish);
+        lastRow = std::max(lastRow, s.row);
+        lastCol = std::max(lastCol, s.col);
       }
+      for (int group = 0; group < 4; ++group) {
+        std::vector<std::string> seats;
+        for (const SeatDef& s : a.seats)
+          if ((group == 0 && s.row == 0) || (group == 1 && s.row == lastRow) || (group == 2 && s.col == 0) ||
+              (group == 3 && s.col == lastCol))
+            seats.push_back(s.id);
+        if (seats.empty() || seats.size() == a.seats.size()) continue;
+        for (WishType type : {WishType::NextTo, WishType::NotNextTo}) {
+          wish.wishType = type;
+          wish.targetSeats = seats;
+          tryWish(wish);
+        }
+      }
+    }
     wish.targetSeats.clear();
     wish.wishType = WishType::Alone;
     tryWish(wish);

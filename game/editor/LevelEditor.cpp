@@ -4,11 +4,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
 #include "game/data/Enums.hpp"
 #include "game/data/LevelFile.hpp"
+#include "game/data/WishWordings.hpp"
 #include "game/solver/LevelCheck.hpp"
 
 namespace fs = std::filesystem;
@@ -28,11 +30,6 @@ const std::vector<std::string> kPropKeys = {"id", "art", "position", "scale", "r
 const std::vector<std::string> kSetPieceKeys = {"kind", "id", "on"};
 
 // Reaction lines a new passenger starts with, in turn.
-const char* const kPleased[] = {"This is just right!", "Perfect, thank you!", "Oh, lovely spot!",
-                                "Exactly where I wanted to be."};
-const char* const kDispleased[] = {"Not here, please.", "Hmm, this won't do.", "I'd rather sit elsewhere.",
-                                   "This isn't my seat at all."};
-
 Json Reorder(const Json& object, const std::vector<std::string>& keys) {
   if (!object.is_object()) return object;
   Json out = Json::object();
@@ -164,18 +161,78 @@ std::string NameOf(const Json& level, const PeopleTable& people, const std::stri
   return characterId;
 }
 
-std::string AreaWords(const Json& level, const std::string& areaId) {
-  if (level.contains("areas") && level["areas"].is_array())
-    for (const Json& a : level["areas"])
-      if (a.is_object() && a.value("id", "") == areaId) {
-        std::string name = a.value("name", "");
-        if (!name.empty()) {
-          name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
-          return "the " + name;
-        }
-        return "the " + a.value("look", std::string("area"));
+// The area as a passenger calls it, as levelgen says it: "the red taxi" (by its colour), "the bus" (the
+// only one), else by the side of the board only it is on: "the left park", "the top taxi".
+std::string AreaPhrase(const Json& level, const std::string& areaId) {
+  const Json* area = nullptr;
+  const Json& areas = level.contains("areas") && level["areas"].is_array() ? level["areas"] : Json::array();
+  for (const Json& a : areas)
+    if (a.is_object() && a.value("id", "") == areaId) area = &a;
+  if (!area) return "that area";
+  const std::string look = area->value("look", std::string("area"));
+  const std::string variant = area->value("variant", "");
+  const std::string word = variant == "platform" ? "platform" : look == "zone" ? "park" : look;
+  if (!variant.empty() && variant != "platform") return "the " + variant + " " + word;
+  auto at = [](const Json& a) {
+    const Json& p = a.value("position", Json::array({0.0, 0.0}));
+    return std::pair<double, double>{
+        p.is_array() && p.size() == 2 && p[0].is_number() ? p[0].get<double>() : 0,
+        p.is_array() && p.size() == 2 && p[1].is_number() ? p[1].get<double>() : 0};
+  };
+  const auto [x, y] = at(*area);
+  bool alone = true, aloneOnSide = true, aloneOnLevel = true;
+  for (const Json& other : areas) {
+    if (&other == area || other.value("look", "") != look || other.value("variant", "") != variant) continue;
+    alone = false;
+    const auto [ox, oy] = at(other);
+    if ((ox < 0) == (x < 0)) aloneOnSide = false;
+    if ((oy > 0) == (y > 0)) aloneOnLevel = false;
+  }
+  if (alone) return "the " + word;
+  const std::string side = x < 0 ? "left" : "right", height = y > 0 ? "top" : "bottom";
+  if (aloneOnSide) return "the " + side + " " + word;
+  if (aloneOnLevel) return "the " + height + " " + word;
+  return "the " + height + "-" + side + " " + word;
+}
+
+// The side ("front", "back", "left", "right") whose seats of one area are exactly `seatIds`, with that
+// area's id; "" when the seats are not one whole row or column.
+std::string SeatSide(const Json& level, const std::vector<std::string>& seatIds, std::string& areaId) {
+  if (seatIds.empty() || !level.contains("areas") || !level["areas"].is_array()) return "";
+  const std::set<std::string> wanted(seatIds.begin(), seatIds.end());
+  for (const Json& a : level["areas"]) {
+    if (!a.is_object() || !a.contains("seats") || !a["seats"].is_array()) continue;
+    int lastRow = 0, lastCol = 0;
+    for (const Json& s : a["seats"]) {
+      lastRow = std::max(lastRow, s.value("row", 0));
+      lastCol = std::max(lastCol, s.value("col", 0));
+    }
+    const std::pair<const char*, std::function<bool(const Json&)>> sides[] = {
+        {"front", [](const Json& s) { return s.value("row", 0) == 0; }},
+        {"back", [lastRow](const Json& s) { return s.value("row", 0) == lastRow; }},
+        {"left", [](const Json& s) { return s.value("col", 0) == 0; }},
+        {"right", [lastCol](const Json& s) { return s.value("col", 0) == lastCol; }}};
+    for (const auto& [side, in] : sides) {
+      std::set<std::string> group;
+      for (const Json& s : a["seats"])
+        if (in(s)) group.insert(s.value("id", ""));
+      if (group == wanted) {
+        areaId = a.value("id", "");
+        return side;
       }
-  return "that area";
+    }
+  }
+  return "";
+}
+
+std::string JoinWith(const std::vector<std::string>& names, const char* last) {
+  std::string out;
+  for (size_t i = 0; i < names.size(); ++i)
+    out += (i == 0                  ? ""
+            : i + 1 == names.size() ? std::string(" ") + last + " "
+                                    : std::string(", ")) +
+           names[i];
+  return out;
 }
 
 // "the front left seat of the red taxi": the seat's row and side in its area, as the player sees it.
@@ -190,17 +247,10 @@ std::string SeatWords(const Json& level, const std::string& seatId) {
         const int row = s.value("row", 0);
         const std::string rowWord = row == 0 ? "front" : row == lastRow ? "back" : "middle";
         const std::string side = s.value("col", 0) == 0 ? "left" : "right";
-        return "the " + rowWord + " " + side + " seat of " + AreaWords(level, a.value("id", ""));
+        return "the " + rowWord + " " + side + " seat of " + AreaPhrase(level, a.value("id", ""));
       }
     }
   return "that seat";
-}
-
-std::string JoinNames(const std::vector<std::string>& names) {
-  std::string out;
-  for (size_t i = 0; i < names.size(); ++i)
-    out += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
-  return out;
 }
 
 }  // namespace
@@ -276,38 +326,79 @@ std::string SuggestWording(const Json& level, const PeopleTable& people, const s
                            const std::vector<std::string>& targetCharacters,
                            const std::vector<std::string>& targetSeats,
                            const std::vector<std::string>& targetAreas, int vary) {
+  using wordings::Say;
   std::vector<std::string> names;
   for (const std::string& c : targetCharacters) names.push_back(NameOf(level, people, c));
   std::vector<std::string> areas;
-  for (const std::string& a : targetAreas) areas.push_back(AreaWords(level, a));
+  for (const std::string& a : targetAreas) areas.push_back(AreaPhrase(level, a));
+  std::string seatArea;
+  const std::string side = SeatSide(level, targetSeats, seatArea);
+  const bool all = type == "NextToAll", apart = type == "NotNextTo";
+
+  wordings::Meaning m;
+  m.name = JoinWith(names, all ? "and" : "or");
+  m.area = JoinWith(areas, apart || all ? "and" : "or");
+  m.side = side;
+  const std::string areaOfSeats = side.empty() ? "" : seatArea;
+  if (!areaOfSeats.empty()) {
+    m.area = AreaPhrase(level, areaOfSeats);
+    for (const Json& a : level.value("areas", Json::array()))
+      if (a.value("id", "") == areaOfSeats) m.vehicle = a.value("look", "") != "zone";
+  } else if (targetAreas.size() == 1) {
+    for (const Json& a : level.value("areas", Json::array()))
+      if (a.value("id", "") == targetAreas.front()) m.vehicle = a.value("look", "") != "zone";
+  }
+  bool single = false;  // a seat list that is no whole row or column: worded seat by seat below
+  if (type == "Special") {
+    m.say = Say::Anywhere;
+  } else if (type == "Alone") {
+    m.say = Say::Alone;
+  } else if (apart) {
+    if (!names.empty())
+      m.say = Say::Apart;
+    else if (!areas.empty())
+      m.say = Say::NotInArea;
+    else if (!side.empty())
+      m.say = Say::NotSeats;
+    else
+      single = true;
+  } else if (!names.empty() && !areas.empty() && all) {
+    m.say = Say::AreaBeside;
+  } else if (!names.empty() && !side.empty() && all) {
+    m.say = Say::SeatsBeside;
+  } else if (!names.empty()) {
+    m.say = names.size() == 2 && !all ? Say::BesideEither : Say::Beside;
+    if (m.say == Say::BesideEither) {
+      m.name = names[0];
+      m.other = names[1];
+    }
+  } else if (!areas.empty()) {
+    m.say = Say::InArea;
+  } else if (!side.empty()) {
+    m.say = Say::Seats;
+  } else if (!targetSeats.empty()) {
+    single = true;
+  } else {
+    m.say = Say::Anywhere;  // a wish with nothing to be next to holds nowhere: the panel says so
+  }
   const int v = std::abs(vary);
-  auto pick = [v](std::initializer_list<const char*> options) {
-    return std::string(*(options.begin() + v % static_cast<int>(options.size())));
-  };
-  if (type == "Alone")
-    return pick({"I need a vehicle all to myself.", "No company today, please.",
-                 "I'd like to sit alone, thank you."});
-  if (type == "Special") return pick({"Any seat will do!", "I'm happy anywhere.", "Wherever you like!"});
-  if (!names.empty()) {
-    const std::string who = JoinNames(names);
-    if (type == "NotNextTo")
-      return pick({"Please keep me away from ", "Not next to ", "Anywhere but beside "}) + who + ".";
-    if (type == "NextToAll") return pick({"I want to sit with ", "Seat me beside "}) + who + ".";
-    return pick({"I want to sit next to ", "Put me beside ", "Can I sit by "}) + who +
-           (v % 3 == 2 ? "?" : ".");
+  if (single) {
+    std::vector<std::string> seats;
+    for (const std::string& s : targetSeats) seats.push_back(SeatWords(level, s));
+    const std::string where = JoinWith(seats, apart ? "and" : "or");
+    if (apart) {
+      const char* options[] = {"Not ", "Anywhere but ", "Please, not "};
+      return options[v % 3] + where + (v % 3 == 1 ? "!" : ".");
+    }
+    const char* options[] = {"I want ", "My seat is ", "I always take "};
+    std::string text = options[v % 3] + where + ".";
+    return text;
   }
-  if (!areas.empty()) {
-    const std::string where = JoinNames(areas);
-    if (type == "NotNextTo")
-      return pick({"Anything but ", "I won't ride in ", "Keep me out of "}) + where + ".";
-    return pick({"I'm going in ", "Take me to ", "I'd like a seat in "}) + where + ".";
-  }
-  if (!targetSeats.empty()) {
-    const std::string where = SeatWords(level, targetSeats.front());
-    if (type == "NotNextTo") return pick({"Anywhere but ", "Not ", "Please, not "}) + where + ".";
-    return pick({"I want ", "My seat is ", "I always take "}) + where + ".";
-  }
-  return "I have a wish.";
+  // The wordings that fit a bubble first, then the rest; `vary` walks through them.
+  std::vector<std::string> fits, longer;
+  for (const auto& [key, text] : wordings::Wordings(m)) (text.size() <= 56 ? fits : longer).push_back(text);
+  const std::vector<std::string>& pool = fits.empty() ? longer : fits;
+  return pool.empty() ? "I have a wish." : pool[static_cast<size_t>(v) % pool.size()];
 }
 
 LevelEditor::LevelEditor(PeopleTable people) : people_(std::move(people)), level_(EmptyLevel()) {}
@@ -622,8 +713,10 @@ bool LevelEditor::Edit(const nlohmann::json& op, nlohmann::json& answer, std::st
       ch["person"] = person;
       ch["position"] = Json::array({0.0, -6.2});
       ch["initialEmotion"] = "Neutral";
-      ch["textSatisfaction"] = kPleased[n % 4];
-      ch["textUnsatisfied"] = kDispleased[n % 4];
+      const auto& happy = wordings::HappyLines();
+      const auto& unhappy = wordings::UnhappyLines();
+      ch["textSatisfaction"] = happy[static_cast<size_t>(n) * 7 % happy.size()];
+      ch["textUnsatisfied"] = unhappy[static_cast<size_t>(n) * 5 % unhappy.size()];
       ch["active"] = true;
       characters.push_back(ch);
       c = &characters.back();

@@ -4,7 +4,10 @@
 // game's own loader and the game itself.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -45,6 +48,12 @@ std::string Wish(int who, const std::string& type, const std::string& targets) {
          "click EditorWishDone\n";
 }
 
+// Runs a command; its exit code (its output goes to the test's log).
+int Shell(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 const json* Last(const std::vector<json>& lines, const char* scene) {
   const json* out = nullptr;
   for (const json& l : lines)
@@ -72,7 +81,7 @@ TEST(EditorScreen, BuildsPlaysSavesAndReloadsALevelWithThePointerAlone) {
   s += Wish(0, "NextTo", TapPassenger(1));
   s += Wish(2, "NotNextTo", TapPassenger(0));
   s += Wish(3, "NextTo", Tap(2, 4.8));  // the blue taxi, above its seats
-  s += TapPassenger(4) + "click EditorWish\nclick EditorWishNextTo\n" + TapCell(1, 0, 0) +
+  s += TapPassenger(4) + "click EditorWish\nclick EditorWishNextTo\n" + TapCell(1, 0, 0) + TapCell(1, 0, 1) +
        "click EditorWishEdit\nkey backspace\ntype , please!\nkey enter\nclick EditorWishDone\n";
   s += "editor {\"op\":\"panel\"}\nstate\n";
   // The editor's help, round after round, until no wish cuts the count further.
@@ -129,7 +138,7 @@ TEST(EditorScreen, BuildsPlaysSavesAndReloadsALevelWithThePointerAlone) {
   EXPECT_EQ(r[1]["wishType"], "NotNextTo");
   EXPECT_EQ(r[1]["targetCharacters"], json::array({"p1"}));
   EXPECT_EQ(r[2]["targetAreas"], json::array({"taxi2"}));
-  EXPECT_EQ(r[3]["targetSeats"], json::array({"taxi2_r0c0"}));
+  EXPECT_EQ(r[3]["targetSeats"], json::array({"taxi2_r0c0", "taxi2_r0c1"})) << "the front row";
   const std::string edited = r[3]["description"];
   EXPECT_EQ(edited.substr(edited.size() - 9), ", please!") << edited;
   const std::string leo = r[0]["description"];
@@ -176,6 +185,14 @@ TEST(EditorScreen, BuildsPlaysSavesAndReloadsALevelWithThePointerAlone) {
   ASSERT_TRUE(game::LoadLevelFile(file, people, level, problems)) << game::FormatProblems(problems);
   EXPECT_EQ(level.characters.size(), 8u);
   EXPECT_EQ(level.areas.size(), 2u);
+
+  // Its words hold up to the checks the authored levels pass: English, each wish worded for what it
+  // asks, valid by the schema.
+  const std::string src = SEATMATES_SOURCE_DIR;
+  EXPECT_EQ(Shell("python3 '" + src + "/scripts/wish_wordings.py' --check '" + dir.string() + "'"), 0);
+  EXPECT_EQ(Shell("python3 '" + src + "/tests/content/validate_levels.py' '" + src +
+                  "/content/levels/level.schema.json' '" + dir.string() + "'"),
+            0);
 
   // The game plays it from that folder.
   const auto game = RunGame("wait 2\nstate\nquit\n",

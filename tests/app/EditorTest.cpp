@@ -64,7 +64,7 @@ TEST(Editor, BuildsALevelFromNothingToOneClearingSeatingThatLevelcheckAccepts) {
                   {"targetCharacters", {"p" + std::to_string((i + 1) % 4 + 1)}}});
   }
   script += "state\n";
-  for (int round = 0; round < 3; ++round) script += Op({{"op", "makeUnique"}}) + Op({{"op", "accept"}});
+  for (int round = 0; round < 4; ++round) script += Op({{"op", "makeUnique"}}) + Op({{"op", "accept"}});
   script += Op({{"op", "set"}, {"field", "timeLimit"}, {"value", 90}});
   script += Op({{"op", "save"}}) + Op({{"op", "addToOrder"}, {"dir", dir.string()}}) + "state\n";
   const auto run = RunGame(script, "--scene Editor --strict --data-dir '" + (dir / "data").string() + "'");
@@ -84,7 +84,7 @@ TEST(Editor, BuildsALevelFromNothingToOneClearingSeatingThatLevelcheckAccepts) {
   EXPECT_TRUE(panel["problems"].empty()) << panel["problems"].dump();
   EXPECT_EQ(panel["bindingSeatings"], 1) << "made unique";
   EXPECT_EQ(panel["authoredCount"], 41);
-  EXPECT_EQ(last["level"]["requirements"].size(), 7u) << "three proposals accepted";
+  EXPECT_EQ(last["level"]["requirements"].size(), 8u) << "four proposals accepted";
 
   // The saved file is the level as it stands with the shortest sequence stored; levelcheck agrees.
   std::ifstream in(file);
