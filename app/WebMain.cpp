@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -118,10 +119,34 @@ EMSCRIPTEN_KEEPALIVE const char* seatmates_frame_cost(int reset) {
 
 }  // extern "C"
 
+namespace {
+
+// The page's "Level editor" link opens the page with ?editor: the editor scene, on the page's own folder
+// of levels in the browser's storage (/save/levels), filled with the game's levels the first time.
+bool EditorAsked() {
+  return EM_ASM_INT({ return new URLSearchParams(location.search).has('editor') ? 1 : 0; }) != 0;
+}
+
+void FillLevelFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code ec;
+  if (std::filesystem::exists(to / "order.json", ec)) return;
+  std::filesystem::create_directories(to, ec);
+  for (const auto& entry : std::filesystem::directory_iterator(from, ec))
+    std::filesystem::copy_file(entry.path(), to / entry.path().filename(),
+                               std::filesystem::copy_options::skip_existing, ec);
+}
+
+}  // namespace
+
 int main() {
   app::Options options;
   options.dataDir = "/save";
   eng::Content::SetRoot("/content");
+  if (EditorAsked()) {
+    options.scene = "Editor";
+    options.levelsDir = "/save/levels";
+    FillLevelFolder("/content/levels", options.levelsDir);
+  }
   gHost = std::make_unique<app::Host>(options);
   if (!gHost->Start()) return 1;
   // A game that cannot start still shows the notice that says why (its reason is on the console).

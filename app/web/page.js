@@ -73,6 +73,33 @@
       refuse('the storage refused the save: ' + (e.message || e.name || e));
     }
   }
+  // ---- Files the designer saves in the level editor (?editor): kept in the page's storage with the
+  // store (/save/levels) and offered as a download, so the level can be taken out of the browser.
+  function fileWritten(path) {
+    copyStore();
+    let text;
+    try {
+      text = Module.FS.readFile(path, { encoding: 'utf8' });
+    } catch (e) {
+      return;
+    }
+    const name = path.split('/').pop();
+    const url = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
+    window.seatmates.downloads.push(name);
+  }
+  const editorLink = document.getElementById('mode-link');
+  if (editorLink && new URLSearchParams(location.search).has('editor')) {
+    editorLink.textContent = 'Play the game';
+    editorLink.href = './';
+  }
+
   function pageGoesAway() {
     if (Module.calledRun && Module._seatmates_page_hidden) Module.ccall('seatmates_page_hidden', null, [], []);
     copyStore();
@@ -135,6 +162,7 @@
     ready: new Promise((resolve) => { readyResolve = resolve; }),
     firstFrameAt: null,
     saves: 0,
+    downloads: [],  // the files the level editor offered as downloads, by name
     storage: () => storage,
     run(text) {
       return Module.ccall('seatmates_run', 'string', ['string'], [String(text)]);
@@ -169,6 +197,7 @@
     printErr: (text) => console.error(text),
     setStatus: setStatus,
     seatmatesSaved: copyStore,
+    seatmatesFileWritten: fileWritten,
     seatmatesFirstFrame: () => {
       window.seatmates.firstFrameAt = performance.now();
       loading.classList.add('done');

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
 
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneService.hpp"
@@ -27,6 +28,13 @@ namespace {
 constexpr float kDragStart = 0.2f;  // world units of movement before a press becomes a drag
 const char* const kWishTypes[] = {"NextTo", "NotNextTo", "NextToAll", "Alone", "Special"};
 const char* const kMusic[] = {"music_city", "music_park", ""};
+const char* const kPieceKinds[] = {"TaxiMoveOut",
+                                   "CharacterSpawner",
+                                   "TrainMoveOnlySeated",
+                                   "LevelCompletionAnimator",
+                                   "AreaCompletionTracker3D",
+                                   "AreaDependencyManager"};
+const char* const kPropArts[] = {"sign", "lights", "turntable", "flag"};
 
 const AreaLookShape* Shape(const std::string& look) {
   static const LevelLayoutRules rules;
@@ -130,17 +138,19 @@ void EditorTools::BuildToolbar(eng::GameObject* canvas) {
   const Tool row1[] = {{"EditorUndo", "Undo", &B::Undo},        {"EditorRedo", "Redo", &B::Redo},
                        {"EditorAreas", "Areas", &B::ShowAreas}, {"EditorPeople", "People", &B::ShowPeople},
                        {"EditorWish", "Wish", &B::StartWish},   {"EditorUnique", "Unique", &B::MakeUnique},
-                       {"EditorDelete", "Delete", &B::Delete}};
+                       {"EditorDelete", "Delete", &B::Delete},  {"EditorPieces", "Scenery", &B::ShowPieces}};
   const Tool row2[] = {
       {"EditorRename", "Rename", &B::Rename},  {"EditorVariant", "Colour", &B::NextVariant},
       {"EditorLevel", "Level", &B::ShowLevel}, {"EditorFiles", "Files", &B::ShowFiles},
       {"EditorSave", "Save", &B::Save},        {"EditorAddToOrder", "To order", &B::AddToOrder},
       {"EditorPlay", "Play", &B::Play}};
-  const float w = eng::Canvas::kReferenceWidth / 7;
+  const float w = eng::Canvas::kReferenceWidth / static_cast<float>(std::size(row1));
   for (size_t i = 0; i < std::size(row1); ++i)
     AddButton(canvas, row1[i].name, row1[i].label, {w * float(i) + 4, 4}, {w - 8, 84}, true, row1[i].action);
+  const float w2 = eng::Canvas::kReferenceWidth / static_cast<float>(std::size(row2));
   for (size_t i = 0; i < std::size(row2); ++i)
-    AddButton(canvas, row2[i].name, row2[i].label, {w * float(i) + 4, 94}, {w - 8, 84}, true, row2[i].action);
+    AddButton(canvas, row2[i].name, row2[i].label, {w2 * float(i) + 4, 94}, {w2 - 8, 84}, true,
+              row2[i].action);
 
   // The status line above the bars.
   eng::Text* status = eng::UiFactory::MakeText(canvas, "EditorStatus", "", 28, eng::Color::Hex(0x3b2f4a),
@@ -227,6 +237,26 @@ void EditorTools::BuildToolbar(eng::GameObject* canvas) {
   AddButton(files, "EditorNew", "New level", {4, 6}, {300, 84}, false, &B::NewLevel);
   bars_.push_back({Bar::Files, files});
 
+  eng::GameObject* pieces = AddBar(canvas, "EditorPiecesBar");
+  {
+    const Tool top[] = {{"EditorPiecePrev", "<", &B::PiecePrev},
+                        {"EditorPieceNext", ">", &B::PieceNext},
+                        {"EditorPieceField", "Field", &B::NextPieceField},
+                        {"EditorPieceEdit", "Edit", &B::EditPieceField}};
+    const Tool bottom[] = {{"EditorAddProp", "Add prop", &B::AddProp},
+                           {"EditorAddSetPiece", "Set piece", &B::AddSetPiece},
+                           {"EditorPieceRemove", "Remove", &B::RemovePiece}};
+    const float bw = eng::Canvas::kReferenceWidth / 4;
+    for (size_t i = 0; i < std::size(top); ++i)
+      AddButton(pieces, top[i].name, top[i].label, {bw * float(i) + 4, 100}, {bw - 8, 84}, false,
+                top[i].action);
+    const float cw = eng::Canvas::kReferenceWidth / 3;
+    for (size_t i = 0; i < std::size(bottom); ++i)
+      AddButton(pieces, bottom[i].name, bottom[i].label, {cw * float(i) + 4, 6}, {cw - 8, 84}, false,
+                bottom[i].action);
+  }
+  bars_.push_back({Bar::Pieces, pieces});
+
   OpenBarOf(Bar::None);
 }
 
@@ -265,6 +295,8 @@ void EditorTools::Refresh() {
     line = "Typing the " + field_ + ": " + fieldText_ + "|  (Enter keeps, Esc drops)";
   else if (bar_ == Bar::Wish)
     line = DraftLine() + (status_.empty() ? "" : "\n" + status_);
+  else if (bar_ == Bar::Pieces)
+    line = PieceLine() + (status_.empty() ? "" : "\n" + status_);
   else if (bar_ == Bar::Proposal && !level.is_null()) {
     const nlohmann::json& p = session->Editor().proposal;
     if (!p.is_null())
@@ -276,7 +308,7 @@ void EditorTools::Refresh() {
 }
 
 nlohmann::json EditorTools::Describe() const {
-  static const char* const bars[] = {"", "areas", "people", "wish", "proposal", "level", "files"};
+  static const char* const bars[] = {"", "areas", "people", "wish", "proposal", "level", "files", "pieces"};
   nlohmann::json j;
   j["selected"] = {{"kind", selection_.kind}, {"id", selection_.id}};
   j["bar"] = bars[static_cast<int>(bar_)];
@@ -509,6 +541,8 @@ void EditorTools::KeepField() {
     Do({{"op", "setArea"}, {"id", selection_.id}, {"name", fieldText_}});
   } else if (what == "levelId") {
     Do({{"op", "set"}, {"field", "levelId"}, {"value", fieldText_}});
+  } else if (what == "piece") {
+    KeepPieceField(fieldText_);
   }
   Refresh();
 }
@@ -870,6 +904,208 @@ void EditorTools::Play() {
   if (!c) return;
   std::string why;
   if (!c->PlayInPlace(why)) Say(why);
+  Refresh();
+}
+
+// ---- props and set pieces: one item at a time, each field typed as JSON
+
+// The level's props then its set pieces, as (list, index) pairs.
+std::vector<std::pair<std::string, size_t>> EditorTools::Pieces() const {
+  std::vector<std::pair<std::string, size_t>> out;
+  EditorSession* session = SessionOf(controller);
+  if (!session) return out;
+  const Json& level = session->Editor().Level();
+  for (const char* list : {"props", "setPieces"})
+    for (size_t i = 0; i < List(level, list).size(); ++i) out.push_back({list, i});
+  return out;
+}
+
+const Json* EditorTools::CurrentPiece(std::string& list) const {
+  EditorSession* session = SessionOf(controller);
+  const auto pieces = Pieces();
+  if (!session || pieces.empty()) return nullptr;
+  const auto& [which, index] = pieces[std::min(piece_, pieces.size() - 1)];
+  list = which;
+  return &List(session->Editor().Level(), which.c_str())[index];
+}
+
+// "(whole)" first, then the item's fields in their order.
+std::vector<std::string> EditorTools::PieceFields() const {
+  std::vector<std::string> out = {"(whole)"};
+  std::string list;
+  if (const Json* item = CurrentPiece(list))
+    if (item->is_object())
+      for (auto it = item->begin(); it != item->end(); ++it) out.push_back(it.key());
+  return out;
+}
+
+std::string EditorTools::PieceLine() const {
+  std::string list;
+  const Json* item = CurrentPiece(list);
+  if (!item) return "No props or set pieces: add a prop (a sign, lights, a turntable, a flag) or a set piece";
+  const auto fields = PieceFields();
+  const std::string field = fields[std::min(pieceField_, fields.size() - 1)];
+  const std::string what = list == "props"
+                               ? "prop " + item->value("id", "") + " (" + item->value("art", "") + ")"
+                               : item->value("kind", "") + " " + item->value("id", "");
+  const std::string value = field == "(whole)"      ? item->dump()
+                            : item->contains(field) ? (*item)[field].dump()
+                                                    : "";
+  return what + "\n" + field + " = " + value;
+}
+
+std::string EditorTools::FreshPieceId(const std::string& stem) const {
+  EditorSession* session = SessionOf(controller);
+  std::set<std::string> used;
+  if (session) {
+    const Json& level = session->Editor().Level();
+    for (const char* list : {"areas", "characters", "props", "setPieces"})
+      for (const Json& item : List(level, list)) {
+        used.insert(item.value("id", ""));
+        for (const Json& s : List(item, "seats")) used.insert(s.value("id", ""));
+      }
+  }
+  for (int n = 1;; ++n)
+    if (!used.count(stem + std::to_string(n))) return stem + std::to_string(n);
+}
+
+bool EditorTools::SetPieces(const std::string& list, const Json& items) {
+  return Do({{"op", "set"}, {"field", list}, {"value", nlohmann::json::parse(items.dump())}});
+}
+
+void EditorTools::AddProp() {
+  EditorSession* session = SessionOf(controller);
+  if (!session) return;
+  Json props = List(session->Editor().Level(), "props");
+  const std::string art = kPropArts[props.size() % std::size(kPropArts)];
+  Json prop = Json::object();
+  prop["id"] = FreshPieceId(art);
+  prop["art"] = art;
+  prop["position"] = Json::array({0.0, -3.0});
+  if (art == "sign") prop["text"] = "";
+  props.push_back(prop);
+  Say("");
+  if (SetPieces("props", props)) {
+    piece_ = props.size() - 1;
+    pieceField_ = 0;
+    Say("A " + art + " added: pick a field and Edit it");
+  }
+  Refresh();
+}
+
+void EditorTools::AddSetPiece() {
+  EditorSession* session = SessionOf(controller);
+  if (!session) return;
+  const Json& level = session->Editor().Level();
+  Json pieces = List(level, "setPieces");
+  const std::string kind = kPieceKinds[setPieceKind_++ % std::size(kPieceKinds)];
+  std::string firstArea, taxi, train;
+  Json trainSeats = Json::array();
+  for (const Json& a : List(level, "areas")) {
+    if (firstArea.empty()) firstArea = a.value("id", "");
+    if (taxi.empty() && a.value("look", "") == "taxi") taxi = a.value("id", "");
+    if (train.empty() && a.value("look", "") == "train") {
+      train = a.value("id", "");
+      for (const Json& s : List(a, "seats")) trainSeats.push_back(s.value("id", ""));
+    }
+  }
+  Json p = Json::object();
+  p["kind"] = kind;
+  p["id"] = FreshPieceId(kind == "TaxiMoveOut"               ? "taxiOut"
+                         : kind == "CharacterSpawner"        ? "spawner"
+                         : kind == "TrainMoveOnlySeated"     ? "trainOut"
+                         : kind == "LevelCompletionAnimator" ? "turner"
+                         : kind == "AreaCompletionTracker3D" ? "tracker"
+                                                             : "links");
+  if (kind == "TaxiMoveOut") {
+    p["on"] = taxi.empty() ? firstArea : taxi;
+    p["triggerArea"] = taxi.empty() ? firstArea : taxi;
+  } else if (kind == "CharacterSpawner") {
+    p["triggerArea"] = firstArea;
+    p["charactersToSpawn"] = Json::array();
+  } else if (kind == "TrainMoveOnlySeated") {
+    p["on"] = train.empty() ? firstArea : train;
+    p["seatControllers"] = trainSeats;
+    p["delayInSeconds"] = 120;
+  } else if (kind == "AreaCompletionTracker3D") {
+    p["totalAreasInLevel"] = List(level, "areas").size();
+  } else if (kind == "AreaDependencyManager") {
+    p["areaLinks"] = Json::array({Json{{"triggerArea", firstArea}}});
+  }
+  pieces.push_back(p);
+  Say("");
+  if (SetPieces("setPieces", pieces)) {
+    piece_ = List(level, "props").size() + pieces.size() - 1;
+    pieceField_ = 0;
+    Say("A " + kind + " added (Set piece again for the next kind): pick a field and Edit it");
+  }
+  Refresh();
+}
+
+void EditorTools::PieceBy(int step) {
+  const long n = static_cast<long>(Pieces().size());
+  if (n == 0) return;
+  piece_ = static_cast<size_t>(((static_cast<long>(std::min(piece_, size_t(n - 1))) + step) % n + n) % n);
+  pieceField_ = 0;
+  Refresh();
+}
+
+void EditorTools::NextPieceField() {
+  pieceField_ = (pieceField_ + 1) % PieceFields().size();
+  Refresh();
+}
+
+void EditorTools::EditPieceField() {
+  std::string list;
+  const Json* item = CurrentPiece(list);
+  if (!item) return;
+  const auto fields = PieceFields();
+  const std::string field = fields[std::min(pieceField_, fields.size() - 1)];
+  // A text field is typed as it reads; anything else as JSON.
+  const Json value = field != "(whole)" && item->contains(field) ? (*item)[field] : Json();
+  Field("piece", field == "(whole)"  ? item->dump()
+                 : value.is_string() ? value.get<std::string>()
+                 : value.is_null()   ? ""
+                                     : value.dump());
+}
+
+void EditorTools::KeepPieceField(const std::string& text) {
+  EditorSession* session = SessionOf(controller);
+  std::string list;
+  const Json* item = CurrentPiece(list);
+  if (!session || !item) return;
+  const auto fields = PieceFields();
+  const std::string field = fields[std::min(pieceField_, fields.size() - 1)];
+  const bool wasText = field != "(whole)" && item->contains(field) && (*item)[field].is_string();
+  Json value = wasText ? Json(text) : Json::parse(text, nullptr, false);
+  if (value.is_discarded()) {
+    if (field == "(whole)") {
+      Say("That is not a JSON object: nothing changed");
+      return;
+    }
+    value = text;  // a word typed without quotes is a string
+  }
+  const auto pieces = Pieces();
+  const size_t index = pieces[std::min(piece_, pieces.size() - 1)].second;
+  Json items = List(session->Editor().Level(), list.c_str());
+  if (field == "(whole)")
+    items[index] = value;
+  else
+    items[index][field] = value;
+  if (SetPieces(list, items)) Say(field + " set");
+}
+
+void EditorTools::RemovePiece() {
+  EditorSession* session = SessionOf(controller);
+  std::string list;
+  if (!session || !CurrentPiece(list)) return;
+  const auto pieces = Pieces();
+  const size_t index = pieces[std::min(piece_, pieces.size() - 1)].second;
+  Json items = List(session->Editor().Level(), list.c_str());
+  items.erase(index);
+  if (SetPieces(list, items)) Say("Removed");
+  piece_ = 0;
+  pieceField_ = 0;
   Refresh();
 }
 

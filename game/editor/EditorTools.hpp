@@ -13,7 +13,8 @@
 // EditorWishDone, EditorWishCancel, EditorWishRemove), EditorUnique (EditorAccept, EditorReject),
 // EditorDelete, EditorRename, EditorVariant, EditorLevel (EditorTimeMinus/Plus/Suggested/Untimed,
 // EditorMusic, EditorLevelId), EditorFiles (EditorFilePrev/Next/Open, EditorNew), EditorSave,
-// EditorAddToOrder, EditorPlay.
+// EditorAddToOrder, EditorPlay, EditorPieces (props and set pieces: EditorPiecePrev/Next, EditorAddProp,
+// EditorAddSetPiece, EditorPieceField, EditorPieceEdit, EditorPieceRemove).
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "engine/core/Transform.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Graphic.hpp"
+#include "game/editor/LevelEditor.hpp"
 
 namespace game::editor {
 
@@ -35,7 +37,7 @@ class EditorTools : public eng::Component {
  public:
   static eng::Ref<EditorTools> Instance;
 
-  enum class Bar { None, Areas, People, Wish, Proposal, Level, Files };
+  enum class Bar { None, Areas, People, Wish, Proposal, Level, Files, Pieces };
   struct Selection {
     std::string kind;  // "", "area", "passenger"
     std::string id;
@@ -135,6 +137,24 @@ class EditorTools : public eng::Component {
   void AddToOrder();
   void Play();
 
+  // Props and set pieces: one item at a time (props first), each field typed as JSON.
+  void ShowPieces() { OpenBarOf(bar_ == Bar::Pieces ? Bar::None : Bar::Pieces); }
+  std::vector<std::pair<std::string, size_t>> Pieces() const;
+  const Json* CurrentPiece(std::string& list) const;
+  std::vector<std::string> PieceFields() const;
+  std::string PieceLine() const;
+  std::string FreshPieceId(const std::string& stem) const;
+  bool SetPieces(const std::string& list, const Json& items);
+  void AddProp();
+  void AddSetPiece();
+  void PieceBy(int step);
+  void PiecePrev() { PieceBy(-1); }
+  void PieceNext() { PieceBy(1); }
+  void NextPieceField();
+  void EditPieceField();
+  void KeepPieceField(const std::string& text);
+  void RemovePiece();
+
   void Field(const std::string& what, const std::string& text);
   void KeepField();
 
@@ -148,6 +168,7 @@ class EditorTools : public eng::Component {
   size_t person_ = 0;
   std::vector<std::string> files_;
   size_t file_ = 0;
+  size_t piece_ = 0, pieceField_ = 0, setPieceKind_ = 0;
   std::string status_;
   // The text field being typed: "", "description", "name", "levelId"; its text.
   std::string field_, fieldText_;

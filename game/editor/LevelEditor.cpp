@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/platform/UserFiles.hpp"
 #include "game/data/Enums.hpp"
 #include "game/data/LevelFile.hpp"
 #include "game/data/WishWordings.hpp"
@@ -874,6 +875,7 @@ bool LevelEditor::Save(const std::string& path,
   if (!path_.empty()) fs::remove(AutosavePath(path_), ec);
   path_ = path;
   fs::remove(AutosavePath(path_), ec);
+  eng::UserFiles::Written(path);
   return true;
 }
 
@@ -916,6 +918,7 @@ bool LevelEditor::AddToOrder(const std::string& dir, const std::string& levelPat
     error = "cannot write " + orderPath.string() + ": " + ec.message();
     return false;
   }
+  eng::UserFiles::Written(orderPath.string());
   return true;
 }
 

@@ -201,3 +201,44 @@ TEST(EditorScreen, BuildsPlaysSavesAndReloadsALevelWithThePointerAlone) {
   EXPECT_EQ(game.First("scene")["levelId"], unique["level"]["levelId"]);
   fs::remove_all(dir);
 }
+
+TEST(EditorScreen, PropsAndSetPiecesAreAddedAndEditedFieldByField) {
+  const fs::path dir = TempDir("editor-pieces");
+  std::string s =
+      "click EditorAreas\nclick EditorLook_taxi\nclick EditorPeople\nclick EditorPersonAdd\nclick "
+      "EditorPieces\n"
+      "click EditorAddProp\n";
+  // The sign's fields: (whole), id, art, position, text; the position typed as JSON, the text as it
+  // reads.
+  s += "click EditorPieceField\nclick EditorPieceField\nclick EditorPieceField\nclick EditorPieceEdit\n";
+  for (int i = 0; i < 12; ++i) s += "key backspace\n";
+  s += "type [1.5, -2]\nkey enter\nclick EditorPieceField\nclick EditorPieceEdit\ntype Last taxi!\nkey "
+       "enter\n";
+  s += "click EditorAddSetPiece\neditor {\"op\":\"panel\"}\nstate\n";
+  // The whole set piece typed again: a field it lacked added.
+  s += "click EditorPieceEdit\n";
+  for (int i = 0; i < 80; ++i) s += "key backspace\n";
+  s += "type {\"kind\": \"TaxiMoveOut\", \"id\": \"taxiOut1\", \"on\": \"taxi1\", \"triggerArea\": "
+       "\"taxi1\"}\n"
+       "key enter\nstate\nclick EditorPieceRemove\nclick EditorPiecePrev\nclick EditorPieceRemove\nstate\n";
+  const auto run = RunGame(s, "--scene Editor --data-dir '" + (dir / "data").string() + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  std::vector<json> states;
+  for (const json& l : run.Json())
+    if (l.contains("scene")) states.push_back(l["editor"]);
+  ASSERT_EQ(states.size(), 3u);
+  const json& level = states[0]["level"];
+  ASSERT_EQ(level["props"].size(), 1u);
+  EXPECT_EQ(level["props"][0]["art"], "sign");
+  EXPECT_EQ(level["props"][0]["position"], json::array({1.5, -2}));
+  EXPECT_EQ(level["props"][0]["text"], "Last taxi!");
+  ASSERT_EQ(level["setPieces"].size(), 1u);
+  EXPECT_EQ(level["setPieces"][0]["kind"], "TaxiMoveOut");
+  EXPECT_EQ(level["setPieces"][0]["on"], "taxi1");
+  EXPECT_TRUE(states[0]["panel"]["problems"].empty()) << states[0]["panel"]["problems"].dump();
+  EXPECT_TRUE(states[0]["panel"]["loads"]);
+  EXPECT_EQ(states[1]["level"]["setPieces"][0]["triggerArea"], "taxi1");
+  EXPECT_FALSE(states[2]["level"].contains("props"));
+  EXPECT_FALSE(states[2]["level"].contains("setPieces"));
+  fs::remove_all(dir);
+}

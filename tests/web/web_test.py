@@ -13,6 +13,8 @@ Serves BUILD_WEB_DIR with tools/serve_web.py and checks, each in a fresh browser
   - with IndexedDB refused, the game still plays and the page says that progress is not kept;
   - a screenshot of level 1 matches the headless build's screenshot of the same frame;
   - a broken level file gives the same message as the headless build;
+  - the page's link opens the level editor (?editor): a level made with its toolbar plays in place and
+    comes back, and its save is kept in the page's storage and offered as a download;
   - the service worker keeps one build's files, a new build replaces them, and the page starts again
     with the server gone.
 When chromium cannot start at all, it says so on one line and exits 0 with "SKIPPED" in it.
@@ -458,6 +460,42 @@ def test_offline(web_dir):
         shutil.rmtree(profile, ignore_errors=True)
         shutil.rmtree(site, ignore_errors=True)
 
+def test_editor(url):
+    """The level editor from the page's link: a level made on screen, played in place and back, saved
+    into the page's storage and offered as a download."""
+    b = Browser(width=1200, height=900, scale=1)  # wider than the game: the link shows beside it
+    try:
+        b.navigate(url)
+        b.wait_for("window.seatmates && window.seatmates.firstFrameAt !== null", 60, "the game's first frame")
+        link = b.evaluate("(() => { const a = document.getElementById('mode-link');"
+                          " return a && getComputedStyle(a).display !== 'none' ? a.getAttribute('href') : null; })()")
+        check(link == "?editor", "the page shows a link to the level editor (%s)" % link)
+        b.navigate(url + "?editor")
+        b.wait_for("window.seatmates && window.seatmates.firstFrameAt !== null", 60, "the editor's first frame")
+        s = state(b)
+        check(s.get("scene") == "Editor", "?editor opens the editor scene (%s)" % s.get("scene"))
+        steps = ("click EditorAreas\nclick EditorLook_taxi_red\nclick EditorPeople\nclick EditorPersonAdd\n"
+                 "click EditorPersonAdd\neditor {\"op\":\"panel\"}")
+        out = b.evaluate("window.seatmates.run(%s)" % json.dumps(steps))
+        check('"error"' not in out, "a taxi and two passengers placed with the toolbar (%s)" % out.strip()[:300])
+        undo = state(b)["editor"]["undo"]
+        out = b.evaluate("window.seatmates.run('click EditorPlay\\nwait 3')")
+        s = state(b)
+        check(s.get("scene") == "Game" and s.get("levelId") == "new_level",
+              "the level plays in place (%s, %s)" % (s.get("scene"), s.get("levelId")))
+        b.evaluate("window.seatmates.run('click EditorBack\\nwait 1')")
+        s = state(b)
+        check(s.get("scene") == "Editor" and s["editor"]["undo"] == undo,
+              "back in the editor with its history (%s, undo %s)" % (s.get("scene"), (s.get("editor") or {}).get("undo")))
+        b.evaluate("window.seatmates.run('click EditorSave')")
+        saved = b.evaluate("window.seatmates.downloads")
+        check("new_level.json" in (saved or []), "the saved level is offered as a download (%s)" % saved)
+        exists = b.evaluate("(() => { try { return Module.FS.stat('/save/levels/new_level.json').size > 0; }"
+                            " catch (e) { return false; } })()")
+        check(exists, "the saved level is in the page's storage")
+    finally:
+        b.close()
+
 
 def main():
     if len(sys.argv) != 3:
@@ -483,6 +521,7 @@ def main():
                            ("refused storage", lambda: test_refused_storage(server.url)),
                            ("screenshot", lambda: test_screenshot(server.url, binary, work)),
                            ("broken level", lambda: test_broken_level(server.url, binary, work)),
+                           ("level editor", lambda: test_editor(server.url)),
                            ("offline", lambda: test_offline(web_dir))]:
             print("== browser: " + name, flush=True)
             try:

@@ -10,6 +10,7 @@
 #include "engine/backend/sdl/Painter.hpp"
 #include "engine/core/BackgroundWork.hpp"
 #include "engine/platform/Prefs.hpp"
+#include "engine/platform/UserFiles.hpp"
 #include "engine/platform/ads/Ads.hpp"
 
 namespace eng {
@@ -21,6 +22,7 @@ WebBackend::FrameParts gParts;
 bool gHidden = false;
 std::chrono::steady_clock::time_point gLastStep, gFrameStart;
 Subscription gPrefsWritten;  // copies every written save to the browser's storage
+Subscription gFileWritten;   // offers every file the user made as a download
 
 // Runs on the browser's visibility event, between frames: the same pause the desktop sends when its
 // window is minimised, so the player record writes what it holds back and the ad policy notes it.
@@ -44,6 +46,19 @@ void AfterPrefsWrite() {
   });
 }
 
+// A file the user made (a level saved in the editor): the page copies the storage to IndexedDB and
+// offers the file as a download.
+void OfferUserFile(const std::string& path) {
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"  // EM_ASM names its arguments $0, $1
+  EM_ASM(
+      {
+        if (Module["seatmatesFileWritten"]) Module["seatmatesFileWritten"](UTF8ToString($0));
+      },
+      path.c_str());
+#pragma clang diagnostic pop
+}
+
 }  // namespace
 
 // The page calls this as it goes away (hidden, closed, reloaded or navigated away), before it copies
@@ -56,6 +71,7 @@ WebBackend::WebBackend() { pace_ = false; }
 WebBackend::~WebBackend() {
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
   gPrefsWritten.Reset();
+  gFileWritten.Reset();
 }
 
 bool WebBackend::Open(const AppConfig& config) {
@@ -72,6 +88,7 @@ bool WebBackend::Open(const AppConfig& config) {
   if (sdl::Painter* painter = this->painter()) painter->SetStillLayer(false);
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
   gPrefsWritten = Prefs::OnWritten.Subscribe(AfterPrefsWrite);
+  gFileWritten = UserFiles::OnWritten.Subscribe(OfferUserFile);
   gLastStep = std::chrono::steady_clock::now();
   return true;
 }

@@ -1,0 +1,19 @@
+#pragma once
+// Files the user makes with the game (a level saved in the editor). On the desktop they are on disk
+// already; the browser build keeps them in the page's storage and offers each one as a download, so
+// the designer gets the file out of the browser. Main thread.
+#include <string>
+
+#include "engine/core/Event.hpp"
+
+namespace eng {
+
+class UserFiles {
+ public:
+  // Called by code that has just written a user's file (whole, under its final name): raises OnWritten.
+  static void Written(const std::string& path);
+  // The path of every file written; the browser backend listens.
+  static OwnedEvent<UserFiles, const std::string&> OnWritten;
+};
+
+}  // namespace eng
