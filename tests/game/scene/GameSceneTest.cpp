@@ -178,6 +178,22 @@ TEST_F(GameScene, ARefusedLastLevelGivesWayToTheReplayOrder) {
   EXPECT_EQ(eng::Prefs::GetInt("LastLevelToLoad"), 2);
 }
 
+// At start only the order file and the level being played are read: a broken file further on is
+// found by the background check once the first level is in play and the cover is gone, not before.
+TEST_F(GameScene, LevelFilesPastThePlayedOneAreReadOnlyOnceTheLevelIsInPlay) {
+  UseLevelCopy({{"level05.json", "not json"}});
+  eng::LogCapture log;
+  LaunchAndStart();
+  ASSERT_EQ(PlayingLevelId(), "level01");
+  ASSERT_NE(Find("Loading"), nullptr) << "the cover is still up";
+  EXPECT_FALSE(log.Contains("level05.json", eng::LogLevel::Error)) << "level05.json was read at start";
+  EXPECT_EQ(Find("Notice"), nullptr);
+  WaitForLevelChecks();
+  EXPECT_TRUE(log.Contains("level05.json", eng::LogLevel::Error));
+  EXPECT_NE(NoticeText().find("level05.json"), std::string::npos) << NoticeText();
+  EXPECT_EQ(PlayingLevelId(), "level01") << "play goes on";
+}
+
 TEST_F(GameScene, WithNoPlayableLevelTheNoticeStaysAndNothingStarts) {
   UseLevelCopy({{"bad.json", "not json"}}, {"bad.json"});
   Launch();
