@@ -76,33 +76,23 @@ class Browser:
         if self.metrics["mobile"]:
             self.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
 
-    def evaluate_then_crash(self, expression):
-        """Runs `expression` and crashes the page's renderer right behind it: both commands go out together,
-        so the page runs nothing after the expression (no event, no answer of an earlier request).
-        Returns the expression's value, or None when the crash came first."""
-        self.next_id += 2
-        first, crash = self.next_id - 1, self.next_id
-        self.ws.send(json.dumps({"id": first, "method": "Runtime.evaluate",
-                                 "params": {"expression": expression, "returnByValue": True}}))
-        self.ws.send(json.dumps({"id": crash, "method": "Page.crash", "params": {}}))
-        value = None
+    def crash(self):
+        """Crashes the page's renderer at once (as the system kills a tab) and waits until it is gone."""
+        self.next_id += 1
+        self.ws.send(json.dumps({"id": self.next_id, "method": "Page.crash", "params": {}}))
         deadline = time.time() + 10
         self.ws.settimeout(1)
         try:
             while time.time() < deadline:
                 try:
-                    msg = self._read()
+                    if self._read().get("method") == "Inspector.targetCrashed":
+                        break
                 except websocket.WebSocketTimeoutException:
                     continue
                 except Exception:  # the connection went with the renderer
                     break
-                if msg.get("id") == first:
-                    value = msg.get("result", {}).get("result", {}).get("value")
-                if msg.get("method") == "Inspector.targetCrashed":
-                    break
         finally:
             self.ws.settimeout(60)
-        return value
 
     def close_page_and_open(self, url="about:blank"):
         """Closes this page's tab at once (as a player closing it) and opens a new one in the same browser

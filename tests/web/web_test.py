@@ -146,12 +146,16 @@ def wait_level_in_play(b, what):
 
 
 def go_away_at_once(b, url, how, script):
-    """Runs runner lines and, in the same instant, makes the page go away: "reload", "close" (its tab
-    closed) or "kill" (its renderer crashed right behind the lines, as the system kills a tab in the
-    background: nothing of the page runs after them). Then opens the game again in the same profile."""
+    """Runs runner lines and, in the same instant, makes the page go away: "reload" or "close" (its tab
+    closed) in the same task as the lines, or "kill" (its renderer crashed right after them, as the
+    system kills a tab in the background: no event or callback of the page runs). Then opens the game
+    again in the same profile."""
     if how == "kill":
-        out = b.evaluate_then_crash("window.seatmates.run(%s)" % json.dumps(script))
-        check(out is None or '"error"' not in out, "%r runs before the kill (%s)" % (script, out))
+        # Right after the task that made the save: a kill inside that task (before the page's code
+        # returns to the browser) loses it, as the browser sends the page's storage requests on only then.
+        out = b.evaluate("window.seatmates.run(%s)" % json.dumps(script))
+        check('"error"' not in out, "%r runs before the kill (%s)" % (script, out.strip()))
+        b.crash()
         b.close_page_and_open(url)
         return
     end = time.time() + 10

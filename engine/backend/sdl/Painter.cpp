@@ -116,8 +116,9 @@ SDL_Surface* Rasterize(const std::string& file, int w, int h, std::string& error
 }
 
 // Pictures at least this large are rasterised a band of rows at a time where background jobs run
-// between frames (no threads): a full-screen picture takes a browser 20 to 60 ms in one go.
-constexpr long kBandedFromPixels = 256 * 256;
+// between frames (no threads): a full-screen picture takes a browser 20 to 60 ms in one go, a
+// passenger's zone 10 ms.
+constexpr long kBandedFromPixels = 128 * 128;
 constexpr int kBandRows = 48;
 
 // A number attribute of an SVG's root tag; false when it is missing or not one plain number.
