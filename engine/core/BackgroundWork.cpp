@@ -35,7 +35,12 @@ namespace {
 // No threads: the jobs wait in a queue the host loop runs between frames.
 class Worker {
  public:
-  void Post(BackgroundWork::Step step) { queue_.Post(std::move(step)); }
+  void Post(BackgroundWork::Step step, bool first = false) {
+    if (first)
+      queue_.PostFirst(std::move(step));
+    else
+      queue_.Post(std::move(step));
+  }
   void WaitIdle() { queue_.RunAll(); }
   bool RunFor(double seconds) { return queue_.RunFor(seconds); }
   void SetThreadless(bool) {}
@@ -60,15 +65,21 @@ class Worker {
     if (thread_.joinable()) thread_.join();
   }
 
-  void Post(BackgroundWork::Step step) {
+  void Post(BackgroundWork::Step step, bool first = false) {
     if (threadless_) {
-      local_.Post(std::move(step));
+      if (first)
+        local_.PostFirst(std::move(step));
+      else
+        local_.Post(std::move(step));
       return;
     }
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
-      jobs_.push_back(std::move(step));
+      if (first)
+        jobs_.push_front(std::move(step));  // the running job is not in the queue
+      else
+        jobs_.push_back(std::move(step));
       if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     }
     wake_.notify_all();
@@ -131,6 +142,16 @@ void BackgroundWork::Post(std::function<void()> job) {
     job();
     return false;
   });
+}
+
+void BackgroundWork::PostFirst(std::function<void()> job) {
+  if (!job) return;
+  TheWorker().Post(
+      [job = std::move(job)] {
+        job();
+        return false;
+      },
+      /*first=*/true);
 }
 
 void BackgroundWork::PostSteps(Step step) {

@@ -27,6 +27,9 @@ class BackgroundWork {
   static void Post(std::function<void()> job);
   // Any thread. `step` is called until it returns false (on the worker, or between frames).
   static void PostSteps(Step step);
+  // Any thread: ahead of every job not begun yet (what a screen about to open waits for); a job partly
+  // run stays first.
+  static void PostFirst(std::function<void()> job);
   // Blocks until every job posted so far has run (tests and benchmarks); thread-less, runs them here.
   static void WaitIdle();
   // Runs queued steps for about `seconds` (at least one step when any is queued); returns whether any
@@ -47,6 +50,10 @@ class BackgroundWork {
 class StepQueue {
  public:
   void Post(BackgroundWork::Step step) { jobs_.push_back(std::move(step)); }
+  // Ahead of every job but the oldest (which may be part-way through its steps).
+  void PostFirst(BackgroundWork::Step step) {
+    jobs_.insert(jobs_.empty() ? jobs_.begin() : jobs_.begin() + 1, std::move(step));
+  }
   // Steps until `seconds` have passed (at least one when any job is queued); true while any is left.
   bool RunFor(double seconds);
   // Runs every job to its end.

@@ -297,8 +297,10 @@ void Painter::ClearCache() {
     if (p.silhouette) SDL_DestroyTexture(p.silhouette);
   }
   pictures_.clear();
-  for (auto& [k, t] : texts_)
+  for (auto& [k, t] : texts_) {
     if (t.texture) SDL_DestroyTexture(t.texture);
+    ForgetLine(k);
+  }
   texts_.clear();
   shown_.clear();
   shownWords_.clear();
@@ -510,6 +512,7 @@ Painter::TextLine* Painter::LineFor(const std::string& line, int px, bool bold, 
       t.texture = MakeTexture(renderer_, s);
       t.w = s->w;
       t.h = s->h;
+      SDL_FreeSurface(s);
       it = texts_.emplace(key, std::move(t)).first;
     } else if (ahead) {
       *waiting = true;  // on the worker already: not asked for twice
@@ -691,6 +694,13 @@ void Painter::DrawSliced(const DrawItem& item, Picture& p) {
       SDL_FPoint pivot{pivotX - dst.x, pivotY - dst.y};
       SDL_RenderCopyExF(renderer_, p.texture, &src, &dst, -item.rotation, &pivot, SDL_FLIP_NONE);
     }
+}
+
+void Painter::ForgetLine(const std::string& key) {
+  // The key is the pixel size, "b|" or "r|", then the line (LineFor).
+  const size_t mark = key.find_first_not_of("0123456789");
+  if (mark == 0 || mark == std::string::npos || mark + 2 > key.size()) return;
+  ForgetPreparedLine(key.substr(mark + 2), std::stoi(key.substr(0, mark)), key[mark] == 'b');
 }
 
 bool Painter::OtherSize(const DrawItem& item, LaidOut& out, float& fontPx) {
@@ -974,6 +984,7 @@ void Painter::Evict() {
   std::erase_if(texts_, [&](auto& kv) {
     if (frame_ - kv.second.used < kEvictAfterFrames) return false;
     if (kv.second.texture) SDL_DestroyTexture(kv.second.texture);
+    ForgetLine(kv.first);
     return true;
   });
   EvictToBudget();
@@ -1038,6 +1049,7 @@ void Painter::EvictToBudget() {
     auto it = texts_.find(key);
     if (it->second.pending) continue;
     if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    ForgetLine(key);
     texts_.erase(it);
   }
   textureBytes_ = total;

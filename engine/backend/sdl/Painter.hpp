@@ -105,6 +105,8 @@ class Painter {
   // The same words at another size whose lines are all ready (prepared ahead, or drawn in full by any
   // drawer), to draw scaled while the item's own size is rasterised; false when there is none.
   bool OtherSize(const DrawItem& item, LaidOut& out, float& fontPx);
+  // A text line's texture is dropped: a line made ahead for it is made again when next prepared.
+  static void ForgetLine(const std::string& key);
   SDL_Texture* HoleTexture();
   // False when something of it could not be drawn yet (its raster or outline is on the worker).
   bool DrawSprite(const DrawItem& item);

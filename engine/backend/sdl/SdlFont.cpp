@@ -207,9 +207,11 @@ struct AheadLine {
 };
 
 // Lines and texts kept at most: the screens' labels of a game are a few hundred lines; past this the
-// least recently asked for go (a line still on the worker stays alive with its job).
+// least recently asked for go (a line still on the worker stays alive with its job). The surfaces not
+// handed to the painter yet are kept within kMaxAheadBytes.
 constexpr size_t kMaxAheadLines = 768;
 constexpr size_t kMaxAheadTexts = 512;
+constexpr size_t kMaxAheadBytes = 4u << 20;
 
 struct PreparedSizes {
   float fontPx = 0, wrapWidth = 0;
@@ -231,6 +233,25 @@ struct Ahead {
     }
   }
   static uint64_t Used(const std::shared_ptr<AheadLine>& l) { return l->used; }
+  // Drops the least recently asked for surfaces not handed over yet until the rest fit kMaxAheadBytes.
+  void TrimBytes() {
+    auto bytes = [](const AheadLine& l) {
+      return l.done.load(std::memory_order_acquire) && l.surface
+                 ? size_t(l.surface->pitch) * size_t(l.surface->h)
+                 : size_t(0);
+    };
+    size_t total = 0;
+    for (auto& [key, l] : lines) total += bytes(*l);
+    while (total > kMaxAheadBytes) {
+      auto oldest = lines.end();
+      for (auto it = lines.begin(); it != lines.end(); ++it)
+        if (bytes(*it->second) > 0 && (oldest == lines.end() || it->second->used < oldest->second->used))
+          oldest = it;
+      if (oldest == lines.end()) return;
+      total -= bytes(*oldest->second);
+      lines.erase(oldest);
+    }
+  }
   static uint64_t Used(const PreparedSizes& s) { return s.used; }
 };
 
@@ -259,7 +280,11 @@ SDL_Surface* PreparedLine(const std::string& line, int px, bool bold, bool* pend
     return nullptr;
   }
   it->second->used = ++a.uses;
-  return it->second->surface;
+  return std::exchange(it->second->surface, nullptr);
+}
+
+void ForgetPreparedLine(const std::string& line, int px, bool bold) {
+  AheadStore().lines.erase({px, bold, line});
 }
 
 bool PreparedSize(const std::string& text, bool bold, float* fontPx, float* wrapWidth) {
@@ -283,7 +308,8 @@ void Fonts::Prepare(const std::string& utf8, float fontPx, float wrapWidth, bool
     auto [it, fresh] = a.lines.try_emplace({px, bold, line});
     if (fresh) {
       it->second = std::make_shared<sdl::AheadLine>();
-      BackgroundWork::Post([job = it->second, line, px, bold] {
+      // Ahead of the pictures on the worker: a screen waits for these.
+      BackgroundWork::PostFirst([job = it->second, line, px, bold] {
         job->surface = sdl::RenderLineAside(line, px, bold);
         job->done.store(true, std::memory_order_release);
       });
@@ -292,6 +318,7 @@ void Fonts::Prepare(const std::string& utf8, float fontPx, float wrapWidth, bool
   }
   sdl::Ahead::Trim(a.lines, sdl::kMaxAheadLines);
   sdl::Ahead::Trim(a.texts, sdl::kMaxAheadTexts);
+  a.TrimBytes();
 }
 
 bool Fonts::Prepared(const std::string& utf8, float fontPx, float wrapWidth, bool bold) {

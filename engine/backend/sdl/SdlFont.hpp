@@ -18,9 +18,11 @@ SDL_Surface* RenderLineAside(const std::string& line, int px, bool bold);
 // Main thread. A painter rasterising on the worker says so (on, then off before it goes): while one
 // does, Fonts::Prepare rasterises lines ahead.
 void CountPainterAside(bool on);
-// The line Fonts::Prepare made ahead (still owned by the store: copy, do not free), null when there is
-// none; `pending` is set when it is still on the worker.
+// Hands over the line Fonts::Prepare made ahead (the caller frees it), null when there is none (or it was
+// handed over before); `pending` is set when it is still on the worker. A line handed over counts as
+// prepared until the painter forgets its texture (ForgetPreparedLine): then it is made again when asked.
 SDL_Surface* PreparedLine(const std::string& line, int px, bool bold, bool* pending);
+void ForgetPreparedLine(const std::string& line, int px, bool bold);
 // The size (pixels) and wrap width `text` was last prepared at; false when it was not.
 bool PreparedSize(const std::string& text, bool bold, float* fontPx, float* wrapWidth);
 

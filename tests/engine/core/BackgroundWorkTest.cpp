@@ -2,6 +2,7 @@
 // oldest first, no more than one step past the time a frame gives.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,36 @@ TEST(ThreadedBackgroundWork, StepsOfAJobRunBackToBackOnTheWorker) {
   BackgroundWork::WaitIdle();
   EXPECT_EQ(log, (std::vector<std::string>{"a1", "a2", "a3", "a4", "b"}));
   EXPECT_FALSE(BackgroundWork::RunFor(0)) << "nothing waits for the frames with a worker thread";
+}
+
+// A job posted first (a text line a screen about to open waits for) goes ahead of every job that has not
+// begun; one part-way through its steps stays first.
+TEST_F(ThreadlessQueue, AJobPostedFirstRunsBeforeTheJobsThatHaveNotBegun) {
+  std::vector<std::string> log;
+  BackgroundWork::PostSteps(Counted("picture", 2, log));
+  BackgroundWork::Post([&log] { log.push_back("another picture"); });
+  BackgroundWork::RunFor(0);  // the first picture's first step
+  BackgroundWork::PostFirst([&log] { log.push_back("text line"); });
+  BackgroundWork::WaitIdle();
+  EXPECT_EQ(log, (std::vector<std::string>{"picture1", "picture2", "text line", "another picture"}));
+}
+
+TEST(ThreadedBackgroundWork, AJobPostedFirstRunsBeforeTheJobsThatHaveNotBegun) {
+  std::promise<void> release, begun;
+  std::shared_future<void> released = release.get_future().share();
+  std::vector<std::string> ran;  // written on the worker, read after WaitIdle
+  BackgroundWork::Post([released, &begun, &ran] {
+    begun.set_value();
+    released.wait();
+    ran.push_back("running");
+  });
+  begun.get_future().wait();
+  BackgroundWork::Post([&ran] { ran.push_back("picture"); });
+  BackgroundWork::Post([&ran] { ran.push_back("another picture"); });
+  BackgroundWork::PostFirst([&ran] { ran.push_back("text line"); });
+  release.set_value();
+  BackgroundWork::WaitIdle();
+  EXPECT_EQ(ran, (std::vector<std::string>{"running", "text line", "picture", "another picture"}));
 }
 
 }  // namespace
