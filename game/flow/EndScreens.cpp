@@ -589,6 +589,8 @@ eng::GameObject* ScreenRoot(eng::GameObject* canvas, const std::string& name, en
 EndScreens BuildEndScreens(eng::World& world, eng::GameObject* coinFrame) {
   EndScreens screens;
   eng::GameObject* canvas = eng::UiFactory::MakeCanvas(world, "ScreensCanvas", 40);
+  // The texts hidden at the start are asked for at once, so what shows them later finds them ready.
+  canvas->AddComponent<TextWarmup>();
 
   // The win screen.
   eng::GameObject* winBackdrop = nullptr;

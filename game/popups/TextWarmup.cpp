@@ -18,6 +18,15 @@
 
 namespace game {
 
+void TextWarmup::Start() {
+  for (eng::Canvas* canvas : world().FindObjectsOfType<eng::Canvas>(true))
+    for (eng::Text* text : canvas->gameObject().GetComponentsInChildren<eng::Text>(true))
+      if (!text->gameObject().activeInHierarchy() && !text->text.empty()) {
+        PrepareLabel(*text, text->text);
+        ++asked_;
+      }
+}
+
 ShownTextSize ShownSizeOf(const eng::Text& label) {
   float scale = eng::Canvas::scaleFactor();
   for (const eng::Transform* t = &label.transform(); t; t = t->parent()) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/Component.hpp"
 #include "engine/core/Routine.hpp"
 
 namespace eng {
@@ -18,6 +19,18 @@ class Text;
 }  // namespace eng
 
 namespace game {
+
+// At the scene's start, asks for the rasters of every text that is hidden now (a screen that opens
+// later, the first level's guide, the HUD's notices), so whatever shows them later finds them ready.
+class TextWarmup : public eng::Component {
+ public:
+  // Every object has woken.
+  void Start() override;
+  size_t Asked() const { return asked_; }
+
+ private:
+  size_t asked_ = 0;
+};
 
 inline constexpr float kMaxTextWait = 0.5f;  // real seconds a screen waits for its texts at most
 
