@@ -703,6 +703,10 @@ void Painter::ForgetLine(const std::string& key) {
   ForgetPreparedLine(key.substr(mark + 2), std::stoi(key.substr(0, mark)), key[mark] == 'b');
 }
 
+size_t Painter::WordsKey(const std::string& text, bool bold) {
+  return std::hash<std::string>()(text) ^ (bold ? 0x9e3779b97f4a7c15ULL : 0);
+}
+
 bool Painter::OtherSize(const DrawItem& item, LaidOut& out, float& fontPx) {
   auto tryAt = [&](float px, float wrap) {
     if (px < 1 || (px == item.fontPx && wrap == item.wrapWidth)) return false;
@@ -714,7 +718,7 @@ bool Painter::OtherSize(const DrawItem& item, LaidOut& out, float& fontPx) {
   };
   float px = 0, wrap = 0;
   if (PreparedSize(item.text, item.bold, &px, &wrap) && tryAt(px, wrap)) return true;
-  auto it = shownWords_.find({item.text, item.bold});
+  auto it = shownWords_.find(WordsKey(item.text, item.bold));
   if (it == shownWords_.end()) return false;
   it->second.used = frame_;
   return tryAt(it->second.fontPx, it->second.wrapWidth);
@@ -726,9 +730,9 @@ void Painter::DrawText(const DrawItem& item) {
   float scale = 1;  // the drawn lines' size over their rasters' (another size of the same words)
   float otherPx = 0;
   if (laid.complete) {
-    const ShownText now{item.text, item.fontPx, item.wrapWidth, item.bold, frame_};
-    if (item.source != 0) shown_[item.source] = now;
-    shownWords_[{item.text, item.bold}] = now;
+    if (item.source != 0)
+      shown_[item.source] = ShownText{item.text, item.fontPx, item.wrapWidth, item.bold, frame_};
+    shownWords_[WordsKey(item.text, item.bold)] = {item.fontPx, item.wrapWidth, frame_};
   } else if (OtherSize(item, laid, otherPx)) {
     // Its own size is on the worker (a label growing in): the same words at the size they were made
     // at, scaled to this one.
@@ -980,7 +984,8 @@ void Painter::Evict() {
     return true;
   });
   std::erase_if(shown_, [&](auto& kv) { return frame_ - kv.second.used >= kEvictAfterFrames; });
-  std::erase_if(shownWords_, [&](auto& kv) { return frame_ - kv.second.used >= kEvictAfterFrames; });
+  for (auto it = shownWords_.begin(); it != shownWords_.end();)
+    it = frame_ - it->second.used >= kEvictAfterFrames ? shownWords_.erase(it) : std::next(it);
   std::erase_if(texts_, [&](auto& kv) {
     if (frame_ - kv.second.used < kEvictAfterFrames) return false;
     if (kv.second.texture) SDL_DestroyTexture(kv.second.texture);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/DrawList.hpp"
@@ -129,8 +130,15 @@ class Painter {
   uint64_t frame_ = 0;
   std::map<std::string, Picture> pictures_;
   std::map<std::string, TextLine> texts_;
-  std::map<uint64_t, ShownText> shown_;                           // by the item's source
-  std::map<std::pair<std::string, bool>, ShownText> shownWords_;  // by the words and boldness
+  std::map<uint64_t, ShownText> shown_;  // by the item's source
+  // The size each text's words were last drawn in full at, by a hash of the words and boldness (no copy
+  // of the words each paint; a clash only offers a size whose lines are not ready, which is not used).
+  struct ShownSize {
+    float fontPx = 0, wrapWidth = 0;
+    uint64_t used = 0;
+  };
+  std::unordered_map<size_t, ShownSize> shownWords_;
+  static size_t WordsKey(const std::string& text, bool bold);
   std::vector<std::string> textsLeftOut_;
   std::map<std::string, bool> reported_;  // pictures whose failure was logged
   SDL_Texture* hole_ = nullptr;
