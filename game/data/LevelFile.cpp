@@ -435,7 +435,7 @@ void ReadSetPiece(JsonFields& f, IdTable& ids, const json& item, const std::stri
   } else if (p.kind == "TrainMoveOnlySeated") {
     f.OnlyKeys(item, at,
                {"kind", "id", "on", "delayInSeconds", "moveDistance", "moveDuration", "seatControllers",
-                "departureSign", "waitingText", "leftText", "leaveWhenFull"});
+                "departureSign", "waitingText", "leavingText", "leftText", "leaveWhenFull"});
     bool onKnown = f.String(item, at, "on", p.on, true, true) && ids.Expect(p.on, IdKind::Area, key("on"));
     ReadSeconds(f, item, at, "delayInSeconds", p.delayInSeconds);
     ReadSigned(f, item, at, "moveDistance", p.moveDistance, kMaxDistance, "units");
@@ -449,6 +449,7 @@ void ReadSetPiece(JsonFields& f, IdTable& ids, const json& item, const std::stri
     }
     f.Bool(item, at, "leaveWhenFull", p.leaveWhenFull, false);
     f.String(item, at, "waitingText", p.waitingText, false);
+    f.String(item, at, "leavingText", p.leavingText, false);
     f.String(item, at, "leftText", p.leftText, false);
     std::string firstArea, firstSeat;
     const std::set<std::string> seen = ReadIdList(

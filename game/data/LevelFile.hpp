@@ -94,11 +94,12 @@ struct SetPieceDef {
   float moveDuration = 5.f;
   std::vector<std::string> seatControllers;
   // TrainMoveOnlySeated: the sign that counts down to the departure ("" for none), what it says while
-  // the train waits (every "{time}" becomes the wait left, m:ss) and once it has gone.
+  // the train waits (every "{time}" becomes the wait left, m:ss), while it drives off and once it has gone.
   std::string departureSign;
   // TrainMoveOnlySeated: leaves 0.5 s after its area is complete instead of waiting out its timer.
   bool leaveWhenFull = false;
   std::string waitingText = "Last train in {time}";
+  std::string leavingText = "The train is leaving";
   std::string leftText = "The train has left";
   // LevelCompletionAnimator: an area or a prop, or "" for none
   std::string objectToRotate;

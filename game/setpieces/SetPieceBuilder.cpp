@@ -133,6 +133,7 @@ eng::GameObject* BuildScenery(const SceneryRecipe& recipe, eng::World& world, en
       if (eng::GameObject* sign = object(def.departureSign))
         if (auto* prop = sign->GetComponent<LevelProp>()) train->departureSign = prop->label;
       train->waitingText = def.waitingText;
+      train->leavingText = def.leavingText;
       train->leftText = def.leftText;
       train->leaveWhenFull = def.leaveWhenFull;
       made = train;

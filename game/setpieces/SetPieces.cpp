@@ -336,7 +336,8 @@ void TrainMoveOnlySeated::Update() {
 float TrainMoveOnlySeated::TimeLeft() const { return left_ ? 0.f : std::max(0.f, delayInSeconds - waited_); }
 
 std::string TrainMoveOnlySeated::SignText() const {
-  if (left_) return leftText;
+  if (gone_) return leftText;
+  if (left_) return leavingText;
   static const std::string kToken = "{time}";
   const std::string time = MinutesSeconds(TimeLeft());
   std::string out = waitingText;
@@ -372,14 +373,15 @@ void TrainMoveOnlySeated::Depart(float wait) {
       if (ref) seats.push_back(ref.Get());
   if (LevelContainer* level = ContainerAbove(*this)) level->TakeOutOfPlay(seats);
   leaving::DrawAboveBoard(gameObject());
-  if (eng::TextMesh* sign = departureSign.Get()) sign->text = leftText;
+  if (eng::TextMesh* sign = departureSign.Get()) sign->text = leavingText;
 
   eng::Transform& t = transform();
   const eng::Vec3 to =
       t.position() + t.up() * std::max(moveDistance, leaving::DistanceOffScreen(gameObject()));
   eng::Tweens::NewSequence(&gameObject())
       .AppendInterval(wait)
-      .Append(eng::Tweens::Move(t, to, moveDuration).SetEase(eng::Ease::InOutQuad));
+      .Append(eng::Tweens::Move(t, to, moveDuration).SetEase(eng::Ease::InOutQuad))
+      .OnComplete([this] { gone_ = true; });
 }
 
 void TrainMoveOnlySeated::DescribeState(nlohmann::json& out, const LevelIndex& index) const {

@@ -150,8 +150,8 @@ class TaxiMoveOut : public eng::Component, public SetPieceInfo {
 
 // Sits on the train's root object (its area). Leaves on its own timer, taking only who sits on its seats;
 // with `leaveWhenFull`, sooner, 0.5 s after its area is complete (every seat taken, everyone aboard happy):
-// nobody is left to wait for. A sign, when it has one, counts down the wait and then says that the train
-// has left.
+// nobody is left to wait for. A sign, when it has one, counts down the wait, says that the train is leaving
+// while it drives off, and that it has left once it is gone.
 class TrainMoveOnlySeated : public eng::Component, public SetPieceInfo {
  public:
   static constexpr float kWaitWhenFull = 0.5f;  // seconds between the last happy rider and the departure
@@ -161,6 +161,7 @@ class TrainMoveOnlySeated : public eng::Component, public SetPieceInfo {
   std::vector<eng::Ref<SeatController>> seatControllers;
   eng::Ref<eng::TextMesh> departureSign;  // may be empty
   std::string waitingText = "Last train in {time}";
+  std::string leavingText = "The train is leaving";  // from the departure until it is off the screen
   std::string leftText = "The train has left";
   bool leaveWhenFull = false;  // off: only the timer sends it off
 
@@ -180,8 +181,9 @@ class TrainMoveOnlySeated : public eng::Component, public SetPieceInfo {
 
  private:
   void Depart(float wait);
-  bool left_ = false;
-  float waited_ = 0;  // game seconds since the first frame
+  bool left_ = false;  // its departure has begun
+  bool gone_ = false;  // its drive off the screen is over
+  float waited_ = 0;   // game seconds since the first frame
   std::vector<eng::Ref<CharacterController>> passengers_;
   eng::Subscription subscription_;
 };

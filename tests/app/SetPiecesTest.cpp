@@ -255,8 +255,8 @@ json TrainBesideABench(json train) {
 }  // namespace
 
 // A train that leaves when full: once its seats are all taken by happy riders it leaves half a second
-// later, without waiting for its timer; its sign counts down the wait until then and afterwards says
-// that it has gone.
+// later, without waiting for its timer; its sign counts down the wait until then, says that the train is
+// leaving while it is still in sight, and that it has gone once it is off the screen.
 TEST(SetPieces, AFullHappyTrainLeavesAtOnceAndItsSignFollows) {
   json level = TrainBesideABench({{"delayInSeconds", 90},
                                   {"leaveWhenFull", true},
@@ -266,9 +266,9 @@ TEST(SetPieces, AFullHappyTrainLeavesAtOnceAndItsSignFollows) {
   auto run = Play(level,
                   "wait 0.5\nstate\nwait 10\nstate\n"
                   "drop ana train_00\ndrop leo train_01\nwait 0.3\nstate\n"  // full and happy
-                  "wait 5\nstate\n");
+                  "wait 2\nstate\nwait 4\nstate\n");
   auto states = States(run);
-  ASSERT_EQ(states.size(), 4u);
+  ASSERT_EQ(states.size(), 5u);
   // The level appeared 1.5 s into the run (the loading overlay), 1.5 s before the first state: 88.5 s left.
   auto sign = [](const json& state) {
     for (const json& p : state["props"])
@@ -280,9 +280,11 @@ TEST(SetPieces, AFullHappyTrainLeavesAtOnceAndItsSignFollows) {
   EXPECT_EQ(Piece(states[2], "express")["left"], true) << "full and happy: nobody left to wait for";
   EXPECT_EQ(Piece(states[2], "express")["passengers"], json({"ana", "leo"}));
   EXPECT_NEAR(Piece(states[2], "express")["position"][1].get<double>(), 2.0, 1e-3) << "after a short beat";
-  EXPECT_EQ(sign(states[2]), "The train has left");
-  EXPECT_GT(Piece(states[3], "express")["position"][1].get<double>() - 2.3, 8.0) << "off the screen";
-  EXPECT_EQ(states[3]["isLevelComplete"], false) << "Kai still waits for a seat";
+  EXPECT_EQ(sign(states[2]), "The train is leaving") << "still standing there";
+  EXPECT_EQ(sign(states[3]), "The train is leaving") << "driving off, still in sight";
+  EXPECT_EQ(sign(states[4]), "The train has left");
+  EXPECT_GT(Piece(states[4], "express")["position"][1].get<double>() - 2.3, 8.0) << "off the screen";
+  EXPECT_EQ(states[4]["isLevelComplete"], false) << "Kai still waits for a seat";
 }
 
 // Without leaveWhenFull a train keeps to its timer, however full and happy it is.
