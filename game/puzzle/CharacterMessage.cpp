@@ -243,13 +243,13 @@ void CharacterMessage::UpdateSpriteRendererSizes() {
 
   // The height is the text's at the chosen width: a text that fits on one line inside the background's
   // padding stays on that line; a longer one wraps with textMargin clear on both sides.
-  // A line kept whole keeps a fifth of an em clear of the background's round ends.
-  if (w <= width - 2 * paddingHorizontal)
-    width =
-        std::min(maxWidth, std::max(width, w + 2 * std::max(paddingHorizontal, 0.2f * measured->fontSize)));
+  // A line kept whole keeps a fifth of an em clear of the background's drawn edge (inside its outline); a
+  // line that would need a background wider than the largest wraps instead.
+  const float clear = frameEdge + std::max(paddingHorizontal, 0.2f * measured->fontSize);
+  const bool keepWhole = w <= width - 2 * paddingHorizontal && w + 2 * clear <= maxWidth;
+  if (keepWhole) width = std::max(width, w + 2 * clear);
   float wrap = width - 2 * textMargin;
-  const float textArea = width - 2 * paddingHorizontal;
-  if (w <= textArea) wrap = std::max(wrap, textArea);
+  if (keepWhole) wrap = std::max(wrap, width - 2 * paddingHorizontal);
   if (wrap > 0 && wrap < widestWrap) {
     for (const auto& t : texts)
       if (t) t->wrapWidth = wrap;

@@ -38,6 +38,9 @@ class CharacterMessage : public eng::Component {
   float nameLineFromTop = 1.2f;     // from the background's top edge to the name line's centre
   float messageTopFromTop = 2.05f;  // from the background's top edge to the message's top
   float textMargin = 0.6f;          // kept clear on both sides of the message when it wraps
+  // How far in from the background's edges its picture's visible inside starts (the picture's clear
+  // margin and its outline): a line kept whole keeps its own clearance from there.
+  float frameEdge = 0.f;
 
   std::vector<eng::Ref<eng::GameObject>> tails;  // [i] belongs to anchors[i]; shown only beside the head
 

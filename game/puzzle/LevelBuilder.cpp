@@ -89,6 +89,9 @@ constexpr float kBubbleScale = 0.3f;
 constexpr eng::Vec3 kBubblePosition{0, 1.3f, 0};  // just above the head
 constexpr float kBubbleFrameArt = 3.f;            // the frame's corners drawn this much larger
 constexpr float kBubbleTailScale = 3.f;
+// The bubble picture's outline is inside 6.5 of its 200 units on either side (a clear margin of 4 units and
+// half a 5-unit stroke).
+constexpr float kBubbleArtEdge = 6.5f / 200.f;
 constexpr float kMessageFontSize = 0.85f;  // a little under one bubble unit per line
 constexpr float kNameFontSize = 0.95f;
 constexpr eng::Color kInk = eng::Color::Hex(0x3b2f4a);
@@ -237,6 +240,7 @@ CharacterMessage* AddBubble(eng::World& world, const Art& art, eng::GameObject* 
   root->transform().SetLocalPosition(kBubblePosition);
   root->transform().SetLocalScale(kBubbleScale);
   auto* message = root->AddComponent<CharacterMessage>();
+  if (art.bubble) message->frameEdge = kBubbleArtEdge * art.bubble->size.x;
   for (bool opensLeft : {true, false}) {
     eng::GameObject* anchor = world.CreateObject(opensLeft ? "OpensLeft" : "OpensRight", root);
     anchor->transform().SetLocalScale(0.f);

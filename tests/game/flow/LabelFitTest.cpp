@@ -304,7 +304,9 @@ TEST_F(LabelFit, NameTagsBubblesAndSignsHoldEveryNameAndLine) {
         ASSERT_NE(text, nullptr);
         const float margin = kMarginEm * text->fontSize;
         const eng::Vec2 words = text->Bounds();
-        EXPECT_LE(words.x + 2 * margin, size.x) << name << ": \"" << line << "\" is wider than its bubble";
+        // Measured from inside the bubble picture's outline, not from its clear edge.
+        EXPECT_LE(words.x + 2 * (margin + bubble->frameEdge), size.x)
+            << name << ": \"" << line << "\" is wider than its bubble";
         EXPECT_LE(bubble->messageTopFromTop + words.y + margin, size.y)
             << name << ": \"" << line << "\" runs out of its bubble's bottom";
         EXPECT_LE(size.y, bubble->maxHeight + 1e-3f) << name << ": \"" << line << "\"";
