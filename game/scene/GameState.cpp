@@ -60,10 +60,10 @@ GameStateReport::GameStateReport() {
   subscriptions_.push_back(
       LevelContainer::OnGameClear.Subscribe([this] { Add("LevelContainer.OnGameClear", nullptr); }));
   subscriptions_.push_back(GameManager::OnLevelStarted.Subscribe([this](int level) {
-    events_.push_back({{"event", "GameManager.OnLevelStarted"}, {"arg", level}});
+    Keep({{"event", "GameManager.OnLevelStarted"}, {"arg", level}});
   }));
   subscriptions_.push_back(GameManager::OnLevelCompleted.Subscribe([this](int level) {
-    events_.push_back({{"event", "GameManager.OnLevelCompleted"}, {"arg", level}});
+    Keep({{"event", "GameManager.OnLevelCompleted"}, {"arg", level}});
   }));
 }
 
@@ -71,13 +71,21 @@ void GameStateReport::Add(const char* name, const eng::Object* arg) {
   nlohmann::json a = nullptr;
   if (arg)
     if (LevelIds* ids = CurrentLevelIds()) a = ids->index.IdOf(arg);
-  events_.push_back({{"event", name}, {"arg", a}});
+  Keep({{"event", name}, {"arg", a}});
+}
+
+void GameStateReport::Keep(nlohmann::json event) {
+  events_.push_back(std::move(event));
+  if (events_.size() > kMaxKeptEvents) events_.pop_front();
 }
 
 void GameStateReport::Describe(eng::World& world, nlohmann::json& state) {
   StateContext context{world, CurrentLevelIds()};
   for (StatePart part : GameStateParts()) part(context, state);
-  state["events"] = std::exchange(events_, nlohmann::json::array());
+  nlohmann::json events = nlohmann::json::array();
+  for (nlohmann::json& e : events_) events.push_back(std::move(e));
+  events_.clear();
+  state["events"] = std::move(events);
 }
 
 }  // namespace game

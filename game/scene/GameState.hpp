@@ -1,6 +1,8 @@
 #pragma once
 // The game's answer to the headless runner's `state`: every feature's part (GameStateParts, one line per
 // feature, beside the part builders) and the shared game events raised since the last state.
+#include <cstddef>
+#include <deque>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -26,11 +28,15 @@ class GameStateReport {
   GameStateReport& operator=(const GameStateReport&) = delete;
   // Writes every part's keys, and "events": the shared events since the last call, e.g.
   // {"event": "LevelContainer.OnAreaCompleted", "arg": "taxi"} with the argument's level id.
+  // Only the newest kMaxKeptEvents are kept between two calls (a run that never asks, such as
+  // --autoplay, would otherwise keep every event of the session).
   void Describe(eng::World& world, nlohmann::json& state);
+  static constexpr std::size_t kMaxKeptEvents = 10000;
 
  private:
   void Add(const char* name, const eng::Object* arg);
-  nlohmann::json events_ = nlohmann::json::array();
+  void Keep(nlohmann::json event);
+  std::deque<nlohmann::json> events_;
   std::vector<eng::Subscription> subscriptions_;
 };
 

@@ -9,7 +9,9 @@
 #include "engine/ui/Graphic.hpp"
 #include "game/flow/Loading.hpp"
 #include "game/scene/GameActions.hpp"
+#include "game/scene/GameState.hpp"
 #include "tests/game/flow/FlowFixture.hpp"
+#include "tests/support/EventTestAccess.hpp"
 
 using namespace flowtest;
 using game::GameManager;
@@ -248,3 +250,19 @@ TEST_F(GameScene, NamedActionsAreRegisteredByTheGamesExplicitCall) {
   EXPECT_NE(Find("HUD"), nullptr);
 }
 }  // namespace
+
+// A run that never asks for the state (--autoplay) must not keep every event of the session.
+TEST_F(GameScene, TheStateKeepsOnlyTheNewestEventsBetweenTwoAsks) {
+  LaunchAndStart();
+  game::GameStateReport report;
+  const int raised = static_cast<int>(game::GameStateReport::kMaxKeptEvents) + 25;
+  for (int i = 0; i < raised; ++i) eng::EventTestAccess::Raise(GameManager::OnLevelStarted, i);
+  nlohmann::json state;
+  report.Describe(*world_, state);
+  ASSERT_EQ(state["events"].size(), game::GameStateReport::kMaxKeptEvents);
+  EXPECT_EQ(state["events"].front()["arg"], 25) << "the oldest go first";
+  EXPECT_EQ(state["events"].back()["arg"], raised - 1);
+  nlohmann::json next;
+  report.Describe(*world_, next);
+  EXPECT_TRUE(next["events"].empty()) << "an ask takes the events it reports";
+}
