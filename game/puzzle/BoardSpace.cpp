@@ -1,6 +1,7 @@
 #include "game/puzzle/BoardSpace.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
@@ -86,6 +87,66 @@ BoardBox Playfield() {
 float Covered(const BoardBox& box, const std::vector<BoardBox>& keepClear) {
   float sum = 0;
   for (const BoardBox& k : keepClear) sum += box.Overlap(k);
+  return sum;
+}
+
+namespace {
+bool gPlainCover = false;
+}  // namespace
+
+void SetPlainCover(bool plain) { gPlainCover = plain; }
+bool PlainCover() { return gPlainCover; }
+
+CoverGrid::CoverGrid(const std::vector<BoardBox>& boxes, const BoardBox& area, float cell)
+    : boxes_(boxes), origin_(area.min), cell_(cell) {
+  if (area.Empty() || !(cell > 0)) return;
+  columns_ = std::max(1, Column(area.max.x) + 1);
+  rows_ = std::max(1, Row(area.max.y) + 1);
+  start_.assign(size_t(columns_) * rows_ + 1, 0);
+  auto cellsOf = [&](const BoardBox& b, auto&& visit) {
+    if (b.Empty()) return;
+    const int c0 = std::clamp(Column(b.min.x), 0, columns_ - 1),
+              c1 = std::clamp(Column(b.max.x), 0, columns_ - 1);
+    const int r0 = std::clamp(Row(b.min.y), 0, rows_ - 1), r1 = std::clamp(Row(b.max.y), 0, rows_ - 1);
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c) visit(size_t(r) * columns_ + c);
+  };
+  for (const BoardBox& b : boxes_) cellsOf(b, [&](size_t k) { ++start_[k + 1]; });
+  for (size_t k = 1; k < start_.size(); ++k) start_[k] += start_[k - 1];
+  entries_.resize(start_.back());
+  std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
+  for (uint32_t i = 0; i < boxes_.size(); ++i) cellsOf(boxes_[i], [&](size_t k) { entries_[fill[k]++] = i; });
+  seen_.assign(boxes_.size(), 0);
+}
+
+int CoverGrid::Column(float x) const { return int(std::floor((x - origin_.x) / cell_)); }
+int CoverGrid::Row(float y) const { return int(std::floor((y - origin_.y) / cell_)); }
+
+float CoverGrid::Covered(const BoardBox& box) const {
+  if (columns_ == 0 || box.Empty()) return board_space::Covered(box, boxes_);
+  // A box sharing area with `box` shares a point p with it; p's cell lies in both boxes' cell ranges
+  // (the cell of a coordinate only grows with it), so every box that adds something is visited.
+  const int c0 = std::clamp(Column(box.min.x), 0, columns_ - 1),
+            c1 = std::clamp(Column(box.max.x), 0, columns_ - 1);
+  const int r0 = std::clamp(Row(box.min.y), 0, rows_ - 1), r1 = std::clamp(Row(box.max.y), 0, rows_ - 1);
+  if (++question_ == 0) {
+    std::fill(seen_.begin(), seen_.end(), 0);
+    question_ = 1;
+  }
+  picked_.clear();
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) {
+      const size_t k = size_t(r) * columns_ + c;
+      for (uint32_t e = start_[k]; e < start_[k + 1]; ++e) {
+        const uint32_t i = entries_[e];
+        if (seen_[i] == question_) continue;
+        seen_[i] = question_;
+        picked_.push_back(i);
+      }
+    }
+  std::sort(picked_.begin(), picked_.end());  // the list's order, so the sum rounds as the plain one
+  float sum = 0;
+  for (uint32_t i : picked_) sum += box.Overlap(boxes_[i]);
   return sum;
 }
 

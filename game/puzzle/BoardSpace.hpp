@@ -2,6 +2,7 @@
 // Where things may go on the board without covering what a player must read: every passenger's face and
 // name tag, the open bubbles, and the screen's own furniture (the HUD at the top, the banner at the
 // bottom). Bubbles and hint arrows ask it for a clear spot near what they point at.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.hpp"
@@ -32,6 +33,33 @@ std::vector<BoardBox> KeepClear(const CharacterController* skipBubbleOf);
 BoardBox Playfield();
 // The summed overlap of `box` with `keepClear`.
 float Covered(const BoardBox& box, const std::vector<BoardBox>& keepClear);
+
+// `boxes` bucketed by cell of a uniform grid over `area`, for many Covered questions about boxes inside
+// `area`: each visits only the boxes that share a cell with it, and sums them in their order in `boxes`.
+// The others overlap nothing of it and add nothing, so every sum is exactly Covered(box, boxes).
+class CoverGrid {
+ public:
+  CoverGrid(const std::vector<BoardBox>& boxes, const BoardBox& area, float cell = 1.f);
+  float Covered(const BoardBox& box) const;
+
+ private:
+  int Column(float x) const;
+  int Row(float y) const;
+  const std::vector<BoardBox>& boxes_;
+  eng::Vec2 origin_;
+  float cell_;
+  int columns_ = 0, rows_ = 0;
+  std::vector<uint32_t> start_;         // cell k's entries are entries_[start_[k] .. start_[k + 1])
+  std::vector<uint32_t> entries_;       // box indices, ascending within a cell
+  mutable std::vector<uint32_t> seen_;  // per box: the question that last took it
+  mutable std::vector<uint32_t> picked_;
+  mutable uint32_t question_ = 0;
+};
+
+// Plain sums (every box of the list) for every bubble placement instead of the grid: for tests that
+// compare the two.
+void SetPlainCover(bool plain);
+bool PlainCover();
 
 }  // namespace board_space
 

@@ -103,13 +103,17 @@ void CharacterMessage::PlaceClear(const std::vector<BoardBox>& keepClear, const 
   std::vector<BoardBox> near;
   for (const BoardBox& k : keepClear)
     if (reach.Overlap(k) > 0) near.push_back(k);
+  const board_space::CoverGrid grid(near, reach);
+  const bool plain = board_space::PlainCover();
   auto consider = [&](eng::Vec2 a, bool left) {
     BoardBox box = BoxAt(a, left, scale);
     if (!box.Inside(field)) return;
     box.min.y -= 0.55f * scale;  // room for the tail
-    const float covered = board_space::Covered(box, near);
     const float cost = eng::Distance(eng::Vec3{a.x, a.y, 0}, eng::Vec3{home.x, home.y, 0}) +
                        (left == preferLeft ? 0.f : kOtherSide);
+    // No farther spot can win once the best covers nothing (no sum is below nothing): not summed.
+    if (!plain && !(cost < best.cost) && !(best.covered - 1e-4f > 0)) return;
+    const float covered = plain ? board_space::Covered(box, near) : grid.Covered(box);
     if (covered < best.covered - 1e-4f || (covered < best.covered + 1e-4f && cost < best.cost)) {
       best.covered = covered;
       best.cost = cost;

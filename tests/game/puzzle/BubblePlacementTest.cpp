@@ -3,6 +3,7 @@
 // (nor its own) and stays inside the board's part of the screen.
 #include <gtest/gtest.h>
 
+#include "bench/Generated.hpp"
 #include "game/puzzle/BoardSpace.hpp"
 #include "game/puzzle/CharacterMessage.hpp"
 #include "tests/game/puzzle/BoardFixture.hpp"
@@ -98,6 +99,51 @@ TEST_F(BubblePlacementTest, AnOpenBubbleIsPlacedAgainWhenItsSpeakerHasMoved) {
     world.Destroy(root);
     world.Step(kFrame);
   }
+}
+
+// The bubble's search sums the keep-clear boxes through a grid of cells; on a crowded generated board
+// (every passenger's bubble open) it picks, for every passenger and either side first, exactly the spot
+// the plain sum over every box picks.
+TEST_F(BubblePlacementTest, TheGridBackedSearchPicksThePlainSearchsSpotOnACrowdedBoard) {
+  const LevelFile file = benchbits::GeneratedLevel(100, 3, people);
+  ASSERT_TRUE(Build(file));
+  LevelContainer::SetCurrent(container);
+  world.Step(kFrame);
+  for (size_t i = 2; i < file.characters.size(); ++i)  // seated in order, ten to a bus
+    if (SeatController* seat = S(file.areas[i / 10].seats[i % 10].id))
+      seat->PlaceCharacter(C(file.characters[i].id));
+  world.Step(kFrame);
+  std::vector<CharacterController*> speakers;
+  for (const auto& ref : container->activeCharacters)
+    if (CharacterController* c = ref.Get()) {
+      c->ShowMessage("Somewhere next to the window, please");
+      if (c->characterMessage && c->characterMessage->isShown) speakers.push_back(c);
+    }
+  world.Step(kFrame);
+  ASSERT_EQ(speakers.size(), file.characters.size());
+  const BoardBox field = board_space::Playfield();
+  int onField = 0, movedOffTheHead = 0;
+  for (CharacterController* c : speakers) {
+    if (field.Overlap(board_space::ReadablePart(*c)) <= 0) continue;
+    ++onField;
+    CharacterMessage* bubble = c->characterMessage.Get();
+    for (bool preferLeft : {false, true}) {
+      const eng::Vec3 feet = c->transform().position();
+      board_space::SetPlainCover(true);
+      bubble->PlaceClear(board_space::KeepClear(c), field, feet, preferLeft);
+      const eng::Vec3 plainAt = bubble->OffsetFromSpeaker();
+      const bool plainLeft = bubble->OpensLeft();
+      board_space::SetPlainCover(false);
+      bubble->PlaceClear(board_space::KeepClear(c), field, feet, preferLeft);
+      EXPECT_EQ(bubble->OffsetFromSpeaker(), plainAt) << c->gameObject().name << " preferLeft " << preferLeft;
+      EXPECT_EQ(bubble->OpensLeft(), plainLeft) << c->gameObject().name;
+      if (eng::Distance(plainAt, CharacterMessage::kOverHead) > 0.5f) ++movedOffTheHead;
+    }
+  }
+  board_space::SetPlainCover(false);
+  EXPECT_GT(onField, 10) << "the board's part of the screen is crowded";
+  EXPECT_GT(movedOffTheHead, 10) << "most bubbles had to look for a spot";
+  LevelContainer::SetCurrent(nullptr);
 }
 
 }  // namespace
