@@ -176,12 +176,15 @@ void EditorTools::BuildToolbar(eng::GameObject* canvas) {
   bars_.push_back({Bar::Areas, areas});
 
   eng::GameObject* people = AddBar(canvas, "EditorPeopleBar");
-  AddButton(people, "EditorPersonPrev", "<", {4, 50}, {140, 90}, false, &B::PersonPrev);
+  AddButton(people, "EditorPersonPrev", "<", {4, 100}, {140, 84}, false, &B::PersonPrev);
   eng::Text* person = eng::UiFactory::MakeText(people, "EditorPersonName", "", 34, eng::Color::Hex(0x3b2f4a));
-  person->rectTransform()->Place({0, 0}, {150, 50}, {420, 90});
+  person->rectTransform()->Place({0, 0}, {150, 100}, {420, 84});
   personLabel_ = person;
-  AddButton(people, "EditorPersonNext", ">", {576, 50}, {140, 90}, false, &B::PersonNext);
-  AddButton(people, "EditorPersonAdd", "Add", {740, 50}, {320, 90}, false, &B::AddPerson);
+  AddButton(people, "EditorPersonNext", ">", {576, 100}, {140, 84}, false, &B::PersonNext);
+  AddButton(people, "EditorPersonAdd", "Add", {740, 100}, {336, 84}, false, &B::AddPerson);
+  // The selected passenger's reaction lines, typed.
+  AddButton(people, "EditorHappyLine", "Happy line", {4, 6}, {532, 84}, false, &B::EditHappyLine);
+  AddButton(people, "EditorUnhappyLine", "Unhappy line", {544, 6}, {532, 84}, false, &B::EditUnhappyLine);
   bars_.push_back({Bar::People, people});
 
   eng::GameObject* wish = AddBar(canvas, "EditorWishBar");
@@ -539,6 +542,10 @@ void EditorTools::KeepField() {
     draft_.written = true;
   } else if (what == "name" && selection_.kind == "area") {
     Do({{"op", "setArea"}, {"id", selection_.id}, {"name", fieldText_}});
+  } else if ((what == "happy line" || what == "unhappy line") && selection_.kind == "passenger") {
+    Do({{"op", "setPassenger"},
+        {"id", selection_.id},
+        {what == "happy line" ? "textSatisfaction" : "textUnsatisfied", fieldText_}});
   } else if (what == "levelId") {
     Do({{"op", "set"}, {"field", "levelId"}, {"value", fieldText_}});
   } else if (what == "piece") {
@@ -760,6 +767,19 @@ void EditorTools::Rename() {
   }
   for (const Json& a : List(session->Editor().Level(), "areas"))
     if (a.value("id", "") == selection_.id) Field("name", a.value("name", ""));
+}
+
+void EditorTools::EditLine(bool happy) {
+  EditorSession* session = SessionOf(controller);
+  if (!session || selection_.kind != "passenger") {
+    Say("Select a passenger first (tap one), then edit their line");
+    Refresh();
+    return;
+  }
+  for (const Json& c : List(session->Editor().Level(), "characters"))
+    if (c.value("id", "") == selection_.id)
+      Field(happy ? "happy line" : "unhappy line",
+            c.value(happy ? "textSatisfaction" : "textUnsatisfied", ""));
 }
 
 void EditorTools::NextVariant() {

@@ -11,10 +11,11 @@
 // Buttons: EditorUndo, EditorRedo, EditorAreas (the looks: EditorLook_<look>[_<variant>]), EditorPeople
 // (EditorPersonPrev/Next/Add), EditorWish (EditorWish<Type>, EditorWishReword, EditorWishEdit,
 // EditorWishDone, EditorWishCancel, EditorWishRemove), EditorUnique (EditorAccept, EditorReject),
-// EditorDelete, EditorRename, EditorVariant, EditorLevel (EditorTimeMinus/Plus/Suggested/Untimed,
-// EditorMusic, EditorLevelId), EditorFiles (EditorFilePrev/Next/Open, EditorNew), EditorSave,
-// EditorAddToOrder, EditorPlay, EditorPieces (props and set pieces: EditorPiecePrev/Next, EditorAddProp,
-// EditorAddSetPiece, EditorPieceField, EditorPieceEdit, EditorPieceRemove).
+// EditorHappyLine, EditorUnhappyLine (the selected passenger's reaction lines), EditorDelete, EditorRename,
+// EditorVariant, EditorLevel (EditorTimeMinus/Plus/Suggested/Untimed, EditorMusic, EditorLevelId),
+// EditorFiles (EditorFilePrev/Next/Open, EditorNew), EditorSave, EditorAddToOrder, EditorPlay, EditorPieces
+// (props and set pieces: EditorPiecePrev/Next, EditorAddProp, EditorAddSetPiece, EditorPieceField,
+// EditorPieceEdit, EditorPieceRemove).
 #include <string>
 #include <vector>
 
@@ -121,6 +122,9 @@ class EditorTools : public eng::Component {
   void Delete();
   void Rename();
   void NextVariant();
+  void EditLine(bool happy);
+  void EditHappyLine() { EditLine(true); }
+  void EditUnhappyLine() { EditLine(false); }
   void TimeBy(int seconds);
   void TimeMinus() { TimeBy(-5); }
   void TimePlus() { TimeBy(5); }

@@ -202,12 +202,13 @@ TEST(EditorScreen, BuildsPlaysSavesAndReloadsALevelWithThePointerAlone) {
   fs::remove_all(dir);
 }
 
-TEST(EditorScreen, PropsAndSetPiecesAreAddedAndEditedFieldByField) {
+TEST(EditorScreen, ReactionLinesPropsAndSetPiecesAreTypedFieldByField) {
   const fs::path dir = TempDir("editor-pieces");
-  std::string s =
-      "click EditorAreas\nclick EditorLook_taxi\nclick EditorPeople\nclick EditorPersonAdd\nclick "
-      "EditorPieces\n"
-      "click EditorAddProp\n";
+  std::string s = "click EditorAreas\nclick EditorLook_taxi\nclick EditorPeople\nclick EditorPersonAdd\n";
+  // The passenger's happy line, typed over the one suggested.
+  s += TapPassenger(0) + "click EditorHappyLine\n";
+  for (int i = 0; i < 60; ++i) s += "key backspace\n";
+  s += "type So comfy!\nkey enter\nclick EditorPieces\nclick EditorAddProp\n";
   // The sign's fields: (whole), id, art, position, text; the position typed as JSON, the text as it
   // reads.
   s += "click EditorPieceField\nclick EditorPieceField\nclick EditorPieceField\nclick EditorPieceEdit\n";
@@ -228,6 +229,7 @@ TEST(EditorScreen, PropsAndSetPiecesAreAddedAndEditedFieldByField) {
     if (l.contains("scene")) states.push_back(l["editor"]);
   ASSERT_EQ(states.size(), 3u);
   const json& level = states[0]["level"];
+  EXPECT_EQ(level["characters"][0]["textSatisfaction"], "So comfy!");
   ASSERT_EQ(level["props"].size(), 1u);
   EXPECT_EQ(level["props"][0]["art"], "sign");
   EXPECT_EQ(level["props"][0]["position"], json::array({1.5, -2}));
