@@ -1,18 +1,84 @@
-// The level editor's panel after an edit on the largest authored level: the edit itself (a passenger
-// moved, with its undo entry and the autosave beside the file), then the panel's figures as the
-// background worker works them out (load and check, model, decide, count, difficulty, shortest
-// sequence), handed over and taken on the frame.
+// The level editor: the panel after an edit (the edit itself with its undo entry and the autosave
+// beside the file, then the panel's figures as the background worker works them out: load and check,
+// model, decide, count, difficulty, shortest sequence, handed over and taken on the frame), on the
+// largest authored level and on a level of 100 passengers built through the editor's operations; and
+// the editor scene's frame while the designer drags an area of that level.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "bench/Generated.hpp"
+#include "engine/core/BackgroundWork.hpp"
 #include "engine/core/Content.hpp"
+#include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/render/RenderSystem.hpp"
+#include "engine/render/Screen.hpp"
 #include "game/editor/EditorSession.hpp"
+#include "game/editor/EditorTools.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// A level of 100 passengers in ten trains of ten seats, written through the editor as a designer
+// would: every passenger with a wish, the wishes cycling through next to a neighbour, not next to
+// another, in an area and anywhere, so the level stays clearable with many seatings.
+bool BuildHundred(game::editor::EditorSession& session, const std::string& file, std::string& error) {
+  nlohmann::json answer;
+  if (!session.Apply({{"op", "new"}, {"levelId", "hundred"}, {"path", file}}, answer, error)) return false;
+  for (int a = 0; a < 10; ++a)
+    if (!session.Apply(
+            {{"op", "addArea"}, {"look", "train"}, {"position", {-3.6 + 0.8 * (a % 10), a < 5 ? 1.5 : -2.5}}},
+            answer, error))
+      return false;
+  const auto& people = session.Editor().People().people;
+  for (int i = 0; i < 100; ++i)
+    if (!session.Apply({{"op", "addPassenger"},
+                        {"person", people[size_t(i) % people.size()].id},
+                        {"position", {-4.0 + 0.08 * i, -6.2}}},
+                       answer, error))
+      return false;
+  for (int i = 0; i < 100; ++i) {
+    const std::string who = "p" + std::to_string(i + 1);
+    nlohmann::json op = {{"op", "addWish"}, {"character", who}};
+    switch (i % 4) {
+      case 0:
+        op.update({{"wishType", "NextTo"}, {"targetCharacters", {"p" + std::to_string((i + 1) % 100 + 1)}}});
+        break;
+      case 1:
+        op.update(
+            {{"wishType", "NotNextTo"}, {"targetCharacters", {"p" + std::to_string((i + 50) % 100 + 1)}}});
+        break;
+      case 2:
+        op.update({{"wishType", "NextTo"}, {"targetAreas", {"train" + std::to_string(i % 10 + 1)}}});
+        break;
+      default:
+        op.update({{"wishType", "Special"}});
+        break;
+    }
+    if (!session.Apply(op, answer, error)) return false;
+  }
+  return true;
+}
+
+void MeasurePanel(benchmark::State& state, game::editor::EditorSession& session, const std::string& who,
+                  float x, float y) {
+  nlohmann::json answer;
+  std::string error;
+  session.Finish();  // the authored levels are rated once, by the first job
+  int i = 0;
+  for (auto _ : state) {
+    const float dx = (i++ % 2) ? 0.f : 0.01f;
+    session.Apply({{"op", "setPassenger"}, {"id", who}, {"position", {x + dx, y}}}, answer, error);
+    session.Finish();
+    benchmark::DoNotOptimize(session.Panel().seatings);
+  }
+  if (!session.Panel().clearable) state.SkipWithError("the level's panel says it cannot be cleared");
+  state.counters["seatings"] = session.Panel().seatings;
+  state.counters["difficulty"] = static_cast<double>(session.Panel().difficulty);
+}
 
 void BM_EditorPanelAfterEditLargestAuthoredLevel(benchmark::State& state) {
   benchbits::UseGameContent();
@@ -30,21 +96,142 @@ void BM_EditorPanelAfterEditLargestAuthoredLevel(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  session.Finish();  // the authored levels are rated once, by the first job
-  const std::string who = largest.characters.front().id;
-  const float x = largest.characters.front().position.x, y = largest.characters.front().position.y;
-  int i = 0;
-  for (auto _ : state) {
-    const float dx = (i++ % 2) ? 0.f : 0.01f;
-    session.Apply({{"op", "setPassenger"}, {"id", who}, {"position", {x + dx, y}}}, answer, error);
-    session.Finish();
-    benchmark::DoNotOptimize(session.Panel().seatings);
-  }
-  if (!session.Panel().clearable) state.SkipWithError("the level's panel says it cannot be cleared");
-  state.counters["seatings"] = session.Panel().seatings;
-  state.counters["difficulty"] = static_cast<double>(session.Panel().difficulty);
+  MeasurePanel(state, session, largest.characters.front().id, largest.characters.front().position.x,
+               largest.characters.front().position.y);
   fs::remove_all(dir);
 }
-BENCHMARK(BM_EditorPanelAfterEditLargestAuthoredLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorPanelAfterEditLargestAuthoredLevel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EditorPanelAfterEdit100Passengers(benchmark::State& state) {
+  benchbits::UseGameContent();
+  const fs::path dir = fs::temp_directory_path() / "seatmates-editor-bench100";
+  fs::create_directories(dir);
+  game::editor::EditorSession session(benchbits::People(), eng::Content::Path("levels"));
+  std::string error;
+  if (!BuildHundred(session, (dir / "hundred.json").string(), error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  MeasurePanel(state, session, "p1", -4.f, -6.2f);
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_EditorPanelAfterEdit100Passengers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One frame of the editor scene (input, the tools, the panel's hand-over, the draw list) while the
+// pointer drags a train of the 100-passenger level: the train's drawn object follows the finger; the
+// level changes once, on release.
+void BM_EditorFrameDraggingAnArea(benchmark::State& state) {
+  benchbits::UseGameContent();
+  const fs::path dir = fs::temp_directory_path() / "seatmates-editor-drag";
+  fs::create_directories(dir);
+  const std::string file = (dir / "hundred.json").string();
+  {
+    game::editor::EditorSession maker(benchbits::People(), eng::Content::Path("levels"));
+    std::string error;
+    nlohmann::json answer;
+    if (!BuildHundred(maker, file, error) || !maker.Apply({{"op", "save"}}, answer, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+  }
+  game::editor::EditorDesk().reset();
+  eng::Input::Reset();
+  eng::Screen::SetSize(540, 960);
+  auto world = std::make_unique<eng::World>();
+  eng::InputSystem input;
+  eng::RenderSystem render;
+  world->AddSystem(&input);
+  world->AddSystem(&render);
+  world->RegisterScene("Editor", [file](eng::World& w) {
+    game::editor::BuildEditorScene(w, {eng::Content::Path("levels"), file});
+  });
+  world->LoadSceneNow("Editor");
+  game::editor::EditorController* c = game::editor::EditorController::Instance.Get();
+  if (!c || !c->session) {
+    state.SkipWithError("no editor");
+    return;
+  }
+  c->session->Finish();
+  c->Show();  // the board drawn
+  for (int i = 0; i < 3; ++i) world->Step(1.f / 60);
+  if (!c->BoardShown()) {
+    state.SkipWithError("the board is not drawn");
+    return;
+  }
+  // The first train's body, above its seats: x -3.6, y 1.5 + 3 in world units.
+  const eng::Vec2 from{(-3.6f + 4.5f) * 60, (4.5f + 8) * 60};
+  eng::Input::Queue({eng::PointerEvent::Type::Down, 0, from, false});
+  world->Step(1.f / 60);
+  eng::Input::Queue({eng::PointerEvent::Type::Move, 0, {from.x + 30, from.y}, false});  // the drag begins
+  world->Step(1.f / 60);
+  int i = 0;
+  for (auto _ : state) {
+    const float dx = 30 + float(i++ % 60);
+    eng::Input::Queue({eng::PointerEvent::Type::Move, 0, {from.x + dx, from.y - dx / 2}, false});
+    world->Step(1.f / 60);
+  }
+  game::editor::EditorTools* tools = game::editor::EditorTools::Instance.Get();
+  if (!tools || !tools->Describe()["dragging"].get<bool>()) state.SkipWithError("the area was not dragged");
+  eng::Input::Queue({eng::PointerEvent::Type::Up, 0, from, false});
+  world->Step(1.f / 60);
+  world.reset();
+  game::editor::EditorDesk().reset();
+  eng::BackgroundWork::WaitIdle();
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_EditorFrameDraggingAnArea)->Unit(benchmark::kMicrosecond);
+
+// The frame that takes the panel's new figures after an edit of the 100-passenger level and draws the
+// board again (the game's level builder), with the panel's text and the toolbar's lines.
+void BM_EditorFrameNewBoard100Passengers(benchmark::State& state) {
+  benchbits::UseGameContent();
+  const fs::path dir = fs::temp_directory_path() / "seatmates-editor-redraw";
+  fs::create_directories(dir);
+  const std::string file = (dir / "hundred.json").string();
+  {
+    game::editor::EditorSession maker(benchbits::People(), eng::Content::Path("levels"));
+    std::string error;
+    nlohmann::json answer;
+    if (!BuildHundred(maker, file, error) || !maker.Apply({{"op", "save"}}, answer, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+  }
+  game::editor::EditorDesk().reset();
+  eng::Input::Reset();
+  eng::Screen::SetSize(540, 960);
+  auto world = std::make_unique<eng::World>();
+  eng::InputSystem input;
+  eng::RenderSystem render;
+  world->AddSystem(&input);
+  world->AddSystem(&render);
+  world->RegisterScene("Editor", [file](eng::World& w) {
+    game::editor::BuildEditorScene(w, {eng::Content::Path("levels"), file});
+  });
+  world->LoadSceneNow("Editor");
+  game::editor::EditorController* c = game::editor::EditorController::Instance.Get();
+  if (!c || !c->session) {
+    state.SkipWithError("no editor");
+    return;
+  }
+  nlohmann::json answer;
+  std::string error;
+  int i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    c->session->Apply({{"op", "setPassenger"}, {"id", "p1"}, {"position", {-4.0 + 0.01 * (i++ % 2), -6.2}}},
+                      answer, error);
+    eng::BackgroundWork::WaitIdle();  // the figures are ready: the next frame takes them
+    state.ResumeTiming();
+    world->Step(1.f / 60);
+  }
+  world.reset();
+  game::editor::EditorDesk().reset();
+  eng::BackgroundWork::WaitIdle();
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_EditorFrameNewBoard100Passengers)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);  // each waits for the panel
 
 }  // namespace
