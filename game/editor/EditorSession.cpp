@@ -212,7 +212,12 @@ EditorPlay& EditorPlayState() {
 
 void EditorController::Show() {
   if (!session) return;
-  if (panelText) panelText->text = session->PanelText();
+  if (panelText) {
+    panelText->text = session->PanelText();
+    // Its top just under the toolbar and the status line, however many lines it has.
+    panelText->ForceUpdate();
+    panelText->transform().SetLocalPosition({-4.35f, 5.9f - panelText->PreferredHeight() / 2});
+  }
   DrawBoard();
   if (EditorTools* t = tools.Get()) t->Refresh();
 }

@@ -152,10 +152,10 @@ void EditorTools::BuildToolbar(eng::GameObject* canvas) {
     AddButton(canvas, row2[i].name, row2[i].label, {w2 * float(i) + 4, 94}, {w2 - 8, 84}, true,
               row2[i].action);
 
-  // The status line above the bars.
+  // The status line under the toolbar.
   eng::Text* status = eng::UiFactory::MakeText(canvas, "EditorStatus", "", 28, eng::Color::Hex(0x3b2f4a),
                                                eng::TextAlign::Left);
-  status->rectTransform()->Place({0, 0}, {16, 196}, {eng::Canvas::kReferenceWidth - 32, 70});
+  status->rectTransform()->Place({0, 1}, {16, -184}, {eng::Canvas::kReferenceWidth - 32, 64});
   statusText_ = status;
 
   // The bars along the bottom, one open at a time.
