@@ -117,40 +117,59 @@ void BM_EditorPanelAfterEdit100Passengers(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorPanelAfterEdit100Passengers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The editor scene in a world of its own on a saved copy of the 100-passenger level, as a designer
+// opens it; the world, the editor's desk and the copy go with it.
+struct EditorOnHundred {
+  explicit EditorOnHundred(const char* folder) : dir(fs::temp_directory_path() / folder) {}
+  ~EditorOnHundred() {
+    world.reset();
+    game::editor::EditorDesk().reset();
+    eng::BackgroundWork::WaitIdle();
+    fs::remove_all(dir);
+  }
+  // Empty once the editor is up; else what went wrong.
+  std::string Open() {
+    benchbits::UseGameContent();
+    fs::create_directories(dir);
+    const std::string file = (dir / "hundred.json").string();
+    {
+      game::editor::EditorSession maker(benchbits::People(), eng::Content::Path("levels"));
+      std::string error;
+      nlohmann::json answer;
+      if (!BuildHundred(maker, file, error) || !maker.Apply({{"op", "save"}}, answer, error)) return error;
+    }
+    game::editor::EditorDesk().reset();
+    eng::Input::Reset();
+    eng::Screen::SetSize(540, 960);
+    world = std::make_unique<eng::World>();
+    world->AddSystem(&input);
+    world->AddSystem(&render);
+    world->RegisterScene("Editor", [file](eng::World& w) {
+      game::editor::BuildEditorScene(w, {eng::Content::Path("levels"), file});
+    });
+    world->LoadSceneNow("Editor");
+    controller = game::editor::EditorController::Instance.Get();
+    return controller && controller->session ? "" : "no editor";
+  }
+
+  fs::path dir;
+  eng::InputSystem input;
+  eng::RenderSystem render;
+  std::unique_ptr<eng::World> world;
+  game::editor::EditorController* controller = nullptr;
+};
+
 // One frame of the editor scene (input, the tools, the panel's hand-over, the draw list) while the
 // pointer drags a train of the 100-passenger level: the train's drawn object follows the finger; the
 // level changes once, on release.
 void BM_EditorFrameDraggingAnArea(benchmark::State& state) {
-  benchbits::UseGameContent();
-  const fs::path dir = fs::temp_directory_path() / "seatmates-editor-drag";
-  fs::create_directories(dir);
-  const std::string file = (dir / "hundred.json").string();
-  {
-    game::editor::EditorSession maker(benchbits::People(), eng::Content::Path("levels"));
-    std::string error;
-    nlohmann::json answer;
-    if (!BuildHundred(maker, file, error) || !maker.Apply({{"op", "save"}}, answer, error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-  }
-  game::editor::EditorDesk().reset();
-  eng::Input::Reset();
-  eng::Screen::SetSize(540, 960);
-  auto world = std::make_unique<eng::World>();
-  eng::InputSystem input;
-  eng::RenderSystem render;
-  world->AddSystem(&input);
-  world->AddSystem(&render);
-  world->RegisterScene("Editor", [file](eng::World& w) {
-    game::editor::BuildEditorScene(w, {eng::Content::Path("levels"), file});
-  });
-  world->LoadSceneNow("Editor");
-  game::editor::EditorController* c = game::editor::EditorController::Instance.Get();
-  if (!c || !c->session) {
-    state.SkipWithError("no editor");
+  EditorOnHundred editor("seatmates-editor-drag");
+  if (const std::string why = editor.Open(); !why.empty()) {
+    state.SkipWithError(why.c_str());
     return;
   }
+  eng::World* world = editor.world.get();
+  game::editor::EditorController* c = editor.controller;
   c->session->Finish();
   c->Show();  // the board drawn
   for (int i = 0; i < 3; ++i) world->Step(1.f / 60);
@@ -174,46 +193,19 @@ void BM_EditorFrameDraggingAnArea(benchmark::State& state) {
   if (!tools || !tools->Describe()["dragging"].get<bool>()) state.SkipWithError("the area was not dragged");
   eng::Input::Queue({eng::PointerEvent::Type::Up, 0, from, false});
   world->Step(1.f / 60);
-  world.reset();
-  game::editor::EditorDesk().reset();
-  eng::BackgroundWork::WaitIdle();
-  fs::remove_all(dir);
 }
 BENCHMARK(BM_EditorFrameDraggingAnArea)->Unit(benchmark::kMicrosecond);
 
 // The frame that takes the panel's new figures after an edit of the 100-passenger level and draws the
 // board again (the game's level builder), with the panel's text and the toolbar's lines.
 void BM_EditorFrameNewBoard100Passengers(benchmark::State& state) {
-  benchbits::UseGameContent();
-  const fs::path dir = fs::temp_directory_path() / "seatmates-editor-redraw";
-  fs::create_directories(dir);
-  const std::string file = (dir / "hundred.json").string();
-  {
-    game::editor::EditorSession maker(benchbits::People(), eng::Content::Path("levels"));
-    std::string error;
-    nlohmann::json answer;
-    if (!BuildHundred(maker, file, error) || !maker.Apply({{"op", "save"}}, answer, error)) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-  }
-  game::editor::EditorDesk().reset();
-  eng::Input::Reset();
-  eng::Screen::SetSize(540, 960);
-  auto world = std::make_unique<eng::World>();
-  eng::InputSystem input;
-  eng::RenderSystem render;
-  world->AddSystem(&input);
-  world->AddSystem(&render);
-  world->RegisterScene("Editor", [file](eng::World& w) {
-    game::editor::BuildEditorScene(w, {eng::Content::Path("levels"), file});
-  });
-  world->LoadSceneNow("Editor");
-  game::editor::EditorController* c = game::editor::EditorController::Instance.Get();
-  if (!c || !c->session) {
-    state.SkipWithError("no editor");
+  EditorOnHundred editor("seatmates-editor-redraw");
+  if (const std::string why = editor.Open(); !why.empty()) {
+    state.SkipWithError(why.c_str());
     return;
   }
+  eng::World* world = editor.world.get();
+  game::editor::EditorController* c = editor.controller;
   nlohmann::json answer;
   std::string error;
   int i = 0;
@@ -225,10 +217,6 @@ void BM_EditorFrameNewBoard100Passengers(benchmark::State& state) {
     state.ResumeTiming();
     world->Step(1.f / 60);
   }
-  world.reset();
-  game::editor::EditorDesk().reset();
-  eng::BackgroundWork::WaitIdle();
-  fs::remove_all(dir);
 }
 BENCHMARK(BM_EditorFrameNewBoard100Passengers)
     ->Unit(benchmark::kMillisecond)
