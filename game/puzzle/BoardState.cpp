@@ -46,6 +46,17 @@ bool TagShown(const CharacterController& c) {
   return tag && tag->IsShown();
 }
 
+double Rounded(float v) { return std::round(double(v) * 1000) / 1000; }
+
+// The shown name tag's pill, [minX, minY, maxX, maxY] in world units; null while hidden.
+nlohmann::json TagBox(const CharacterController& c) {
+  auto* tag = c.gameObject().GetComponent<NameTag>();
+  if (!tag || !tag->IsShown()) return nullptr;
+  eng::Vec2 min, max;
+  tag->WorldBox(min, max);
+  return {Rounded(min.x), Rounded(min.y), Rounded(max.x), Rounded(max.y)};
+}
+
 nlohmann::json Describe(const std::string& id, const CharacterController& c, const LevelIndex& index) {
   SeatController* seat = c.SeatController().Get();
   nlohmann::json bubble = nullptr;
@@ -60,6 +71,8 @@ nlohmann::json Describe(const std::string& id, const CharacterController& c, con
           {"highlighted", Highlighted(c.outlineToggles)},
           {"active", c.gameObject().activeInHierarchy()},
           {"nameTag", TagShown(c)},
+          {"nameTagBox", TagBox(c)},
+          {"turn", Rounded(std::remainder(c.transform().rotation(), 360.f))},
           {"position", Position(c.transform().position())}};
 }
 

@@ -1,6 +1,7 @@
 #include "game/puzzle/NameTag.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/World.hpp"
@@ -32,7 +33,9 @@ void NameTag::LateUpdate() {
   CharacterController* c = character.Get();
   if (!t || !c) return;
   CharacterMessage* bubble = c->characterMessage.Get();
-  bool shown = c->State() != CharacterController::ActionState::Drag && !(bubble && bubble->isShown);
+  const float turn = std::remainder(c->transform().rotation(), 360.f);
+  bool shown = c->State() != CharacterController::ActionState::Drag && !(bubble && bubble->isShown) &&
+               std::abs(turn) <= kMaxTurn;
   if (t->activeSelf() != shown) t->SetActive(shown);
   if (shown && t->transform().rotation() != 0.f) t->transform().SetRotation(0.f);
 }
@@ -40,6 +43,20 @@ void NameTag::LateUpdate() {
 bool NameTag::IsShown() const {
   eng::GameObject* t = tag.Get();
   return t && t->activeInHierarchy();
+}
+
+void NameTag::WorldBox(eng::Vec2& min, eng::Vec2& max) const {
+  min = max = {0, 0};
+  eng::GameObject* t = tag.Get();
+  if (!t || !IsShown()) return;
+  auto* pill = t->GetComponent<eng::SpriteRenderer>();
+  if (!pill) return;
+  const eng::Vec3 at = t->transform().position();
+  const eng::Vec3 scale = t->transform().lossyScale();
+  const float halfW = 0.5f * pill->size.x * std::abs(scale.x),
+              halfH = 0.5f * pill->size.y * std::abs(scale.y);
+  min = {at.x - halfW, at.y - halfH};
+  max = {at.x + halfW, at.y + halfH};
 }
 
 NameTag* AddNameTag(CharacterController& character) {

@@ -2,8 +2,10 @@
 // small board of our own (a 2 x 2 taxi and a two-bench park) with the wishes each case needs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -393,6 +395,69 @@ TEST(NameTags, EveryPassengerShowsItsNameExceptWhileDraggedOrTalking) {
   EXPECT_TRUE(tag(states[0], "mei"));
   EXPECT_FALSE(tag(states[1], "ana")) << "hidden while dragged";
   EXPECT_TRUE(tag(states[1], "leo")) << "the drag closed leo's bubble";
+}
+
+namespace {
+
+// Whether the axis-aligned box [x0, y0, x1, y1] and the rectangle x -0.4..0.4, y 0.5..1.2 above the
+// feet of a character at (px, py) turned `turn` degrees (its face) share more than a sliver: the
+// separating-axis test over the box's two axes and the face's two.
+bool CoversFace(const json& box, double px, double py, double turn) {
+  const double a = turn * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
+  std::vector<std::pair<double, double>> face;
+  for (auto [lx, ly] : {std::pair{-0.4, 0.5}, {0.4, 0.5}, {0.4, 1.2}, {-0.4, 1.2}})
+    face.push_back({px + c * lx - s * ly, py + s * lx + c * ly});
+  const double x0 = box[0], y0 = box[1], x1 = box[2], y1 = box[3];
+  const std::vector<std::pair<double, double>> rect = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  for (auto [ax, ay] : {std::pair{1.0, 0.0}, {0.0, 1.0}, {c, s}, {-s, c}}) {
+    double fMin = 1e9, fMax = -1e9, rMin = 1e9, rMax = -1e9;
+    for (auto [x, y] : face) fMin = std::min(fMin, x * ax + y * ay), fMax = std::max(fMax, x * ax + y * ay);
+    for (auto [x, y] : rect) rMin = std::min(rMin, x * ax + y * ay), rMax = std::max(rMax, x * ax + y * ay);
+    if (std::min(fMax, rMax) - std::max(fMin, rMin) < 1e-3) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// No shown name tag lies on a face, its own or a neighbour's, on crowded authored boards with everyone
+// seated and on level 33's turntable while the full bus turns and once it has turned a quarter.
+TEST(NameTags, LieOnNoFaceOnCrowdedBoardsNorOnTheTurnedTurntable) {
+  struct Case {
+    int level;
+    std::string after;  // after the last drop of the stored solution
+  };
+  const std::vector<Case> cases = {{12, "frames 3"}, {22, "frames 3"}, {36, "frames 3"},
+                                   {33, "wait 0.3"}, {33, "wait 0.6"}, {33, "wait 1.5"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE("level " + std::to_string(k.level) + ", " + k.after);
+    char name[32];
+    std::snprintf(name, sizeof name, "levels/level%02d.json", k.level);
+    std::ifstream in(eng::Content::Path(name));
+    const json file = json::parse(in);
+    std::string script = "wait 2.5\nnav " + std::to_string(k.level) + "\nwait 2.5\n";
+    for (const json& d : file["solution"])
+      script += "drop " + d[0].get<std::string>() + " " + d[1].get<std::string>() + "\n";
+    script += k.after + "\nstate\n";
+    auto run = RunGame(script, "--data-dir " + testsupport::TempDir("tag-faces"));
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const json state = run.All("characters").back();
+    int tags = 0;
+    for (const json& c : state["characters"]) {
+      if (!c["nameTag"].get<bool>()) continue;
+      ++tags;
+      ASSERT_TRUE(c["nameTagBox"].is_array()) << c.dump();
+      for (const json& o : state["characters"]) {
+        if (!o["active"].get<bool>()) continue;
+        EXPECT_FALSE(CoversFace(c["nameTagBox"], o["position"][0], o["position"][1], o["turn"]))
+            << c["id"] << "'s tag " << c["nameTagBox"].dump() << " lies on " << o["id"] << "'s face (at "
+            << o["position"].dump() << ", turned " << o["turn"] << ")";
+      }
+    }
+    if (k.after == "frames 3") {
+      EXPECT_GT(tags, 0) << "the upright boards show their tags";
+    }
+  }
 }
 
 TEST(BoosterButtons, AreHiddenOnTheFirstLevel) {
