@@ -124,12 +124,13 @@ void VisualHint::ShowVisualHintForCharacter(CharacterController* character) {
   }
   Requirement wish = *requirement;  // the marks below must not depend on the list staying put
   level->HideAllCharacterMessages(character);
-  character->ShowMessage(wish.description);
-  if (!alive) return;
   CreateHintIndicator(&character->gameObject(), WHITE);
   HighlightAllValidSeatsForCharacter(character, wish);
   HighlightRequirementTargets(wish, character);
-  if (alive) ShowSolverStar(character);
+  if (!alive) return;
+  ShowSolverStar(character);
+  // The wish opens once the marks are down, where it covers none of them nor the seats they point at.
+  if (alive) character->ShowMessage(wish.description);
 }
 
 void VisualHint::ShowSolverStar(CharacterController* character) {
@@ -175,6 +176,7 @@ void VisualHint::ShowSolverStar(CharacterController* character) {
   }
   go->transform().SetPosition(place);
   placedMarks_.push_back(MarkBox(place, {0, -1, 0}, kStarSize, kStarSize, 0));
+  MarkForBubbles(*go, *target, placedMarks_.back());
   go->SetActive(true);
   activeHintIndicators.emplace_back(go);
   starIndicator_ = go;
@@ -272,7 +274,18 @@ void VisualHint::CreateHintIndicator(eng::GameObject* target, eng::Color indicat
     sr->color = IsClear(indicatorColor) ? WHITE : indicatorColor;
   activeHintIndicators.emplace_back(indicator);
   arrowTargets_.emplace_back(target, indicator);  // in step with placedMarks_
+  MarkForBubbles(*indicator, *target, placedMarks_.back());
   StartRoutine(AnimateHintIndicator(indicator, target, spot));
+}
+
+void VisualHint::MarkForBubbles(eng::GameObject& mark, eng::GameObject& target, const BoardBox& box) {
+  auto* keep = mark.AddComponent<BoardMark>();
+  keep->follows = &target;
+  const eng::Vec3 at = target.transform().position();
+  keep->boxes.push_back({{box.min.x - at.x, box.min.y - at.y}, {box.max.x - at.x, box.max.y - at.y}});
+  if (target.GetComponent<SeatController>())
+    if (auto* picture = target.GetComponentInChildren<eng::SpriteRenderer>())
+      keep->pictures.emplace_back(picture);
 }
 
 VisualHint::MarkSpot VisualHint::PlaceArrow(eng::GameObject& target) {

@@ -126,6 +126,9 @@ class VisualHint : public HintBooster {
   // `target` (a seat or a passenger) has left play with a taxi or a train.
   bool LeftPlay(const eng::GameObject& target) const;
   void MarkSeat(SeatController* seat);
+  // Puts a BoardMark on `mark` (an arrow or the star): its resting box `box` (world) and, on a seat, the
+  // seat's picture, both following `target`; open bubbles keep clear of them.
+  static void MarkForBubbles(eng::GameObject& mark, eng::GameObject& target, const BoardBox& box);
   void ShowSolverStar(CharacterController* character);
   LevelContainer* Level() const;
 };

@@ -5,7 +5,9 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/core/World.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/SpriteRenderer.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/CharacterMessage.hpp"
 #include "game/puzzle/LevelContainer.hpp"
@@ -39,6 +41,21 @@ BoardBox BoardBox::Union(const BoardBox& o) const {
           {std::max(max.x, o.max.x), std::max(max.y, o.max.y)}};
 }
 
+void BoardMark::AddBoxes(std::vector<BoardBox>& out) const {
+  for (const auto& ref : pictures)
+    if (const eng::SpriteRenderer* picture = ref.Get();
+        picture && picture->enabled() && picture->gameObject().activeInHierarchy()) {
+      const eng::Rect r = picture->WorldBounds();
+      const BoardBox box{{r.x, r.y}, {r.x + r.w, r.y + r.h}};
+      if (!box.Empty()) out.push_back(box);
+    }
+  const eng::GameObject* anchor = follows ? follows.Get() : &gameObject();
+  if (!anchor) return;
+  const eng::Vec3 at = anchor->transform().position();
+  for (const BoardBox& b : boxes)
+    out.push_back({{b.min.x + at.x, b.min.y + at.y}, {b.max.x + at.x, b.max.y + at.y}});
+}
+
 namespace board_space {
 
 BoardBox ReadablePart(const CharacterController& character) {
@@ -65,6 +82,20 @@ std::vector<BoardBox> KeepClear(const CharacterController* skipBubbleOf) {
     if (bubble && bubble->isShown && c != skipBubbleOf) out.push_back(bubble->WorldBox());
     out.push_back(ReadablePart(*c));
   }
+  return out;
+}
+
+void AddMarks(std::vector<BoardBox>& out) {
+  LevelContainer* level = LevelContainer::Current();
+  if (!level) return;
+  level->world().ForEachObjectOfType<BoardMark>([&](const BoardMark* mark) {
+    if (mark->enabled()) mark->AddBoxes(out);
+  });
+}
+
+std::vector<BoardBox> BubbleKeepClear(const CharacterController* speaker) {
+  std::vector<BoardBox> out = KeepClear(speaker);
+  AddMarks(out);
   return out;
 }
 

@@ -1,11 +1,19 @@
 #pragma once
 // Where things may go on the board without covering what a player must read: every passenger's face and
-// name tag, the open bubbles, and the screen's own furniture (the HUD at the top, the banner at the
-// bottom). Bubbles and hint arrows ask it for a clear spot near what they point at.
+// name tag, the open bubbles, the props and the marks a hint puts down, and the screen's own furniture
+// (the HUD at the top, the banner at the bottom). Bubbles and hint arrows ask it for a clear spot near
+// what they point at.
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/Component.hpp"
 #include "engine/core/Math.hpp"
+#include "engine/core/Object.hpp"
+
+namespace eng {
+class GameObject;
+class SpriteRenderer;
+}  // namespace eng
 
 namespace game {
 
@@ -21,6 +29,18 @@ struct BoardBox {
   BoardBox Union(const BoardBox& o) const;
 };
 
+// Something else on the board an open bubble keeps clear of: a prop or a sign standing on the board, a
+// hint's arrow or star and the seat it points at. It counts while its object is active in the current
+// level's world. Features above the puzzle put it on what they draw; the bubble only reads it.
+class BoardMark : public eng::Component {
+ public:
+  std::vector<eng::Ref<eng::SpriteRenderer>> pictures;  // kept clear where they are drawn
+  std::vector<BoardBox> boxes;        // world units, upright, relative to the position of `follows`
+  eng::Ref<eng::GameObject> follows;  // what `boxes` move with; this mark's own object when empty
+  // Appends the boxes of the pictures (those drawn at some size) and of `boxes`, in the world.
+  void AddBoxes(std::vector<BoardBox>& out) const;
+};
+
 namespace board_space {
 
 // The part of a character that must stay readable, its face, status badge and name tag: x -0.55..0.55,
@@ -29,6 +49,11 @@ BoardBox ReadablePart(const CharacterController& character);
 // The readable parts of every shown character of the current level and the boxes of every open bubble
 // but the one of `skipBubbleOf` (may be null).
 std::vector<BoardBox> KeepClear(const CharacterController* skipBubbleOf);
+// What an open bubble of `speaker` keeps clear of: KeepClear(speaker), then every active BoardMark's
+// boxes.
+std::vector<BoardBox> BubbleKeepClear(const CharacterController* speaker);
+// Appends every active BoardMark's boxes of the current level's world.
+void AddMarks(std::vector<BoardBox>& out);
 // The part of the screen the board owns: the camera's view without the HUD and the banner.
 BoardBox Playfield();
 // The summed overlap of `box` with `keepClear`.

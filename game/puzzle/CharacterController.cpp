@@ -162,8 +162,9 @@ void CharacterController::PlaceMessage() {
 void CharacterController::PlaceMessage(bool preferLeft) {
   CharacterMessage* bubble = characterMessage.Get();
   if (!bubble || !bubble->isShown) return;
-  // Off the faces and name tags of the others: the nearest clear spot to its place over the head.
-  bubble->PlaceClear(board_space::KeepClear(this), board_space::Playfield(), transform().position(),
+  // Off the faces, name tags and bubbles of the others, the props and a hint's marks: the nearest
+  // clear spot to its speaker.
+  bubble->PlaceClear(board_space::BubbleKeepClear(this), board_space::Playfield(), transform().position(),
                      preferLeft);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/TextMesh.hpp"
 #include "game/puzzle/AreaController.hpp"
+#include "game/puzzle/BoardSpace.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/LevelBuilder.hpp"
 #include "game/puzzle/SeatController.hpp"
@@ -44,7 +45,11 @@ eng::GameObject* BuildProp(eng::World& world, const SceneryRecipe& recipe, const
   go->transform().SetLocalScale(def.scale);
   auto art = recipe.art.find(def.art);
   auto* picture = go->AddComponent<eng::SpriteRenderer>(art == recipe.art.end() ? nullptr : art->second);
-  picture->sortingOrder = def.art == "turntable" ? kUnderBoardOrder : kPropOrder;
+  const bool underBoard = def.art == "turntable";
+  picture->sortingOrder = underBoard ? kUnderBoardOrder : kPropOrder;
+  // What stands on the board (a sign, a flag, the lights) is kept clear by open bubbles; the floor a
+  // vehicle stands on is not.
+  if (!underBoard) go->AddComponent<BoardMark>()->pictures.emplace_back(picture);
   auto* prop = go->AddComponent<LevelProp>();
   prop->picture = picture;
   prop->fullScale = {def.scale, def.scale, def.scale};

@@ -1,0 +1,174 @@
+// Where an open bubble goes in the real game scene: clear of every face, name tag and other bubble, of
+// the props standing on the board (a sign, a flag), of a hint's arrows and star and the seats they point
+// at, and near its speaker. Boxes are read from what is drawn (the pictures' bounds), not from the marks
+// the bubble itself reads.
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "engine/render/SpriteRenderer.hpp"
+#include "game/hints/VisualHint.hpp"
+#include "game/puzzle/BoardSpace.hpp"
+#include "game/puzzle/CharacterController.hpp"
+#include "game/puzzle/CharacterMessage.hpp"
+#include "game/puzzle/LevelBuilder.hpp"
+#include "game/puzzle/SeatController.hpp"
+#include "game/setpieces/SetPieces.hpp"
+#include "tests/game/flow/FlowFixture.hpp"
+
+using namespace flowtest;
+using game::BoardBox;
+using game::CharacterController;
+
+namespace {
+
+// A bubble is near its speaker when the gap between the bubble and the speaker's face and tag is at
+// most this (world units; seats are 1.1 apart).
+constexpr float kNear = 1.2f;
+
+// The picture's drawn box, turned with it.
+BoardBox BoxOf(const eng::SpriteRenderer& picture) {
+  const eng::Rect r = picture.WorldBounds();
+  const float turn = picture.transform().rotation() * eng::kDegToRad;
+  const float c = std::abs(std::cos(turn)), s = std::abs(std::sin(turn));
+  const float hw = 0.5f * (r.w * c + r.h * s), hh = 0.5f * (r.w * s + r.h * c);
+  const eng::Vec2 mid{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+  return {{mid.x - hw, mid.y - hh}, {mid.x + hw, mid.y + hh}};
+}
+
+// The gap between two boxes (0 when they touch or overlap).
+float Gap(const BoardBox& a, const BoardBox& b) {
+  const float dx = std::max({0.f, b.min.x - a.max.x, a.min.x - b.max.x});
+  const float dy = std::max({0.f, b.min.y - a.max.y, a.min.y - b.max.y});
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+std::string Name(const CharacterController& c) {
+  return c.CharacterData() ? c.CharacterData()->characterName : c.gameObject().name;
+}
+
+class BubbleClearance : public FlowFixture {
+ protected:
+  // Player level n in play; its file read for the stored solution.
+  void Open(int n) {
+    GoToLevel(n);
+    Run(game::GameManager::START_DELAY + 0.1f);
+    ASSERT_NE(Level(), nullptr);
+    std::vector<game::LevelProblem> problems;
+    std::vector<std::string> files;
+    game::LoadLevelOrder(eng::Content::Path("levels"), files, problems);
+    ASSERT_LE(size_t(n), files.size());
+    const game::PeopleTable people = game::LoadPeople(eng::Content::Path("people.json"), problems);
+    file_ = {};
+    ASSERT_TRUE(game::LoadLevelFile(files[size_t(n) - 1], people, file_, problems));
+  }
+  game::LevelContainer* Level() const { return gm() ? gm()->CurrentLevelContainer.Get() : nullptr; }
+  const game::LevelIndex& Index() const {
+    return Level()->gameObject().GetComponent<game::LevelIds>()->index;
+  }
+  CharacterController* C(const std::string& id) const { return Index().Character(id); }
+  game::SeatController* S(const std::string& id) const { return Index().Seat(id); }
+  // The first `count` drops of the stored solution, seated at once (a spawned passenger shown first).
+  void SeatSolution(size_t count) {
+    for (size_t i = 0; i < count && i < file_.solution.size(); ++i) {
+      const auto& [who, where] = file_.solution[i];
+      CharacterController* c = C(who);
+      game::SeatController* s = S(where);
+      ASSERT_TRUE(c && s) << who << " " << where;
+      c->gameObject().SetActive(true);
+      s->PlaceCharacter(c);
+    }
+    Run(3 * kFrame);
+  }
+  std::vector<CharacterController*> Shown() const {
+    std::vector<CharacterController*> out;
+    for (const auto& ref : Level()->activeCharacters)
+      if (CharacterController* c = ref.Get(); c && c->gameObject().activeInHierarchy()) out.push_back(c);
+    return out;
+  }
+  // What a player must see on the board besides `speaker`'s bubble, each with what it is.
+  std::vector<std::pair<BoardBox, std::string>> MustSee(const CharacterController& speaker) const {
+    std::vector<std::pair<BoardBox, std::string>> out;
+    for (CharacterController* c : Shown()) {
+      out.push_back({game::board_space::ReadablePart(*c), Name(*c) + "'s face or tag"});
+      const game::CharacterMessage* m = c->characterMessage.Get();
+      if (c != &speaker && m && m->isShown) out.push_back({m->WorldBox(), Name(*c) + "'s bubble"});
+    }
+    for (game::LevelProp* prop : world_->FindObjectsOfType<game::LevelProp>())
+      if (const eng::SpriteRenderer* p = prop->picture.Get(); p && p->sortingOrder >= 0)
+        out.push_back({BoxOf(*p), "the prop " + prop->gameObject().name});
+    if (auto* hint = world_->FindObjectOfType<game::VisualHint>()) {
+      for (const auto& ref : hint->activeHintIndicators)
+        if (eng::GameObject* g = ref.Get(); g && g->activeInHierarchy())
+          if (auto* p = g->GetComponent<eng::SpriteRenderer>()) out.push_back({BoxOf(*p), "a hint mark"});
+      std::vector<eng::Ref<game::SeatController>> seats = hint->markings.seats;
+      seats.push_back(hint->markings.starSeat);
+      for (const auto& ref : seats)
+        if (game::SeatController* s = ref.Get())
+          if (auto* p = s->gameObject().GetComponentInChildren<eng::SpriteRenderer>())
+            out.push_back({BoxOf(*p), "the hinted seat " + s->gameObject().name});
+    }
+    return out;
+  }
+  // Failures for `speaker`'s open bubble: what it covers, and whether it is far from its speaker.
+  std::string Faults(const CharacterController& speaker, bool nearToo = true) const {
+    const game::CharacterMessage* m = speaker.characterMessage.Get();
+    if (!m || !m->isShown) return "no bubble open";
+    const BoardBox box = m->WorldBox();
+    std::ostringstream out;
+    for (const auto& [what, name] : MustSee(speaker))
+      if (box.Overlap(what) > 1e-4f) out << " covers " << name << ";";
+    const float gap = Gap(box, game::board_space::ReadablePart(speaker));
+    if (nearToo && gap > kNear) out << " opens " << gap << " units from its speaker;";
+    if (!box.Inside(game::board_space::Playfield())) out << " leaves the board;";
+    return out.str();
+  }
+  game::LevelFile file_;
+};
+
+// A hint's wish opens clear of the hint's arrows, its star and the seats they point at (level 31: the
+// park's benches below the taxis, passengers standing right under them).
+TEST_F(BubbleClearance, AHintedWishKeepsClearOfTheHintsMarksAndTheSeatsTheyPointAt) {
+  LaunchAndStart();
+  Open(31);
+  auto* hint = world_->FindObjectOfType<game::VisualHint>();
+  ASSERT_NE(hint, nullptr);
+  int hinted = 0;
+  for (size_t seated : {size_t(0), size_t(2), size_t(5)}) {
+    SCOPED_TRACE(std::to_string(seated) + " seated");
+    SeatSolution(seated);
+    for (CharacterController* c : Shown()) {
+      if (c->SeatController()) continue;
+      hint->ShowVisualHintForCharacter(c);
+      Run(0.3f);
+      ASSERT_TRUE(c->characterMessage->isShown);
+      ++hinted;
+      EXPECT_EQ(Faults(*c, false), "") << Name(*c) << "'s hinted wish";
+      hint->ClearHintBoosterEffects();
+      Run(0.3f);
+    }
+  }
+  EXPECT_GT(hinted, 10);
+}
+
+// Props standing on the board are kept clear: level 33's flag beside the bus, level 9's and 16's signs.
+TEST_F(BubbleClearance, EveryBubbleKeepsClearOfThePropsStandingOnTheBoard) {
+  LaunchAndStart();
+  for (int level : {9, 16, 33}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    Open(level);
+    for (size_t seated : {size_t(0), file_.solution.size() - 1}) {
+      SeatSolution(seated);
+      for (CharacterController* c : Shown()) {
+        c->ShowMessage(c->TextSatisfaction() + " And a few more words to make it wide.");
+        Run(0.2f);
+        const std::string faults = Faults(*c);
+        EXPECT_EQ(faults.find("prop"), std::string::npos)
+            << Name(*c) << " (" << seated << " seated):" << faults;
+        c->HideMessage();
+      }
+    }
+  }
+}
+
+}  // namespace
