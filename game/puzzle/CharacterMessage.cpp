@@ -88,6 +88,7 @@ void CharacterMessage::PlaceClear(const std::vector<BoardBox>& keepClear, const 
   constexpr float kStep = 0.15f;
   constexpr float kOtherSide = 0.3f;     // a spot opened the other way must be this much nearer to win
   constexpr float kReachMargin = 0.01f;  // more than the field test's tolerance
+  constexpr float kTolerance = 1e-4f;    // covered areas this close are taken as equal
   struct Best {
     float covered = std::numeric_limits<float>::infinity();
     float cost = std::numeric_limits<float>::infinity();
@@ -105,26 +106,111 @@ void CharacterMessage::PlaceClear(const std::vector<BoardBox>& keepClear, const 
     if (reach.Overlap(k) > 0) near.push_back(k);
   const board_space::CoverGrid grid(near, reach);
   const bool plain = board_space::PlainCover();
+  // One arithmetic for a spot's distance from its place, shared by both searches below.
+  auto costOf = [&](eng::Vec2 a, bool left) {
+    return eng::Distance(eng::Vec3{a.x, a.y, 0}, eng::Vec3{home.x, home.y, 0}) +
+           (left == preferLeft ? 0.f : kOtherSide);
+  };
   auto consider = [&](eng::Vec2 a, bool left) {
     BoardBox box = BoxAt(a, left, scale);
     if (!box.Inside(field)) return;
     box.min.y -= 0.55f * scale;  // room for the tail
-    const float cost = eng::Distance(eng::Vec3{a.x, a.y, 0}, eng::Vec3{home.x, home.y, 0}) +
-                       (left == preferLeft ? 0.f : kOtherSide);
+    const float cost = costOf(a, left);
     // No farther spot can win once the best covers nothing (no sum is below nothing): not summed.
-    if (!plain && !(cost < best.cost) && !(best.covered - 1e-4f > 0)) return;
+    if (!plain && !(cost < best.cost) && !(best.covered - kTolerance > 0)) return;
     const float covered = plain ? board_space::Covered(box, near) : grid.Covered(box);
-    if (covered < best.covered - 1e-4f || (covered < best.covered + 1e-4f && cost < best.cost)) {
+    if (covered < best.covered - kTolerance || (covered < best.covered + kTolerance && cost < best.cost)) {
       best.covered = covered;
       best.cost = cost;
       best.at = a;
       best.left = left;
     }
   };
-  for (bool left : {preferLeft, !preferLeft}) {
-    consider(home, left);
-    for (float y = field.min.y; y <= field.max.y; y += kStep)
-      for (float x = field.min.x; x <= field.max.x; x += kStep) consider({x, y}, left);
+  // The spots of the field, as the scan below steps over it.
+  std::vector<float> xs, ys;
+  for (float y = field.min.y; y <= field.max.y; y += kStep) ys.push_back(y);
+  for (float x = field.min.x; x <= field.max.x; x += kStep) xs.push_back(x);
+  // The same spot the scan below picks, found nearest first: the cheapest spot that covers nothing
+  // (the first in the scan's order among equally cheap ones) wins the scan whenever no spot at most as
+  // cheap covers a sliver (more than nothing, but no more than the tolerance within which the scan takes
+  // two sums as equal).
+  // It is weighed out from home in square rings of the spots' grid and stops once no ring can hold a
+  // spot that cheap, so an open corner near the speaker costs a few dozen sums, not the whole field.
+  // False (the scan decides) when no spot is clear or a sliver is as cheap.
+  auto nearestClearSpot = [&](const board_space::CoverGrid& cover, const BoardBox& area, eng::Vec2 from,
+                              const std::vector<float>& columns, const std::vector<float>& rows,
+                              bool leftFirst, auto&& cost, eng::Vec2& at, bool& atLeft) {
+    const int nx = int(columns.size()), ny = int(rows.size());
+    const uint64_t perSide = uint64_t(nx) * uint64_t(ny) + 1;  // home first, then the grid row by row
+    float clearCost = std::numeric_limits<float>::infinity(), sliverCost = clearCost;
+    uint64_t clearOrder = ~uint64_t{0};
+    auto weigh = [&](eng::Vec2 a, uint64_t seq) {
+      for (int side = 0; side < 2; ++side) {
+        const bool left = side == 0 ? leftFirst : !leftFirst;
+        BoardBox box = BoxAt(a, left, scale);
+        if (!box.Inside(area)) continue;
+        box.min.y -= 0.55f * scale;
+        const float c = cost(a, left);
+        if (c > clearCost) continue;  // neither the winner nor able to disturb it
+        const float covered = cover.Covered(box);
+        const uint64_t order = uint64_t(side) * perSide + seq;
+        if (covered == 0) {
+          if (c < clearCost || order < clearOrder) {
+            clearCost = c;
+            clearOrder = order;
+            at = a;
+            atLeft = left;
+          }
+        } else if (!(covered > kTolerance)) {
+          sliverCost = std::min(sliverCost, c);
+        }
+      }
+    };
+    weigh(from, 0);
+    if (nx == 0 || ny == 0) return clearCost < sliverCost;
+    auto nearestIndex = [](const std::vector<float>& v, float value) {
+      const auto it = std::lower_bound(v.begin(), v.end(), value);
+      size_t i = size_t(it - v.begin());
+      if (i == v.size() || (i > 0 && value - v[i - 1] <= v[i] - value)) --i;
+      return int(i);
+    };
+    const int hx = nearestIndex(columns, from.x), hy = nearestIndex(rows, from.y);
+    for (int k = 0;; ++k) {
+      // Every spot of ring k lies on one of its four sides, at least that side's offset from home (the
+      // offsets only grow with k, the columns and rows being sorted and home nearest to hx, hy).
+      float ringNear = std::numeric_limits<float>::infinity();
+      const bool west = hx - k >= 0, east = hx + k < nx, south = hy - k >= 0, north = hy + k < ny;
+      if (!west && !east && !south && !north) break;  // every spot weighed
+      if (k == 0) ringNear = 0;
+      if (west) ringNear = std::min(ringNear, std::abs(columns[size_t(hx - k)] - from.x));
+      if (east) ringNear = std::min(ringNear, std::abs(columns[size_t(hx + k)] - from.x));
+      if (south) ringNear = std::min(ringNear, std::abs(rows[size_t(hy - k)] - from.y));
+      if (north) ringNear = std::min(ringNear, std::abs(rows[size_t(hy + k)] - from.y));
+      if (ringNear - ringNear * 1e-5f - 1e-6f > clearCost)
+        break;  // (with room for the rounding of a distance)
+      const int y0 = std::max(hy - k, 0), y1 = std::min(hy + k, ny - 1);
+      const int x0 = std::max(hx - k, 0), x1 = std::min(hx + k, nx - 1);
+      for (int iy = y0; iy <= y1; ++iy) {
+        const bool edgeRow = iy == hy - k || iy == hy + k;
+        for (int ix = x0; ix <= x1; ++ix) {
+          if (!edgeRow && ix != hx - k && ix != hx + k) {
+            if (ix < hx + k) ix = hx + k - 1;  // on to the ring's east side
+            continue;
+          }
+          weigh({columns[size_t(ix)], rows[size_t(iy)]}, 1 + uint64_t(iy) * uint64_t(nx) + uint64_t(ix));
+        }
+      }
+    }
+    return std::isfinite(clearCost) && clearCost < sliverCost;
+  };
+  if (plain || !nearestClearSpot(grid, field, home, xs, ys, preferLeft, costOf, best.at, best.left)) {
+    for (bool left : {preferLeft, !preferLeft}) {
+      consider(home, left);
+      for (float y : ys)
+        for (float x : xs) consider({x, y}, left);
+    }
+  } else {
+    best.cost = 0;  // found: finite
   }
   placedFor_ = speakerFeet;
   lastSeen_ = speakerFeet;

@@ -101,48 +101,110 @@ TEST_F(BubblePlacementTest, AnOpenBubbleIsPlacedAgainWhenItsSpeakerHasMoved) {
   }
 }
 
-// The bubble's search sums the keep-clear boxes through a grid of cells; on a crowded generated board
-// (every passenger's bubble open) it picks, for every passenger and either side first, exactly the spot
-// the plain sum over every box picks.
+// The bubble's search sums the keep-clear boxes through a grid of cells and weighs the spots nearest
+// first, stopping at the first that covers nothing when nothing as near covers a sliver; on a crowded
+// generated board it picks, for every passenger and either side first, exactly the spot the plain scan
+// of every spot (summing every box) picks: with every passenger's bubble open (few clear spots, many
+// slivers) and with only the speaker's (clear spots near most heads).
 TEST_F(BubblePlacementTest, TheGridBackedSearchPicksThePlainSearchsSpotOnACrowdedBoard) {
-  const LevelFile file = benchbits::GeneratedLevel(100, 3, people);
-  ASSERT_TRUE(Build(file));
+  struct Case {
+    const char* name;
+    bool everyBubbleOpen;
+  };
+  for (const Case& test : {Case{"every bubble open", true}, Case{"only the speaker's bubble open", false}}) {
+    SCOPED_TRACE(test.name);
+    const LevelFile file = benchbits::GeneratedLevel(100, 3, people);
+    ASSERT_TRUE(Build(file));
+    LevelContainer::SetCurrent(container);
+    world.Step(kFrame);
+    for (size_t i = 2; i < file.characters.size(); ++i)  // seated in order, ten to a bus
+      if (SeatController* seat = S(file.areas[i / 10].seats[i % 10].id))
+        seat->PlaceCharacter(C(file.characters[i].id));
+    world.Step(kFrame);
+    std::vector<CharacterController*> speakers;
+    for (const auto& ref : container->activeCharacters)
+      if (CharacterController* c = ref.Get()) speakers.push_back(c);
+    auto open = [](CharacterController* c) { c->ShowMessage("Somewhere next to the window, please"); };
+    if (test.everyBubbleOpen)
+      for (CharacterController* c : speakers) open(c);
+    world.Step(kFrame);
+    const BoardBox field = board_space::Playfield();
+    int onField = 0, movedOffTheHead = 0;
+    for (CharacterController* c : speakers) {
+      if (field.Overlap(board_space::ReadablePart(*c)) <= 0) continue;
+      ++onField;
+      if (!test.everyBubbleOpen) open(c);
+      CharacterMessage* bubble = c->characterMessage.Get();
+      ASSERT_TRUE(bubble && bubble->isShown);
+      for (bool preferLeft : {false, true}) {
+        const eng::Vec3 feet = c->transform().position();
+        board_space::SetPlainCover(true);
+        bubble->PlaceClear(board_space::KeepClear(c), field, feet, preferLeft);
+        const eng::Vec3 plainAt = bubble->OffsetFromSpeaker();
+        const bool plainLeft = bubble->OpensLeft();
+        board_space::SetPlainCover(false);
+        bubble->PlaceClear(board_space::KeepClear(c), field, feet, preferLeft);
+        EXPECT_EQ(bubble->OffsetFromSpeaker(), plainAt)
+            << c->gameObject().name << " preferLeft " << preferLeft;
+        EXPECT_EQ(bubble->OpensLeft(), plainLeft) << c->gameObject().name;
+        if (eng::Distance(plainAt, CharacterMessage::kOverHead) > 0.5f) ++movedOffTheHead;
+      }
+      if (!test.everyBubbleOpen) c->HideMessage();
+    }
+    board_space::SetPlainCover(false);
+    EXPECT_GT(onField, 10) << "the board's part of the screen is crowded";
+    EXPECT_GT(movedOffTheHead, 10) << "most bubbles had to look for a spot";
+    LevelContainer::SetCurrent(nullptr);
+    world.Destroy(root);
+    world.Step(kFrame);
+  }
+}
+
+// The nearest-first search against the plain scan on hand-made things to keep clear around one
+// speaker's head: where the nearest clear spot is near, far, on the other side only, or nowhere, and
+// where the spot over the head covers only a sliver (which the scan takes as clear, so it stays there).
+TEST_F(BubblePlacementTest, TheNearestFirstSearchPicksThePlainScansSpotAroundHandMadeBoxes) {
+  ASSERT_TRUE(Build());
   LevelContainer::SetCurrent(container);
   world.Step(kFrame);
-  for (size_t i = 2; i < file.characters.size(); ++i)  // seated in order, ten to a bus
-    if (SeatController* seat = S(file.areas[i / 10].seats[i % 10].id))
-      seat->PlaceCharacter(C(file.characters[i].id));
+  CharacterController* speaker = C("m");
+  ASSERT_TRUE(speaker);
+  speaker->ShowMessage("Somewhere next to the window, please");
   world.Step(kFrame);
-  std::vector<CharacterController*> speakers;
-  for (const auto& ref : container->activeCharacters)
-    if (CharacterController* c = ref.Get()) {
-      c->ShowMessage("Somewhere next to the window, please");
-      if (c->characterMessage && c->characterMessage->isShown) speakers.push_back(c);
-    }
-  world.Step(kFrame);
-  ASSERT_EQ(speakers.size(), file.characters.size());
+  CharacterMessage* bubble = speaker->characterMessage.Get();
+  ASSERT_TRUE(bubble && bubble->isShown);
   const BoardBox field = board_space::Playfield();
-  int onField = 0, movedOffTheHead = 0;
-  for (CharacterController* c : speakers) {
-    if (field.Overlap(board_space::ReadablePart(*c)) <= 0) continue;
-    ++onField;
-    CharacterMessage* bubble = c->characterMessage.Get();
+  const eng::Vec3 feet = speaker->transform().position();
+  const eng::Vec2 home{feet.x, feet.y + CharacterMessage::kOverHead.y};
+  auto around = [&](float x0, float y0, float x1, float y1) {
+    return BoardBox{{home.x + x0, home.y + y0}, {home.x + x1, home.y + y1}};
+  };
+  struct Case {
+    const char* name;
+    std::vector<BoardBox> keepClear;
+  };
+  const std::vector<Case> cases = {
+      {"nothing to keep clear", {}},
+      {"a sliver over the head", {around(0.02f, 0.3f, 0.025f, 0.31f)}},
+      {"a block over the head", {around(-0.5f, -0.2f, 0.5f, 0.6f)}},
+      {"a wide wall over the head", {around(-6, -0.6f, 6, 1.f)}},
+      {"the left half walled off", {BoardBox{field.min, {home.x + 0.2f, field.max.y}}}},
+      {"a wall and a sliver nearer than the gap",
+       {around(-6, -0.6f, 6, 1.f), around(-0.01f, 1.2f, 0.f, 1.205f)}},
+      {"everything covered", {field}},
+  };
+  for (const Case& test : cases)
     for (bool preferLeft : {false, true}) {
-      const eng::Vec3 feet = c->transform().position();
+      SCOPED_TRACE(std::string(test.name) + (preferLeft ? ", left first" : ", right first"));
       board_space::SetPlainCover(true);
-      bubble->PlaceClear(board_space::KeepClear(c), field, feet, preferLeft);
+      bubble->PlaceClear(test.keepClear, field, feet, preferLeft);
       const eng::Vec3 plainAt = bubble->OffsetFromSpeaker();
       const bool plainLeft = bubble->OpensLeft();
       board_space::SetPlainCover(false);
-      bubble->PlaceClear(board_space::KeepClear(c), field, feet, preferLeft);
-      EXPECT_EQ(bubble->OffsetFromSpeaker(), plainAt) << c->gameObject().name << " preferLeft " << preferLeft;
-      EXPECT_EQ(bubble->OpensLeft(), plainLeft) << c->gameObject().name;
-      if (eng::Distance(plainAt, CharacterMessage::kOverHead) > 0.5f) ++movedOffTheHead;
+      bubble->PlaceClear(test.keepClear, field, feet, preferLeft);
+      EXPECT_EQ(bubble->OffsetFromSpeaker(), plainAt);
+      EXPECT_EQ(bubble->OpensLeft(), plainLeft);
     }
-  }
-  board_space::SetPlainCover(false);
-  EXPECT_GT(onField, 10) << "the board's part of the screen is crowded";
-  EXPECT_GT(movedOffTheHead, 10) << "most bubbles had to look for a spot";
   LevelContainer::SetCurrent(nullptr);
 }
 
