@@ -19,23 +19,48 @@ void TextMesh::Refresh() {
   ForceUpdate();
 }
 
+// What a text of these fields measures to: the unwrapped width and the laid-out block (world units),
+// and its lines joined by '\n' when it wraps.
+struct TextMesh::Measured {
+  float unwrappedWidth = 0;
+  Vec2 bounds;
+  std::string laidText;
+};
+
+TextMesh::Measured TextMesh::MeasureFields(const std::string& text, float fontSize, float wrapWidth,
+                                           bool bold) {
+  Measured out;
+  float px = fontSize * kMeasurePixelsPerUnit;
+  TextMetrics one = Fonts::Measure(text, px, 0, bold);
+  out.unwrappedWidth = one.width / kMeasurePixelsPerUnit;
+  TextMetrics laid = wrapWidth > 0 ? Fonts::Measure(text, px, wrapWidth * kMeasurePixelsPerUnit, bold) : one;
+  out.bounds = Vec2(laid.width, laid.height) / kMeasurePixelsPerUnit;
+  if (wrapWidth > 0) {
+    for (const std::string& line : Fonts::Layout(text, px, wrapWidth * kMeasurePixelsPerUnit, bold)) {
+      if (!out.laidText.empty()) out.laidText += '\n';
+      out.laidText += line;
+    }
+  }
+  return out;
+}
+
 void TextMesh::ForceUpdate() {
   measuredText_ = text;
   measuredSize_ = fontSize;
   measuredWrap_ = wrapWidth;
   measuredBold_ = bold;
-  float px = fontSize * kMeasurePixelsPerUnit;
-  TextMetrics one = Fonts::Measure(text, px, 0, bold);
-  unwrappedWidth_ = one.width / kMeasurePixelsPerUnit;
-  TextMetrics laid = wrapWidth > 0 ? Fonts::Measure(text, px, wrapWidth * kMeasurePixelsPerUnit, bold) : one;
-  bounds_ = Vec2(laid.width, laid.height) / kMeasurePixelsPerUnit;
-  laidText_.clear();
-  if (wrapWidth > 0) {
-    for (const std::string& line : Fonts::Layout(text, px, wrapWidth * kMeasurePixelsPerUnit, bold)) {
-      if (!laidText_.empty()) laidText_ += '\n';
-      laidText_ += line;
-    }
-  }
+  Measured m = MeasureFields(text, fontSize, wrapWidth, bold);
+  unwrappedWidth_ = m.unwrappedWidth;
+  bounds_ = m.bounds;
+  laidText_ = std::move(m.laidText);
+}
+
+void TextMesh::Premeasure(const std::string& text, float fontSize, float wrapWidth, bool bold,
+                          float pixelsPerUnit) {
+  if (text.empty()) return;
+  Measured m = MeasureFields(text, fontSize, wrapWidth, bold);
+  const float fontPx = fontSize * pixelsPerUnit;
+  if (pixelsPerUnit > 0 && fontPx >= 1) Fonts::Measure(wrapWidth > 0 ? m.laidText : text, fontPx, 0, bold);
 }
 
 float TextMesh::PreferredWidth() {

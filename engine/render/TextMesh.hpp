@@ -31,7 +31,16 @@ class TextMesh : public Renderer {
   void ForceUpdate();
   void Collect(const Camera& camera, DrawList& out) override;
 
+  // Asks the fonts now for every measurement a text of these fields, drawn at `pixelsPerUnit` screen
+  // pixels per world unit (the camera's, times the object's scale), asks in its first frame; the fonts
+  // keep them, so that frame finds them made. Changes nothing a text shows: only when the work is done.
+  // With `pixelsPerUnit` 0 only the measurements in world units (the drawn size's is left for later).
+  static void Premeasure(const std::string& text, float fontSize, float wrapWidth, bool bold,
+                         float pixelsPerUnit);
+
  private:
+  struct Measured;
+  static Measured MeasureFields(const std::string& text, float fontSize, float wrapWidth, bool bold);
   void Refresh();
   // What the item in a kept list was made from: the same again keeps it as it is.
   struct Drawn {

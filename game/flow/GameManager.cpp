@@ -50,6 +50,7 @@ void GameManager::Start() {
 
   int previousLevel = eng::SaturatingAdd(level, -1);  // a stored level may be any int
   ShowLoading(true);
+  Call(levelPrepare, &LevelPrepare::Begin, lastLevelToLoad > 0 ? lastLevelToLoad : level);
   eng::Tweens::DelayedCall(
       START_DELAY,
       [this, previousLevel] {

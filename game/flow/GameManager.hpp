@@ -18,6 +18,7 @@
 #include "game/data/Enums.hpp"
 #include "game/flow/FeatureLinks.hpp"
 #include "game/flow/Hud.hpp"
+#include "game/flow/LevelPrepare.hpp"
 #include "game/flow/LevelShelf.hpp"
 #include "game/flow/Loading.hpp"
 #include "game/flow/SceneController.hpp"
@@ -59,9 +60,10 @@ class GameManager : public eng::Component {
   // Everything that plugs in (see the rule above). Filled by the part builders.
   FeatureLinks& Features() { return features_; }
 
-  eng::Ref<Hud> hud;                   // the in-level HUD: level label, coin counter, timer and effects
-  eng::Ref<Loading> loading;           // the loading overlay
-  eng::Ref<eng::GameObject> uiCanvas;  // the popups' canvas: popups are created under it
+  eng::Ref<Hud> hud;                    // the in-level HUD: level label, coin counter, timer and effects
+  eng::Ref<Loading> loading;            // the loading overlay
+  eng::Ref<LevelPrepare> levelPrepare;  // makes the level's first frame ahead during the loading wait
+  eng::Ref<eng::GameObject> uiCanvas;   // the popups' canvas: popups are created under it
 
   // The player's level number: at scene start, and by the next-level transition.
   static eng::OwnedEvent<GameManager, int> OnLevelStarted;

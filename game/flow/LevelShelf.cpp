@@ -53,6 +53,7 @@ struct LevelShelf::Shared {
     State state = State::Unread;
     std::optional<LevelFile> level;     // read, its template not made yet
     std::optional<eng::Template> tmpl;  // made on first play
+    std::optional<FirstFrame> first;    // made with the template
   };
 
   // Main thread.
@@ -131,9 +132,16 @@ const eng::Template* LevelShelf::Layout(int layout) {
   if (e.state != Shared::State::Read) return nullptr;
   if (!e.tmpl) {
     e.tmpl = MakeLevelWithSetPieces(*e.level, s.people);
+    e.first = FirstFrame{e.level->music, e.level->timeLimit, LevelTexts(*e.level, s.people)};
     e.level.reset();
   }
   return &*e.tmpl;
+}
+
+const LevelShelf::FirstFrame* LevelShelf::FirstFrameOf(int layout) const {
+  if (layout < 1 || layout > Count()) return nullptr;
+  const Shared::Entry& e = shared_->entries[static_cast<size_t>(layout - 1)];
+  return e.first ? &*e.first : nullptr;
 }
 
 bool LevelShelf::AnyPlayable() {

@@ -20,6 +20,7 @@
 #include "engine/core/World.hpp"
 #include "game/data/LevelFile.hpp"
 #include "game/data/People.hpp"
+#include "game/puzzle/LevelBuilder.hpp"
 
 namespace game {
 
@@ -43,6 +44,15 @@ class LevelShelf {
   // or the number is out of range.
   const eng::Template* Layout(int layout);
   bool IsPlayable(int layout) { return Layout(layout) != nullptr; }
+  // What the first frame of layout `layout` needs besides its template, so it can be made ahead
+  // (LevelPrepare): its music track ("" for none), its time limit (-1: none) and the texts in the world
+  // it shows. nullptr until Layout(layout) has made the template, and for a refused layout.
+  struct FirstFrame {
+    std::string music;
+    float timeLimit = -1;
+    std::vector<WorldTextDef> texts;
+  };
+  const FirstFrame* FirstFrameOf(int layout) const;
   // Whether any layout is playable, reading files in order until one is.
   bool AnyPlayable();
 

@@ -397,4 +397,10 @@ eng::Template MakeLevelTemplate(const LevelFile& level, const PeopleTable& peopl
   return [recipe](eng::World& world, eng::GameObject* parent) { return BuildLevel(*recipe, world, parent); };
 }
 
+void AddNameTagTexts(const LevelFile& level, const PeopleTable& people, std::vector<WorldTextDef>& out) {
+  for (const CharacterDef& def : level.characters)
+    if (const PersonDef* person = people.Find(def.person))
+      out.push_back({person->name, NameTag::kFontSize, 0.f, true, 1.f});
+}
+
 }  // namespace game

@@ -77,6 +77,20 @@ std::shared_ptr<const CharacterData> MakeCharacterData(const PersonDef& person);
 // error line (the loader refuses such a level, so this does not happen with checked files).
 eng::Template MakeLevelTemplate(const LevelFile& level, const PeopleTable& people);
 
+// A text in the world that a level shows from its first frame: the fields its TextMesh gets and the
+// scale it is drawn at (of its object in the world), so it can be measured ahead
+// (eng::TextMesh::Premeasure).
+struct WorldTextDef {
+  std::string text;
+  float fontSize = 0;
+  float wrapWidth = 0;
+  bool bold = false;
+  float scale = 1;
+};
+
+// The name tags of the level's passengers, in file order.
+void AddNameTagTexts(const LevelFile& level, const PeopleTable& people, std::vector<WorldTextDef>& out);
+
 // The runner's state: "levelId", "characters", "seats" and "areas" of the level in play.
 void DescribeBoardState(const StateContext& context, nlohmann::json& state);
 

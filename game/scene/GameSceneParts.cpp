@@ -56,7 +56,10 @@ void BuildControllerPart(GameSceneBuild& build) {
   gm->audioService = build.audio;
   gm->confetti = MakeConfettiTemplate();
   gm->loading = build.loading;
+  gm->levelPrepare = gm->gameObject().AddComponent<LevelPrepare>();
+  gm->levelPrepare->shelf = build.content.shelf;
   LinkHud(*gm, build.hud);
+  gm->levelPrepare->hud = gm->hud;
   build.gm = gm;
 }
 

@@ -197,4 +197,12 @@ eng::Template MakeLevelWithSetPieces(const LevelFile& level, const PeopleTable& 
       [recipe](eng::World& world, eng::GameObject* parent) { return BuildScenery(*recipe, world, parent); };
 }
 
+std::vector<WorldTextDef> LevelTexts(const LevelFile& level, const PeopleTable& people) {
+  std::vector<WorldTextDef> texts;
+  AddNameTagTexts(level, people, texts);
+  for (const PropDef& def : level.props)
+    if (def.hasText) texts.push_back({def.text, kSignFontSize, kSignWrap, true, def.scale});
+  return texts;
+}
+
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "game/data/LevelFile.hpp"
 #include "game/data/People.hpp"
 #include "game/data/StatePart.hpp"
+#include "game/puzzle/LevelBuilder.hpp"
 
 namespace game {
 
@@ -28,6 +29,10 @@ class SetPieceIndex : public eng::Component {
 };
 
 eng::Template MakeLevelWithSetPieces(const LevelFile& level, const PeopleTable& people);
+
+// Every text in the world the level built by MakeLevelWithSetPieces shows from its first frame: the
+// passengers' name tags and the labels of its props.
+std::vector<WorldTextDef> LevelTexts(const LevelFile& level, const PeopleTable& people);
 
 // The runner's state: the level's "setPieces" in file order and its "props".
 void DescribeSetPiecesState(const StateContext& context, nlohmann::json& state);
