@@ -165,21 +165,22 @@ void LevelShelf::CheckOthersInBackground() {
     s.running = true;
   }
   std::weak_ptr<Shared> weak = shared_;
-  eng::BackgroundWork::Post([weak, unread] {
-    for (int k : unread) {
-      std::shared_ptr<Shared> live = weak.lock();
-      if (!live) return;  // the game has ended: the rest is of no use
+  // One file a step: where background jobs run between frames, no frame reads them all.
+  eng::BackgroundWork::PostSteps([weak, unread, next = size_t{0}]() mutable {
+    std::shared_ptr<Shared> live = weak.lock();
+    if (!live) return false;  // the game has ended: the rest is of no use
+    if (next < unread.size()) {
       Checked c;
-      c.layout = k;
-      c.ok = LoadLevelFile(live->files[static_cast<size_t>(k - 1)], live->people, c.level, c.problems);
+      c.layout = unread[next++];
+      c.ok = LoadLevelFile(live->files[static_cast<size_t>(c.layout - 1)], live->people, c.level, c.problems);
       std::lock_guard lock(live->mutex);
       live->inbox.push_back(std::move(c));
+      if (next < unread.size()) return true;
     }
-    if (std::shared_ptr<Shared> live = weak.lock()) {
-      std::lock_guard lock(live->mutex);
-      live->running = false;
-      live->ended.notify_all();
-    }
+    std::lock_guard lock(live->mutex);
+    live->running = false;
+    live->ended.notify_all();
+    return false;
   });
 }
 
