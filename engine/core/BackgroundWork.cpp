@@ -1,5 +1,6 @@
 #include "engine/core/BackgroundWork.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,10 +16,27 @@ bool StepQueue::RunStep() {
   return true;
 }
 
+namespace {
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+StepQueue::StepQueue() : clock_(SteadySeconds) {}
+
 bool StepQueue::RunFor(double seconds) {
-  const auto start = std::chrono::steady_clock::now();
-  while (RunStep()) {
-    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds) break;
+  const double start = clock_();
+  double before = start;
+  while (!jobs_.empty()) {
+    RunStep();
+    const double now = clock_();
+    // A mean that follows what the steps cost now, and never below the last step (the next step of the
+    // same job is most likely as long).
+    const double step = now - before;
+    mean_ = steps_++ == 0 ? step : mean_ + (step - mean_) * 0.25;
+    typical_ = std::max(mean_, step);
+    before = now;
+    if (now - start >= seconds || seconds - (now - start) < typical_) break;
   }
   return !jobs_.empty();
 }

@@ -10,9 +10,11 @@
 // A build without threads (the browser build, SEATMATES_NO_THREADS) keeps the same queue and runs it
 // on the main thread between frames: the host loop calls RunFor after each frame with the time it can
 // spare, and steps run, oldest job first, until that time is spent. So a long job spreads over several
-// frames, a frame running no more than one step past its time. Tests switch a threaded build to the
+// frames; a step starts only when what a step has taken of late fits in the time left (the first of a
+// frame always does). Tests switch a threaded build to the
 // same thread-less queue with SetThreadless.
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 
@@ -49,13 +51,22 @@ class BackgroundWork {
 // The thread-less queue: jobs in steps, run oldest first on the calling thread. Not thread-safe.
 class StepQueue {
  public:
+  // Seconds on some steady clock (tests give their own).
+  using Clock = double (*)();
+  StepQueue();
+  explicit StepQueue(Clock clock) : clock_(clock) {}
   void Post(BackgroundWork::Step step) { jobs_.push_back(std::move(step)); }
   // Ahead of every job but the oldest (which may be part-way through its steps).
   void PostFirst(BackgroundWork::Step step) {
     jobs_.insert(jobs_.empty() ? jobs_.begin() : jobs_.begin() + 1, std::move(step));
   }
-  // Steps until `seconds` have passed (at least one when any job is queued); true while any is left.
+  // Steps within `seconds`: the first step always runs (when any job is queued), each further one only
+  // while the time left is at least what a step has taken of late, so the steps of a frame seldom run
+  // past its time. True while any job is left.
   bool RunFor(double seconds);
+  // What a step has taken of late (seconds): the mean of recent steps weighing the newest most, or the
+  // last step when it was longer.
+  double TypicalStep() const { return typical_; }
   // Runs every job to its end.
   void RunAll();
   size_t size() const { return jobs_.size(); }
@@ -64,6 +75,9 @@ class StepQueue {
   // One step of the oldest job; false when none is queued.
   bool RunStep();
   std::deque<BackgroundWork::Step> jobs_;
+  Clock clock_;
+  double mean_ = 0, typical_ = 0;
+  uint64_t steps_ = 0;
 };
 
 }  // namespace eng

@@ -103,4 +103,48 @@ TEST(ThreadedBackgroundWork, AJobPostedFirstRunsBeforeTheJobsThatHaveNotBegun) {
   EXPECT_EQ(ran, (std::vector<std::string>{"running", "text line", "picture", "another picture"}));
 }
 
+// A step starts only when a step's usual length fits in what the frame has left: with steps of 3 ms, a
+// frame that gives 10 ms runs three of them (ending at 9 ms), not a fourth that would end at 12 ms. The
+// first step of a frame always runs; the queue's own clock is a fake one here, moved by the steps.
+double gFakeNow = 0;
+double FakeClock() { return gFakeNow; }
+
+TEST(StepQueueTime, AStepStartsOnlyWhenItsUsualLengthFitsInTheTimeLeft) {
+  struct Case {
+    const char* what;
+    std::vector<double> steps;  // each step's length in ms, in the order they run
+    double frameMs;             // the time the frame gives
+    std::vector<size_t> perFrame;
+  };
+  const std::vector<Case> cases = {
+      {"even steps", std::vector<double>(9, 3.0), 10, {3, 3, 3}},
+      {"a step longer than the frame runs alone", {12, 12, 1, 1, 1}, 10, {1, 1, 1, 2}},
+      {"short steps after a long one are soon weighed as short", {8, 1, 1, 1, 1, 1, 1, 1, 1}, 10, {1, 8}},
+      {"steps that grow are weighed by the last one", {1, 1, 4, 4, 4, 4}, 10, {4, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gFakeNow = 0;
+    StepQueue queue(FakeClock);
+    std::vector<double> ran;
+    for (double ms : c.steps)
+      queue.Post([ms, &ran] {
+        ran.push_back(ms);
+        gFakeNow += ms / 1000;
+        return false;
+      });
+    std::vector<size_t> perFrame;
+    while (queue.size() > 0) {
+      const size_t before = ran.size();
+      const double start = gFakeNow;
+      queue.RunFor(c.frameMs / 1000);
+      perFrame.push_back(ran.size() - before);
+      if (ran.size() - before > 1) {
+        EXPECT_LE((gFakeNow - start) * 1000, c.frameMs + 1e-9) << "frame " << perFrame.size();
+      }
+    }
+    EXPECT_EQ(perFrame, c.perFrame);
+  }
+}
+
 }  // namespace
