@@ -9,7 +9,9 @@
 #include "engine/input/Input.hpp"
 #include "engine/platform/Clock.hpp"
 #include "engine/platform/Prefs.hpp"
+#include "engine/platform/ads/AdOverlay.hpp"
 #include "engine/platform/ads/Ads.hpp"
+#include "engine/render/Screen.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -104,6 +106,10 @@ eng::Button* ReachableButton(eng::World& world, const std::string& name, std::st
     if (area.w < 1 || area.h < 1) continue;
     visible = true;
     eng::Vec2 centre{area.x + area.w / 2, area.y + area.h / 2};
+    if (eng::ads::BannerCovers(eng::Screen::size(), centre)) {
+      if (covered.empty()) covered = "the banner advertisement";
+      continue;
+    }
     eng::Graphic* hit = eng::EventSystem::Raycast(centre);
     for (eng::Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
       if (&t->gameObject() == &b->gameObject()) return b;

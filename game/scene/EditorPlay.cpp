@@ -9,6 +9,9 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 #include "engine/platform/Prefs.hpp"
+#include "engine/platform/ads/AdOverlay.hpp"
+#include "engine/render/Screen.hpp"
+#include "engine/ui/Canvas.hpp"
 #include "engine/ui/UiFactory.hpp"
 #include "game/editor/EditorSession.hpp"
 #include "game/flow/GameManager.hpp"
@@ -103,7 +106,12 @@ void BuildEditorPlayScene(eng::World& world, const GameSceneConfig& config) {
 
   eng::GameObject* canvas = eng::UiFactory::MakeCanvas(world, "EditorPlayUI", 900);
   eng::Button* back = eng::UiFactory::MakeButton(canvas, "EditorBack", "Back to editor", {}, {300, 80}, 30);
-  back->gameObject().GetComponent<eng::RectTransform>()->Place({0.5f, 0}, {0, 12}, {300, 80});
+  // Just above the banner strip at the bottom (a tap on the banner opens its advertisement).
+  const eng::Vec2 screen = eng::Screen::size();
+  const float banner =
+      eng::ads::OverlayLayout::Banner(screen, eng::ads::AdSize::Banner(), eng::ads::AdPosition::Bottom).h /
+      eng::Canvas::scaleFactor();
+  back->gameObject().GetComponent<eng::RectTransform>()->Place({0.5f, 0}, {0, banner + 12}, {300, 80});
   back->gameObject().GetComponent<eng::Image>()->color = eng::Color::Hex(0x4a6fa5);
   eng::World* w = &world;
   static eng::Subscription click;

@@ -96,6 +96,12 @@ OverlayLayout OverlayLayout::For(Vec2 screen) {
   return l;
 }
 
+bool BannerCovers(Vec2 size, Vec2 p) {
+  for (const detail::ScreenState::Banner& b : detail::Network::Get().Screen().banners)
+    if (OverlayLayout::Banner(size, b.size, b.position).Contains(p)) return true;
+  return false;
+}
+
 Rect OverlayLayout::Banner(Vec2 screen, AdSize size, AdPosition position) {
   float scale = screen.x / 360.f;  // density units to pixels on a phone-wide screen
   float w = std::min(screen.x, float(size.Width) * scale), h = float(size.Height) * scale;

@@ -15,6 +15,9 @@ struct OverlayLayout {
   static Rect Banner(Vec2 screen, AdSize size, AdPosition position);
 };
 
+// Whether a shown banner lies over pixel `p` of a screen of `size` (a tap there opens the banner's page).
+bool BannerCovers(Vec2 size, Vec2 p);
+
 // Adds the banners and the full-screen advertisement of `state` to `list` (layer 5000).
 void DrawAds(const detail::ScreenState& state, Vec2 screen, DrawList& list);
 
