@@ -212,12 +212,7 @@ EditorPlay& EditorPlayState() {
 
 void EditorController::Show() {
   if (!session) return;
-  if (panelText) {
-    panelText->text = session->PanelText();
-    // Its top just under the toolbar and the status line, however many lines it has.
-    panelText->ForceUpdate();
-    panelText->transform().SetLocalPosition({-4.35f, 5.9f - panelText->PreferredHeight() / 2});
-  }
+  if (panelText) panelText->text = session->PanelText();
   DrawBoard();
   if (EditorTools* t = tools.Get()) t->Refresh();
 }
@@ -274,17 +269,14 @@ void BuildEditorScene(eng::World& world, const EditorSceneConfig& config) {
   tools->controller = controller;
   controller->tools = tools;
   UiFactory::MakeEventSystem(world);
-  tools->BuildToolbar(UiFactory::MakeCanvas(world, "EditorUI", 50));
-
-  GameObject* panel = world.CreateObject("EditorPanel");
-  panel->transform().SetLocalPosition({-4.35f, 6.3f});
-  auto* text = panel->AddComponent<TextMesh>("");
-  text->fontSize = 0.22f;
-  text->wrapWidth = 8.7f;
-  text->alignment = TextAlign::Left;
-  text->color = Color::Hex(0x3b2f4a);
-  text->sortingOrder = 20;
+  GameObject* canvas = UiFactory::MakeCanvas(world, "EditorUI", 50);
+  // The panel's figures on a backing above the board, under the toolbar and the status line.
+  Image* back = UiFactory::MakePanel(canvas, "EditorPanelBack", Color::Hex(0xf3efe6, 0.88f));
+  back->raycastTarget = false;  // taps go through to the board under it
+  Text* text = UiFactory::MakeText(canvas, "EditorPanel", "", 26, Color::Hex(0x3b2f4a), TextAlign::Left);
   controller->panelText = text;
+  tools->panelBack = back;
+  tools->BuildToolbar(canvas);
 
   if (fresh && !config.file.empty()) {
     nlohmann::json answer;

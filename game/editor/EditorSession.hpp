@@ -10,6 +10,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/render/TextMesh.hpp"
+#include "engine/ui/Graphic.hpp"
 #include "game/data/StatePart.hpp"
 #include "game/editor/EditorPanel.hpp"
 #include "game/editor/LevelEditor.hpp"
@@ -65,7 +66,7 @@ class EditorController : public eng::Component {
  public:
   static eng::Ref<EditorController> Instance;
   std::shared_ptr<EditorSession> session;  // the run's session (EditorDesk), kept across scene loads
-  eng::Ref<eng::TextMesh> panelText;
+  eng::Ref<eng::Text> panelText;  // on the toolbar canvas, under the status line (laid out by the tools)
   eng::Ref<EditorTools> tools;
   void Awake() override;
   void Update() override;

@@ -153,9 +153,8 @@ void EditorTools::BuildToolbar(eng::GameObject* canvas) {
               row2[i].action);
 
   // The status line under the toolbar.
-  eng::Text* status = eng::UiFactory::MakeText(canvas, "EditorStatus", "", 28, eng::Color::Hex(0x3b2f4a),
+  eng::Text* status = eng::UiFactory::MakeText(canvas, "EditorStatus", "", 30, eng::Color::Hex(0x2d2240),
                                                eng::TextAlign::Left);
-  status->rectTransform()->Place({0, 1}, {16, -184}, {eng::Canvas::kReferenceWidth - 32, 64});
   statusText_ = status;
 
   // The bars along the bottom, one open at a time.
@@ -308,6 +307,24 @@ void EditorTools::Refresh() {
   } else if (line.empty() && !selection_.kind.empty())
     line = "Selected " + selection_.kind + " " + selection_.id + " (drag to move)";
   if (eng::Text* t = statusText_.Get()) t->text = line;
+  LayOutTop();
+}
+
+void EditorTools::LayOutTop() {
+  constexpr float kTop = 184, kWidth = eng::Canvas::kReferenceWidth - 32;
+  float y = kTop;
+  auto stack = [&](eng::Text* t) {
+    if (!t) return;
+    t->rectTransform()->Place({0, 1}, {16, -y}, {kWidth, 1});  // the width it wraps at
+    const float h = t->text.empty() ? 0.f : t->preferredHeight();
+    t->rectTransform()->Place({0, 1}, {16, -y}, {kWidth, h});
+    if (h > 0) y += h + 8;
+  };
+  stack(statusText_.Get());
+  EditorController* c = controller.Get();
+  stack(c ? c->panelText.Get() : nullptr);
+  if (eng::Image* back = panelBack.Get())
+    back->rectTransform()->Place({0, 1}, {0, -(kTop - 4)}, {eng::Canvas::kReferenceWidth, y - kTop + 8});
 }
 
 nlohmann::json EditorTools::Describe() const {
@@ -571,10 +588,12 @@ void EditorTools::Redo() {
 void EditorTools::AddArea(const std::string& look, const std::string& variant) {
   EditorSession* session = SessionOf(controller);
   if (!session) return;
-  // Side by side along the top of the board, then below.
+  // Side by side along the top of the board, clear of the panel over its top, then below.
   const size_t n = List(session->Editor().Level(), "areas").size();
+  const AreaLookShape* shape = Shape(look);
+  const float half = shape ? shape->size.y / 2 : 2.2f;
   const float x = n % 2 == 0 ? -2.f : 2.f;
-  const float y = n < 2 ? 3.3f : -1.5f;
+  const float y = Round(n < 2 ? 4.2f - half : std::max(-4.4f + half, -1.5f));
   nlohmann::json op = {
       {"op", "addArea"}, {"look", look}, {"position", {x, y}}, {"name", AreaName(look, variant)}};
   if (!variant.empty()) op["variant"] = variant;

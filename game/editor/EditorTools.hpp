@@ -53,6 +53,7 @@ class EditorTools : public eng::Component {
   };
 
   eng::Ref<EditorController> controller;
+  eng::Ref<eng::Image> panelBack;  // the backing of the status line and the panel's figures
 
   void Awake() override;
   void Update() override;
@@ -83,6 +84,9 @@ class EditorTools : public eng::Component {
                          eng::Vec2 at, eng::Vec2 size, bool top, void (EditorTools::*action)());
   eng::GameObject* AddBar(eng::GameObject* canvas, const std::string& name);
   void OpenBarOf(Bar bar);
+  // Stacks the status line and the panel's figures under the toolbar, each as tall as its text, on
+  // their backing.
+  void LayOutTop();
   bool Do(const nlohmann::json& op, nlohmann::json* answer = nullptr);
   void Say(const std::string& line) { status_ = line; }
 

@@ -38,9 +38,9 @@ std::string Drag(double x0, double y0, double x1, double y1) {
 // Where the toolbar's Add puts the n-th passenger (feet); a tap lands on the body above them.
 double StreetX(int n) { return -3.7 + 1.05 * n; }
 std::string TapPassenger(int n) { return Tap(StreetX(n), -6.2 + 0.6); }
-// A seat cell of the two taxis the test places at x -2 and 2, y 3.3.
+// A seat cell of the two taxis the toolbar places at x -2 and 2, y 2 (clear of the panel over the top).
 std::string TapCell(int area, int row, int col) {
-  return Tap((area == 0 ? -2 : 2) - 0.55 + 1.1 * col, 3.35 - 1.1 * row);
+  return Tap((area == 0 ? -2 : 2) - 0.55 + 1.1 * col, 2.05 - 1.1 * row);
 }
 
 std::string Wish(int who, const std::string& type, const std::string& targets) {
@@ -69,8 +69,8 @@ TEST(EditorScreen, BuildsPlaysSavesAndReloadsALevelWithThePointerAlone) {
   std::string s;
   // Two taxis, told apart by their colour; the first dragged a little and back.
   s += "click EditorAreas\nclick EditorLook_taxi_red\nclick EditorAreas\nclick EditorLook_taxi_blue\n";
-  s += "editor {\"op\":\"panel\"}\n" + Drag(-2, 5, -1.5, 4.5) + "editor {\"op\":\"panel\"}\n";
-  s += "state\n" + Drag(-1.5, 4.5, -2, 5);
+  s += "editor {\"op\":\"panel\"}\n" + Drag(-2, 3.7, -1.5, 3.2) + "editor {\"op\":\"panel\"}\n";
+  s += "state\n" + Drag(-1.5, 3.2, -2, 3.7);
   // A seat removed with a tap and put back with another.
   s += TapCell(1, 1, 1) + "state\n" + TapCell(1, 1, 1);
   // Eight passengers, one added and removed again.
@@ -80,7 +80,7 @@ TEST(EditorScreen, BuildsPlaysSavesAndReloadsALevelWithThePointerAlone) {
   // A few wishes picked by tapping their targets; one wording written by hand.
   s += Wish(0, "NextTo", TapPassenger(1));
   s += Wish(2, "NotNextTo", TapPassenger(0));
-  s += Wish(3, "NextTo", Tap(2, 4.8));  // the blue taxi, above its seats
+  s += Wish(3, "NextTo", Tap(2, 3.5));  // the blue taxi, above its seats
   s += TapPassenger(4) + "click EditorWish\nclick EditorWishNextTo\n" + TapCell(1, 0, 0) + TapCell(1, 0, 1) +
        "click EditorWishEdit\nkey backspace\ntype , please!\nkey enter\nclick EditorWishDone\n";
   s += "editor {\"op\":\"panel\"}\nstate\n";
@@ -120,7 +120,7 @@ TEST(EditorScreen, BuildsPlaysSavesAndReloadsALevelWithThePointerAlone) {
 
   // The drag moved the red taxi (on release, one edit), and back.
   const json& moved = states[0]["editor"]["level"]["areas"][0];
-  EXPECT_EQ(moved["position"], json::array({-1.5, 2.8})) << moved.dump();
+  EXPECT_EQ(moved["position"], json::array({-1.5, 1.5})) << moved.dump();
   EXPECT_EQ(moved["variant"], "red");
   EXPECT_EQ(moved["name"], "Red taxi");
   EXPECT_EQ(states[0]["editor"]["level"]["areas"][1]["variant"], "blue");
@@ -130,7 +130,7 @@ TEST(EditorScreen, BuildsPlaysSavesAndReloadsALevelWithThePointerAlone) {
   // The wishes, their targets picked on the board, their wordings suggested (one edited by hand).
   const json& wishes = states[3]["editor"]["level"];
   ASSERT_EQ(wishes["characters"].size(), 8u) << "the ninth passenger was removed";
-  EXPECT_EQ(wishes["areas"][0]["position"], json::array({-2.0, 3.3}));
+  EXPECT_EQ(wishes["areas"][0]["position"], json::array({-2.0, 2.0}));
   EXPECT_EQ(wishes["areas"][1]["seats"].size(), 4u);
   ASSERT_EQ(wishes["requirements"].size(), 4u) << wishes["requirements"].dump();
   const json& r = wishes["requirements"];
