@@ -43,8 +43,10 @@ void LevelNavigationController::LoadLevel(int levelIndex) {
     gm->SaveLevelProgress();
   }
   gm->StartLevel();
-  // The timer shows the new level's limit (or hides for an untimed level) before the first touch.
+  // The timer shows the new level's limit (or hides for an untimed level) before the first touch, and the
+  // boosters and hint board show (or hide, on level 1) as at the start of that level.
   gm->UpdateTimer(gm->timeLeft);
+  gm->UpdateBoosterUI();
   gm->UpdateCoinDisplay();
 }
 

@@ -86,6 +86,9 @@ void DescribeHintsState(const StateContext& context, nlohmann::json& s) {
   auto badge = [](const eng::Ref<eng::GameObject>& g) { return g && g->activeInHierarchy(); };
   s["boosterBadges"] = {{"time", boosters && badge(boosters->timeBoosterAds)},
                         {"hint", boosters && badge(boosters->hintBoosterAds)}};
+  auto shown = [](const eng::Ref<eng::Button>& b) { return b && b->gameObject().activeInHierarchy(); };
+  s["boosterButtons"] = {{"time", boosters && shown(boosters->timeBoosterButton)},
+                         {"hint", boosters && shown(boosters->hintBoosterButton)}};
   auto* controller = context.world.FindObjectOfType<HintBoardController>(true);
   s["hintBoardButton"] = BoardButton(controller);
   s["hintBoard"] = Board(controller);

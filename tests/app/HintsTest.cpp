@@ -471,6 +471,26 @@ TEST(BoosterButtons, AreHiddenOnTheFirstLevel) {
   EXPECT_FALSE(click.First("error").is_null()) << "nothing to press on level 1";
 }
 
+// The level navigation (a level jumped to in the scene, before any touch) shows the buttons of the level
+// it starts: from level 2 both boosters with their badges and the hint board button, on level 1 none.
+TEST(BoosterButtons, FollowTheLevelJumpedToBeforeItsFirstTouch) {
+  const std::vector<std::pair<int, bool>> jumps = {{6, true}, {1, false}, {3, true}};
+  std::string script = "wait 2.5\n";
+  for (auto [level, shown] : jumps) script += "nav " + std::to_string(level) + "\nwait 2.5\nstate\n";
+  auto run = RunGame(script, "--data-dir " + testsupport::TempDir("nav-buttons"));
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const std::vector<json> states = run.All("boosterButtons");
+  ASSERT_EQ(states.size(), jumps.size());
+  for (size_t i = 0; i < jumps.size(); ++i) {
+    SCOPED_TRACE("nav " + std::to_string(jumps[i].first));
+    EXPECT_EQ(states[i]["level"], jumps[i].first);
+    EXPECT_FALSE(states[i]["isLevelStart"]) << "nobody has been touched yet";
+    EXPECT_EQ(states[i]["boosterButtons"]["time"], jumps[i].second);
+    EXPECT_EQ(states[i]["boosterButtons"]["hint"], jumps[i].second);
+    EXPECT_EQ(states[i]["hintBoardButton"]["shown"], jumps[i].second);
+  }
+}
+
 namespace {
 
 TEST(HintBooster, StarsTheSeatTheSolversClearingSeatingGivesTheHintedPassenger) {
