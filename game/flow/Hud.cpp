@@ -143,9 +143,15 @@ void Hud::ShowCoins(int level, int coins) {
   text->text = std::to_string(coins);
   eng::Log::Info(eng::Str("Updated coin display: ", coins));
 
+  // Each pop grows from the counter's own size, also when the last pop is still under way (coins landing
+  // a frame or two apart): growing from where that one had got to ratcheted the count out of its pill.
   GameObject& go = text->gameObject();
   eng::Tweens::Kill(&go);
-  eng::Vec3 s = go.transform().localScale();
+  if (!_coinScaleKnown) {
+    _coinScale = go.transform().localScale();
+    _coinScaleKnown = true;
+  }
+  const eng::Vec3 s = _coinScale;
   eng::Tweens::NewSequence(&go)
       .Append(eng::Tweens::Scale(go.transform(), s * 1.125f, 0.05f).SetEase(eng::Ease::OutBack))
       .Append(eng::Tweens::Scale(go.transform(), s, 0.025f).SetEase(eng::Ease::InOutBack));

@@ -81,6 +81,8 @@ class Hud : public eng::Component {
   eng::RoutineHandle _timerAnimHandle;
   eng::Color _defaultTimeColor = eng::Color::White();
   eng::Vec3 _defaultTimeScale{1, 1, 1};
+  eng::Vec3 _coinScale{1, 1, 1};  // the coin counter's size at rest, taken before its first pop
+  bool _coinScaleKnown = false;
   bool _timerIsRed = false;
 };
 

@@ -78,6 +78,29 @@ TEST_F(GameScene, CoinCounterFromLevelTwoOn) {
   EXPECT_EQ(Find("CoinText")->GetComponent<eng::Text>()->text, std::to_string(user()->Coin()));
 }
 
+// Coins landing one after another (a win's or a reward's flight, a frame or two apart) each pop the counter,
+// and it settles back to its own size: a pop that starts while the last is under way does not grow from
+// that one's enlarged size (the count grew out of its pill, over the reward button and the level pill).
+TEST_F(GameScene, TheCoinCounterSettlesToItsOwnSizeAfterCoinsLandInQuickSuccession) {
+  LaunchAndStart();
+  GoToLevel(4);  // no tutorial holds the game's time
+  eng::GameObject* counter = Find("CoinText");
+  ASSERT_NE(counter, nullptr);
+  Run(2.f);  // the level's first show of the count has popped
+  const eng::Vec3 rest = counter->transform().localScale();
+  float largest = 0;
+  for (int landed = 1; landed <= 10; ++landed) {
+    user()->AddCoin(15);
+    gm()->UpdateCoinDisplay();
+    Run(2 * kFrame);
+    largest = std::max(largest, counter->transform().localScale().x);
+  }
+  Run(0.5f);
+  EXPECT_NEAR(counter->transform().localScale().x, rest.x, 1e-4f);
+  EXPECT_NEAR(counter->transform().localScale().y, rest.y, 1e-4f);
+  EXPECT_LE(largest, rest.x * 1.2f) << "a pop is an eighth larger, not a pop upon a pop";
+}
+
 TEST_F(GameScene, AWonLevelSavesItsProgressAtOnceAndOpensTheWinScreen) {
   LaunchAndStart();
   gm()->PlayConfetti();
