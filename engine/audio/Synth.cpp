@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -459,6 +460,23 @@ bool ReadStep(Reader& r, const json& j, const std::string& path, std::string& no
   return true;
 }
 
+// Calls `f` with each word of `text` (split at white space, as `>>` splits it) until it returns false;
+// false when it did. A score has thousands of notes: no stream is made for each.
+template <class F>
+bool ForEachWord(const std::string& text, F&& f) {
+  auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  std::string word;
+  for (size_t i = 0; i < text.size();) {
+    while (i < text.size() && space(text[i])) ++i;
+    const size_t start = i;
+    while (i < text.size() && !space(text[i])) ++i;
+    if (i == start) break;
+    word.assign(text, start, i - start);
+    if (!f(word)) return false;
+  }
+  return true;
+}
+
 bool ReadMusic(Reader& r, const json& j, float& seconds, std::vector<VoiceSpec>& voices, uint32_t seed) {
   if (!j.contains("tempo")) {
     r.Fail("", "missing \"tempo\"");
@@ -510,22 +528,19 @@ bool ReadMusic(Reader& r, const json& j, float& seconds, std::vector<VoiceSpec>&
       return false;
     }
     for (size_t n = 0; n < notesIt->size(); ++n) {
-      const std::string p = Str(tr.path, ".notes[", n, "]");
+      const std::string p = tr.path + ".notes[" + std::to_string(n) + "]";  // no stream a note
       Step s;
       if (!ReadStep(r, (*notesIt)[n], p, s.note, s.beats)) return false;
       // Validate every name now so a typo is reported with its place.
       if (s.note != "-") {
-        std::istringstream names(s.note);
-        std::string one;
-        while (names >> one) {
+        const bool known = ForEachWord(s.note, [&](const std::string& one) {
           float hz = 0;
-          const bool known =
-              tr.drums ? (one == "kick" || one == "snare" || one == "hat") : Synth::NoteFrequency(one, hz);
-          if (!known) {
-            r.Fail(p, (tr.drums ? "unknown drum \"" : "unknown note name \"") + one + "\"");
-            return false;
-          }
-        }
+          if (tr.drums ? (one == "kick" || one == "snare" || one == "hat") : Synth::NoteFrequency(one, hz))
+            return true;
+          r.Fail(p, (tr.drums ? "unknown drum \"" : "unknown note name \"") + one + "\"");
+          return false;
+        });
+        if (!known) return false;
       }
       tr.beats += s.beats;
       tr.steps.push_back(std::move(s));
@@ -553,12 +568,10 @@ bool ReadMusic(Reader& r, const json& j, float& seconds, std::vector<VoiceSpec>&
         const float start = cursor * spb;
         const uint32_t noteSeed = Mix(Mix(seed, uint32_t(t)), index++);
         if (s.note != "-") {
-          std::istringstream names(s.note);
-          std::string one;
-          while (names >> one) {
+          ForEachWord(s.note, [&](const std::string& one) {
             if (tr.drums) {
               AddDrum(one, start, tr.shape.volume, noteSeed, voices);
-              continue;
+              return true;
             }
             VoiceSpec v = tr.shape;
             Synth::NoteFrequency(one, v.freq);
@@ -567,7 +580,8 @@ bool ReadMusic(Reader& r, const json& j, float& seconds, std::vector<VoiceSpec>&
             v.duration = std::max(s.beats * spb * tr.gate, 0.005f);
             v.seed = noteSeed;
             voices.push_back(v);
-          }
+            return true;
+          });
         }
         cursor += s.beats;
       }

@@ -103,6 +103,27 @@ TEST(Synth, MusicLoopsSeamlesslyAndLastsItsBeats) {
   EXPECT_LE(clip->Peak(), 0.9f + 1e-4f);
 }
 
+// A step's notes are its words, however they are spaced: a chord or a drum hit written with tabs, runs
+// of spaces or spaces at its ends sounds as the plainly written one, and one silent word less is no chord.
+TEST(Synth, AChordsNotesAreItsWordsHoweverSpaced) {
+  auto music = [](const std::string& melody, const std::string& drums) {
+    json r = json::parse(R"({"kind": "music", "tempo": 120, "loopBeats": 2,
+      "tracks": [{"wave": "sine", "notes": [["C4", 1]]}, {"wave": "drums", "notes": [["kick", 1]]}]})");
+    r["tracks"][0]["notes"][0][0] = melody;
+    r["tracks"][1]["notes"][0][0] = drums;
+    std::string error;
+    Clip clip = Synth::Render(r, &error);
+    EXPECT_EQ(error, "") << melody << " / " << drums;
+    return clip->samples();
+  };
+  const auto plain = music("C4 E4 G4", "kick snare");
+  for (const auto& [melody, drums] : std::vector<std::pair<std::string, std::string>>{
+           {"C4  E4\tG4", "kick\tsnare"}, {" C4 E4 G4 ", "  kick snare  "}, {"C4\nE4 G4", "kick \n snare"}})
+    EXPECT_EQ(music(melody, drums), plain) << melody << " / " << drums;
+  EXPECT_NE(music("C4 E4", "kick snare"), plain);
+  EXPECT_NE(music("C4 E4 G4", "kick"), plain);
+}
+
 TEST(Synth, RendersTheSameSamplesForTheSameSeed) {
   auto noise = [](int seed) {
     json r = json::parse(R"({"voices": [{"wave": "noise", "duration": 0.05}]})");
