@@ -1,6 +1,7 @@
 #include "engine/core/World.hpp"
 
 #include <algorithm>
+#include <typeinfo>
 #include <unordered_set>
 
 #include "engine/core/Log.hpp"
@@ -52,8 +53,11 @@ void World::OnAttached(Component* c) {
   if (c->hooks_ & Component::kUpdateHook) updaters_.push_back(c);
   if (c->hooks_ & Component::kLateUpdateHook) lateUpdaters_.push_back(c);
   DropDestroyedFromLists();  // before the new one: it may sit where a destroyed one was
-  for (auto& [type, list] : byType_)
-    if (list.matches(c)) list.items.push_back(c);
+  auto [lists, added] = listsOfClass_.try_emplace(std::type_index(typeid(*c)));
+  if (added)
+    for (auto& [type, list] : byType_)
+      if (list.matches(c)) lists->second.push_back(&list);
+  for (ComponentsOfType* list : lists->second) list->items.push_back(c);
   GameObject& go = c->gameObject();
   if (!go.building_ && go.activeInHierarchy()) WakeComponent(*c);
 }
@@ -147,6 +151,7 @@ const std::vector<Component*>& World::ListFor(std::type_index type, TypeTest mat
   const_cast<World*>(this)->DropDestroyedFromLists();
   auto [it, added] = byType_.try_emplace(type);
   if (added) {
+    listsOfClass_.clear();  // every class is tested against the new list at its next attach
     it->second.matches = matches;
     for (Component* c : components_)
       if (c && matches(c)) it->second.items.push_back(c);

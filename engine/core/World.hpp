@@ -177,6 +177,9 @@ class World {
   bool startsPending_ = true;
   bool applicationPaused_ = false;
   mutable std::unordered_map<std::type_index, ComponentsOfType> byType_;
+  // For each class of component attached so far, the lists of byType_ it belongs in (a class's answer
+  // to every type test is the same for all its objects); forgotten when byType_ gains a list.
+  mutable std::unordered_map<std::type_index, std::vector<ComponentsOfType*>> listsOfClass_;
   std::unordered_set<const Component*> dead_;  // freed since the lists were last cleaned
 };
 

@@ -332,6 +332,25 @@ namespace {
 struct Base : Component {};
 struct Derived : Base {};
 
+// Each class of component remembers which type lists it belongs in: a list first asked for after objects
+// of a class were attached still receives that class's later objects, and a base's list its derived ones.
+TEST(WorldLookup, AListAskedForLateStillGetsLaterObjectsOfClassesSeenBefore) {
+  World w;
+  EXPECT_TRUE(w.FindObjectsOfType<Base>().empty());
+  Derived* d1 = w.CreateObject("d1")->AddComponent<Derived>();
+  Other* o1 = w.CreateObject("o1")->AddComponent<Other>();
+  EXPECT_EQ(w.FindObjectsOfType<Derived>(), (std::vector<Derived*>{d1}));  // a new list, after d1
+  Derived* d2 = w.CreateObject("d2")->AddComponent<Derived>();
+  EXPECT_EQ(w.FindObjectsOfType<Derived>(), (std::vector<Derived*>{d1, d2}));
+  EXPECT_EQ(w.FindObjectsOfType<Base>(), (std::vector<Base*>{d1, d2}));
+  EXPECT_EQ(w.FindObjectsOfType<Other>(), (std::vector<Other*>{o1}));
+  Other* o2 = w.CreateObject("o2")->AddComponent<Other>();
+  Base* b1 = w.CreateObject("b1")->AddComponent<Base>();
+  EXPECT_EQ(w.FindObjectsOfType<Other>(), (std::vector<Other*>{o1, o2}));
+  EXPECT_EQ(w.FindObjectsOfType<Base>(), (std::vector<Base*>{d1, d2, b1}));
+  EXPECT_EQ(w.FindObjectsOfType<Derived>(), (std::vector<Derived*>{d1, d2}));
+}
+
 // The lookups by type answer from lists kept up to date as components come and go; the list for a
 // type must see components added after its first query, drop destroyed ones (even when a new
 // component takes the freed memory) and keep creation order.
