@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.hpp"
+#include "engine/core/MoveWatcher.hpp"
 
 namespace eng {
 
@@ -38,6 +39,7 @@ void Transform::Changed() {
   if (dirty_) return;
   dirty_ = true;
   version_ = ++gVersions;
+  if (watcher_) MoveWatcher::Tell(watcher_, watchTag_);
   for (Transform* child : children_) child->Changed();
 }
 
@@ -67,6 +69,19 @@ void Transform::SetPosition(Vec3 world) {
 
 void Transform::SetRotation(float degrees) {
   SetLocalRotation(degrees - (parent_ ? parent_->rotation() : 0.f));
+}
+
+void Transform::Watch(const MoveWatcher& watcher, uint32_t tag) {
+  watcher_ = watcher.Id();
+  watchTag_ = tag;
+}
+
+void Transform::Unwatch(const MoveWatcher& watcher) {
+  if (watcher_ == watcher.Id()) watcher_ = 0;
+}
+
+void Transform::TellWatcher() const {
+  if (watcher_) MoveWatcher::Tell(watcher_, watchTag_);
 }
 
 Vec3 Transform::up() const {

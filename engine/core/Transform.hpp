@@ -9,6 +9,7 @@
 namespace eng {
 
 class GameObject;
+class MoveWatcher;
 class World;
 
 class Transform {
@@ -61,6 +62,15 @@ class Transform {
   // Goes up whenever the world placement of this transform may have changed (its own or a parent's
   // local values, or its parent): what draws it compares this with the number it drew with.
   uint64_t worldVersion() const { return version_; }
+  // Tells `watcher` (with `tag`, see eng::MoveWatcher) the first time this transform's world placement
+  // may have changed after it was last read: read it once after watching to hear of its first change.
+  // One watcher per transform; a later Watch replaces the earlier.
+  void Watch(const MoveWatcher& watcher, uint32_t tag);
+  // Stops telling `watcher` (nothing when another watches).
+  void Unwatch(const MoveWatcher& watcher);
+  // Tells the watcher now, as a move would: something else it keeps of this object has changed.
+  void TellWatcher() const;
+
   // The local vertical axis in world space, normalised.
   Vec3 up() const;
   Vec3 right() const;
@@ -89,6 +99,8 @@ class Transform {
   mutable World world_;
   mutable bool dirty_ = true;
   uint64_t version_ = 0;
+  uint32_t watcher_ = 0;  // a MoveWatcher's id; 0: nobody
+  uint32_t watchTag_ = 0;
   friend class eng::World;
 };
 

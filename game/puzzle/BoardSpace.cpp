@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/core/World.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/CharacterMessage.hpp"
+#include "game/puzzle/KeptSpace.hpp"
 #include "game/puzzle/LevelContainer.hpp"
 
 namespace game {
@@ -96,6 +98,32 @@ void AddMarks(std::vector<BoardBox>& out) {
 std::vector<BoardBox> BubbleKeepClear(const CharacterController* speaker) {
   std::vector<BoardBox> out = KeepClear(speaker);
   AddMarks(out);
+  return out;
+}
+
+std::vector<BoardBox> BubbleKeepClear(const CharacterController* speaker, const BoardBox& within) {
+  std::vector<BoardBox> out = KeepClear(speaker, within);
+  std::vector<BoardBox> marks;
+  AddMarks(marks);
+  for (const BoardBox& b : marks)
+    if (within.Overlap(b) > 0) out.push_back(b);
+  return out;
+}
+
+std::vector<BoardBox> KeepClear(const CharacterController* skipBubbleOf, const BoardBox& within) {
+  std::vector<BoardBox> out;
+  LevelContainer* level = LevelContainer::Current();
+  if (!level) return out;
+  level->Space().KeepClear(skipBubbleOf, within, out);
+#ifndef NDEBUG
+  std::vector<BoardBox> walked;
+  for (const BoardBox& b : KeepClear(skipBubbleOf))
+    if (within.Overlap(b) > 0) walked.push_back(b);
+  auto same = [](const BoardBox& a, const BoardBox& b) { return a.min == b.min && a.max == b.max; };
+  if (!std::equal(walked.begin(), walked.end(), out.begin(), out.end(), same))
+    eng::Log::Error("Level " + level->levelData.levelId +
+                    ": the kept space missed a change (keep-clear boxes)");
+#endif
   return out;
 }
 

@@ -52,8 +52,14 @@ std::vector<BoardBox> KeepClear(const CharacterController* skipBubbleOf);
 // What an open bubble of `speaker` keeps clear of: KeepClear(speaker), then every active BoardMark's
 // boxes.
 std::vector<BoardBox> BubbleKeepClear(const CharacterController* speaker);
+// BubbleKeepClear(speaker) without the boxes that share no area with `within`, in the same order.
+std::vector<BoardBox> BubbleKeepClear(const CharacterController* speaker, const BoardBox& within);
 // Appends every active BoardMark's boxes of the current level's world.
 void AddMarks(std::vector<BoardBox>& out);
+// KeepClear(skipBubbleOf) without the boxes that share no area with `within`, in the same order, from
+// the current level's kept space (what lies near `within` and what moved since, not every passenger).
+// Debug builds compare it with the whole list and log an error "the kept space missed a change".
+std::vector<BoardBox> KeepClear(const CharacterController* skipBubbleOf, const BoardBox& within);
 // The part of the screen the board owns: the camera's view without the HUD and the banner.
 BoardBox Playfield();
 // The summed overlap of `box` with `keepClear`.

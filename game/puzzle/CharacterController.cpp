@@ -13,6 +13,10 @@ namespace game {
 
 void CharacterController::OnDestroy() { board::CastChanged(); }
 
+void CharacterController::OnEnable() { transform().TellWatcher(); }
+
+void CharacterController::OnDisable() { transform().TellWatcher(); }
+
 void CharacterController::Awake() {
   board::CastChanged();
   LoadData();
@@ -164,7 +168,8 @@ void CharacterController::PlaceMessage(bool preferLeft) {
   if (!bubble || !bubble->isShown) return;
   // Off the faces, name tags and bubbles of the others, the props and a hint's marks: the nearest
   // clear spot to its speaker.
-  bubble->PlaceClear(board_space::BubbleKeepClear(this), board_space::Playfield(), transform().position(),
+  const BoardBox field = board_space::Playfield();
+  bubble->PlaceClear(board_space::BubbleKeepClear(this, bubble->Reach(field)), field, transform().position(),
                      preferLeft);
 }
 

@@ -44,6 +44,9 @@ class CharacterController : public eng::Component {
   void Awake() override;
   // Waking (a passenger brought in) or being destroyed changes the cast of every kept board.
   void OnDestroy() override;
+  // Shown or hidden on the board: the level's kept space reads this passenger again.
+  void OnEnable() override;
+  void OnDisable() override;
 
   // ---- properties
   const game::CharacterData* CharacterData() const { return characterData.get(); }

@@ -60,6 +60,7 @@ bool CharacterMessage::ShowMessage(const std::string& message, const std::string
   eng::Tweens::Kill(this);
   TweenAnchors(left, right, 1.f, 0.f, 0.f);
   isShown = true;
+  transform().TellWatcher();  // open, sized, sided: read again where it is kept
   return true;
 }
 
@@ -86,9 +87,8 @@ void CharacterMessage::PlaceClear(const std::vector<BoardBox>& keepClear, const 
   const float scale = std::abs(transform().lossyScale().y);
   const eng::Vec2 home{speakerFeet.x + kOverHead.x, speakerFeet.y + kOverHead.y};
   constexpr float kStep = 0.15f;
-  constexpr float kOtherSide = 0.3f;     // a spot opened the other way must be this much nearer to win
-  constexpr float kReachMargin = 0.01f;  // more than the field test's tolerance
-  constexpr float kTolerance = 1e-4f;    // covered areas this close are taken as equal
+  constexpr float kOtherSide = 0.3f;   // a spot opened the other way must be this much nearer to win
+  constexpr float kTolerance = 1e-4f;  // covered areas this close are taken as equal
   struct Best {
     float covered = std::numeric_limits<float>::infinity();
     float cost = std::numeric_limits<float>::infinity();
@@ -98,9 +98,7 @@ void CharacterMessage::PlaceClear(const std::vector<BoardBox>& keepClear, const 
   // Every spot weighed lies in the field (its tail a little below it), so only what reaches into that
   // strip can cover one: the rest adds nothing to any sum, and a board of thousands weighs only the few
   // on screen, in the same order.
-  BoardBox reach = field;
-  reach.min = {reach.min.x - kReachMargin, reach.min.y - 0.55f * scale - kReachMargin};
-  reach.max = {reach.max.x + kReachMargin, reach.max.y + kReachMargin};
+  const BoardBox reach = Reach(field);
   std::vector<BoardBox> near;
   for (const BoardBox& k : keepClear)
     if (reach.Overlap(k) > 0) near.push_back(k);
@@ -227,7 +225,17 @@ void CharacterMessage::PlaceClear(const std::vector<BoardBox>& keepClear, const 
   tailShown_ = std::abs(offset_.y - kOverHead.y) < 0.05f && std::abs(offset_.x - kOverHead.x) < 0.35f;
   for (const auto& t : tails)
     if (t) t->SetActive(tailShown_);
+  transform().TellWatcher();  // its side and tail may have changed where its place did not
   LateUpdate();
+}
+
+BoardBox CharacterMessage::Reach(const BoardBox& field) const {
+  constexpr float kReachMargin = 0.01f;  // more than the field test's tolerance
+  const float scale = std::abs(transform().lossyScale().y);
+  BoardBox reach = field;
+  reach.min = {reach.min.x - kReachMargin, reach.min.y - 0.55f * scale - kReachMargin};
+  reach.max = {reach.max.x + kReachMargin, reach.max.y + kReachMargin};
+  return reach;
 }
 
 void CharacterMessage::LateUpdate() {
@@ -274,6 +282,7 @@ void CharacterMessage::HideMessage() {
   eng::GameObject* right = anchors.size() > 1 ? anchors[1].Get() : nullptr;
   TweenAnchors(left, right, 0.f, 90.f, -90.f);
   isShown = false;
+  transform().TellWatcher();
 }
 
 void CharacterMessage::TweenAnchors(eng::GameObject* left, eng::GameObject* right, float scale,
@@ -355,6 +364,7 @@ void CharacterMessage::UpdateSpriteRendererSizes() {
     eng::Log::Info(eng::Str("Bubble background size ", sr->size.x, " x ", sr->size.y));
   }
   backgroundSize_ = {width, height};
+  transform().TellWatcher();
   LayOut(height, h);
 }
 

@@ -53,6 +53,9 @@ class CharacterMessage : public eng::Component {
   // the head. It then follows the speaker at that offset, upright however the speaker is turned.
   void PlaceClear(const std::vector<BoardBox>& keepClear, const BoardBox& field, eng::Vec3 speakerFeet,
                   bool preferLeft);
+  // The part of the screen whose keep-clear boxes can cover a spot of `field` (the field and, below it,
+  // the strip the tail of a spot at its bottom reaches into): PlaceClear weighs only those.
+  BoardBox Reach(const BoardBox& field) const;
   // Keeps the bubble at its offset from the speaker and upright. A speaker that has come to rest
   // somewhere else than where its bubble was placed (dragged, carried by a set piece) has it placed
   // again there, once, so it stays clear of faces, tags and other bubbles.

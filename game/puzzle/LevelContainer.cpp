@@ -17,6 +17,7 @@
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/CharacterDragHandler.hpp"
 #include "game/puzzle/CharacterTapHandler.hpp"
+#include "game/puzzle/KeptSpace.hpp"
 #include "game/puzzle/SeatController.hpp"
 
 namespace game {
@@ -98,17 +99,10 @@ void LevelContainer::OnCharacterDropped(CharacterController* character) {
   if (!character) return;
   eng::Ref<CharacterController> alive = character;
   eng::Vec3 seatPoint = SeatController::SeatPointOf(*character);
-  SeatController* nearest = nullptr;
-  float best = std::numeric_limits<float>::infinity();
-  for (const auto& ref : activeSeats) {
-    SeatController* seat = ref.Get();
-    if (!seat || !IsInPlay(seat)) continue;
-    float d = eng::Distance(seatPoint, seat->transform().position());
-    if (d < best) {
-      best = d;
-      nearest = seat;
-    }
-  }
+  // The nearest seat in play takes the passenger only within the capture radius: when one is that near,
+  // the nearest is among the seats the kept space finds there (the first in list order of equally near
+  // ones, as a walk over every seat finds it); when none is, no seat takes it.
+  SeatController* nearest = NearestSeat(seatPoint, seatPoint);
 
   if (nearest && nearest->IsPlacementValid(character)) {
     nearest->PlaceCharacter(character);
@@ -205,22 +199,43 @@ bool LevelContainer::IsPlacementValid(CharacterController* character, SeatContro
 
 SeatController* LevelContainer::FindNearestValidSeat(CharacterController* character) const {
   if (!character) return nullptr;
-  eng::Vec3 origin = character->transform().position();
-  // IsPlacementValid for every seat, with the character's seat point worked out once.
-  const eng::Vec3 point = SeatController::SeatPointOf(*character);
-  SeatController* nearest = nullptr;
-  float best = std::numeric_limits<float>::infinity();
-  for (const auto& ref : activeSeats) {
-    SeatController* seat = ref.Get();
-    if (!seat || !IsInPlay(seat)) continue;
-    const eng::Vec3 at = seat->transform().position();
-    if (!(eng::Distance(point, at) <= SeatController::kCaptureRadius)) continue;
-    float d = eng::Distance(origin, at);
-    if (d < best) {
-      best = d;
-      nearest = seat;
-    }
-  }
+  // IsPlacementValid for every seat near enough, with the character's seat point worked out once.
+  return NearestSeat(SeatController::SeatPointOf(*character), character->transform().position());
+}
+
+KeptSpace& LevelContainer::Space() const {
+  if (!space_) space_ = std::make_unique<KeptSpace>(*this);
+  return *space_;
+}
+
+SeatController* LevelContainer::NearestSeat(eng::Vec3 point, eng::Vec3 origin) const {
+  auto nearestOf = [&](auto&& seats) {
+    SeatController* nearest = nullptr;
+    float best = std::numeric_limits<float>::infinity();
+    seats([&](SeatController* seat) {
+      if (!seat || !IsInPlay(seat)) return;
+      const eng::Vec3 at = seat->transform().position();
+      if (!(eng::Distance(point, at) <= SeatController::kCaptureRadius)) return;
+      const float d = eng::Distance(origin, at);
+      if (d < best) {
+        best = d;
+        nearest = seat;
+      }
+    });
+    return nearest;
+  };
+  Space().SeatsNear(point, SeatController::kCaptureRadius, nearSeats_);
+  SeatController* nearest = nearestOf([&](auto&& visit) {
+    for (uint32_t i : nearSeats_) visit(activeSeats[i].Get());
+  });
+#ifndef NDEBUG
+  // Debug builds walk every seat as well: a seat that moved without the kept space hearing of it shows.
+  SeatController* walked = nearestOf([&](auto&& visit) {
+    for (const auto& ref : activeSeats) visit(ref.Get());
+  });
+  if (walked != nearest)
+    eng::Log::Error("Level " + levelData.levelId + ": the kept space missed a change (seats)");
+#endif
   return nearest;
 }
 

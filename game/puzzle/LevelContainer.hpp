@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Event.hpp"
+#include "engine/core/Math.hpp"
 #include "engine/core/Object.hpp"
 #include "game/data/LevelData.hpp"
 #include "game/data/Requirement.hpp"
@@ -17,6 +18,7 @@ namespace game {
 class AreaController;
 class CharacterController;
 class SeatController;
+class KeptSpace;
 namespace detail {
 class KeptBoard;
 }
@@ -96,6 +98,9 @@ class LevelContainer : public eng::Component {
   SeatController* FindNearestValidSeat(CharacterController* character) const;
   // Distance only: neither checks occupancy nor records anything (unlike the seat's own test).
   bool IsPlacementValid(CharacterController* character, SeatController* seat) const;
+  // The seat in play nearest to `origin` among those within the capture radius of `point`; null when
+  // none is that near.
+  SeatController* NearestSeat(eng::Vec3 point, eng::Vec3 origin) const;
 
   // Evaluates every wish, sets emotions, reports complete areas, clears the level when all hold. Judges
   // on a board kept from the last evaluation and brought up to date from what changed since (who sits
@@ -111,6 +116,10 @@ class LevelContainer : public eng::Component {
   void TakeOutOfPlay(const std::vector<SeatController*>& seats);
   bool IsInPlay(const SeatController* seat) const;
   bool IsInPlay(const CharacterController* character) const;
+
+  // Where the passengers, their bubbles and the seats are, kept for the questions a drop and a drag ask
+  // (made on the first of them).
+  KeptSpace& Space() const;
 
   int GetRequirementCount() const { return static_cast<int>(requirements.size()); }
   // levelData.timeLimit, or positive infinity when it is exactly -1.
@@ -131,6 +140,8 @@ class LevelContainer : public eng::Component {
   std::vector<eng::Ref<CharacterController>> charactersOutOfPlay_;
   bool evaluating_ = false;
   std::unique_ptr<detail::KeptBoard> kept_;
+  mutable std::unique_ptr<KeptSpace> space_;
+  mutable std::vector<uint32_t> nearSeats_;
   std::vector<char> inPlay_, touched_;  // per character of the kept board, for one evaluation
   bool playOver_ = false;
   static eng::Ref<LevelContainer> current_;

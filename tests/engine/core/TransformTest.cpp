@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/MoveWatcher.hpp"
 #include "engine/core/World.hpp"
 
 using namespace eng;
@@ -102,6 +103,97 @@ TEST(Transform, WorldVersionMovesForChangesBelowThemAndNotForTheSameValueAgain) 
     EXPECT_NE(childAfter, childBefore) << name;
     EXPECT_EQ(otherAfter, otherBefore) << name;
   }
+}
+
+// A watched transform tells its watcher (with its tag) when its world placement changes through its
+// own values, a parent's or a new parent, once until it is read again; a value set again, a sibling's
+// change, an unwatched transform and a destroyed watcher tell nothing; TellWatcher tells at once.
+struct Notes : MoveWatcher {
+  std::vector<uint32_t> tags;
+  void Moved(uint32_t tag) override { tags.push_back(tag); }
+};
+
+TEST(Transform, AWatchedTransformTellsItsWatcherWhenItMayHaveMoved) {
+  World w;
+  GameObject* parent = w.CreateObject("parent");
+  GameObject* child = w.CreateObject("child", parent);
+  GameObject* sibling = w.CreateObject("sibling", parent);
+  GameObject* elsewhere = w.CreateObject("elsewhere");
+  Transform& t = child->transform();
+  Notes notes;
+  t.Watch(notes, 7);
+  (void)t.position();  // read: the next change tells
+  auto told = [&](const std::function<void()>& step) {
+    notes.tags.clear();
+    step();
+    std::vector<uint32_t> tags = notes.tags;
+    (void)t.position();
+    return tags;
+  };
+  const std::vector<uint32_t> once{7}, none{};
+  const std::vector<std::tuple<const char*, std::function<void()>, std::vector<uint32_t>>> cases = {
+      {"its position",
+       [&] {
+         t.SetLocalPosition({1, 2, 0});
+       },
+       once},
+      {"the same position again",
+       [&] {
+         t.SetLocalPosition({1, 2, 0});
+       },
+       none},
+      {"its rotation and scale, unread between",
+       [&] {
+         t.SetLocalRotation(30);
+         t.SetLocalScale(2);
+       },
+       once},
+      {"the parent moved",
+       [&] {
+         parent->transform().SetLocalPosition({0, 5, 0});
+       },
+       once},
+      {"the parent turned", [&] { parent->transform().SetLocalRotation(90); }, once},
+      {"a sibling moved",
+       [&] {
+         sibling->transform().SetLocalPosition({3, 0, 0});
+       },
+       none},
+      {"a new parent", [&] { t.SetParent(&elsewhere->transform()); }, once},
+      {"the new parent moved, then read, then moved",
+       [&] {
+         elsewhere->transform().SetLocalPosition({1, 0, 0});
+         (void)t.position();
+         elsewhere->transform().SetLocalPosition({2, 0, 0});
+       },
+       std::vector<uint32_t>{7, 7}},
+      {"told by hand", [&] { t.TellWatcher(); }, once},
+      {"unwatched by another watcher",
+       [&] {
+         Notes other;
+         t.Unwatch(other);
+         t.SetLocalPosition({4, 4, 0});
+       },
+       once},
+      {"unwatched",
+       [&] {
+         t.Unwatch(notes);
+         t.SetLocalPosition({5, 5, 0});
+       },
+       none},
+      {"watched by a watcher since destroyed",
+       [&] {
+         {
+           Notes gone;
+           t.Watch(gone, 1);
+           (void)t.position();
+         }
+         t.SetLocalPosition({6, 6, 0});
+         t.TellWatcher();
+       },
+       none},
+  };
+  for (const auto& [name, step, expected] : cases) EXPECT_EQ(told(step), expected) << name;
 }
 
 struct Marker : Component {};
