@@ -15,6 +15,7 @@ struct Offscreen::Impl {
   bool alphaPending = false;
   bool background = false;  // painted since alpha was last forced to 255
   bool still = true;
+  size_t uploadBudget = 0;
   // The window never looks at alpha; only what leaves the painter does, so it is forced only then.
   void ForceAlpha() {
     if (!alphaPending || !surface) return;
@@ -57,6 +58,7 @@ bool Offscreen::Paint(const DrawList& list, int width, int height) {
     m.painter = std::make_unique<Painter>(m.renderer);
     m.painter->SetRasterInBackground(m.background);
     m.painter->SetStillLayer(m.still);
+    m.painter->SetUploadBudget(m.uploadBudget);
   }
   m.painter->Paint(list, width, height);
   SDL_RenderFlush(m.renderer);
@@ -72,6 +74,13 @@ void Offscreen::SetRasterInBackground(bool on) {
 std::vector<std::string> Offscreen::TextsLeftOut() const {
   return impl_->painter ? impl_->painter->TextsLeftOut() : std::vector<std::string>{};
 }
+
+void Offscreen::SetUploadBudget(size_t bytes) {
+  impl_->uploadBudget = bytes;
+  if (impl_->painter) impl_->painter->SetUploadBudget(bytes);
+}
+
+size_t Offscreen::Uploaded() const { return impl_->painter ? impl_->painter->Uploaded() : 0; }
 
 void Offscreen::SetStillLayer(bool on) {
   impl_->still = on;

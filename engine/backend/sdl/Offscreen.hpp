@@ -32,6 +32,10 @@ class Offscreen {
   void SetRasterInBackground(bool on);
   // The texts the last paint could not draw from rasters of their own words (see Painter).
   std::vector<std::string> TextsLeftOut() const;
+  // At most `bytes` of new textures a paint, as the browser paints (see Painter); and what the last paint
+  // uploaded.
+  void SetUploadBudget(size_t bytes);
+  size_t Uploaded() const;
   // The painter's still layer (on by default) and how many times it was composed.
   void SetStillLayer(bool on);
   uint64_t StillLayerComposed() const;

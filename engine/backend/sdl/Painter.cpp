@@ -292,10 +292,7 @@ void Painter::ClearCache() {
   previous_.clear();
   stillFor_.clear();
   stillPictures_.clear();
-  for (auto& [k, p] : pictures_) {
-    if (p.texture) SDL_DestroyTexture(p.texture);
-    if (p.silhouette) SDL_DestroyTexture(p.silhouette);
-  }
+  for (auto& [k, p] : pictures_) DestroyTextures(p);
   pictures_.clear();
   for (auto& [k, t] : texts_) {
     if (t.texture) SDL_DestroyTexture(t.texture);
@@ -304,6 +301,7 @@ void Painter::ClearCache() {
   texts_.clear();
   shown_.clear();
   shownWords_.clear();
+  sizeSeen_.clear();
   if (hole_) SDL_DestroyTexture(hole_);
   hole_ = nullptr;
   textureBytes_ = madeBytes_ = 0;
@@ -329,8 +327,13 @@ void Painter::Finish(Picture& p, SDL_Surface* s, const std::string& error, std::
     p.placeholder = true;
   }
   if (s) {
-    p.texture = MakeTexture(renderer_, s);
-    if (p.texture) Made(s->w, s->h);
+    if (p.partial && !p.placeholder) {
+      p.texture = std::exchange(p.partial, nullptr);  // uploaded over the last paints
+      madeBytes_ += size_t(s->w) * size_t(s->h) * 4;
+    } else {
+      p.texture = MakeTexture(renderer_, s);
+      if (p.texture) Made(s->w, s->h);
+    }
     p.opaque = !p.placeholder && (opaque ? *opaque : Opaque(s));
     p.w = s->w;
     p.h = s->h;
@@ -394,6 +397,8 @@ std::shared_ptr<Painter::Raster> Painter::Post(const std::string& path, int w, i
 Painter::Picture* Painter::Settle(Picture& picture) {
   if (picture.pending) {
     if (!picture.pending->done.load(std::memory_order_acquire)) return nullptr;  // drawn once it is ready
+    if (uploadBudget_ > 0 && picture.pending->surface && !UploadPart(picture, picture.pending->surface))
+      return nullptr;  // the rest in the next paints
     SDL_Surface* s = std::exchange(picture.pending->surface, nullptr);
     const std::string error = picture.pending->error;
     const bool opaque = picture.pending->opaque;
@@ -401,6 +406,33 @@ Painter::Picture* Painter::Settle(Picture& picture) {
     Finish(picture, s, error, opaque);
   }
   return picture.texture ? &picture : nullptr;
+}
+
+bool Painter::UploadPart(Picture& p, SDL_Surface* s) {
+  if (UploadsSpent()) return false;
+  if (!p.partial) {
+    p.partial = SDL_CreateTexture(renderer_, s->format->format, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
+    if (!p.partial) return true;  // made whole the usual way
+    SDL_SetTextureBlendMode(p.partial, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(p.partial, SDL_ScaleModeLinear);
+    p.uploadedRows = 0;
+  }
+  const size_t rowBytes = size_t(s->w) * 4;
+  int rows = std::min(int((uploadBudget_ - uploaded_) / rowBytes), s->h - p.uploadedRows);
+  if (rows <= 0 && uploaded_ > 0) return false;  // not one more row fits: the next paint
+  rows = std::max(rows, 1);                      // a row wider than the whole budget still goes
+  const SDL_Rect band{0, p.uploadedRows, s->w, rows};
+  SDL_UpdateTexture(p.partial, &band,
+                    static_cast<const Uint8*>(s->pixels) + size_t(p.uploadedRows) * size_t(s->pitch),
+                    s->pitch);
+  uploaded_ += rowBytes * size_t(rows);
+  p.uploadedRows += rows;
+  return p.uploadedRows >= s->h;
+}
+
+void Painter::DestroyTextures(const Picture& p) {
+  for (SDL_Texture* t : {p.texture, p.partial, p.silhouette})
+    if (t) SDL_DestroyTexture(t);
 }
 
 Painter::Picture* Painter::OtherRaster(const std::string& path, int w, bool onlyLarger, bool* pending) {
@@ -475,7 +507,7 @@ SDL_Texture* Painter::Silhouette(Picture& p, const std::string& path) {
   }
   // Made on the worker the first time the outline is asked for; drawn from the paint after it is ready.
   if (!p.silhouettePending) p.silhouettePending = Post(path, p.rasterW, p.rasterH, /*silhouette=*/true);
-  if (!p.silhouettePending->done.load(std::memory_order_acquire)) return nullptr;
+  if (!p.silhouettePending->done.load(std::memory_order_acquire) || UploadsSpent()) return nullptr;
   if (SDL_Surface* s = std::exchange(p.silhouettePending->surface, nullptr)) {
     p.silhouette = MakeTexture(renderer_, s);
     if (p.silhouette) Made(s->w, s->h);
@@ -503,6 +535,10 @@ std::shared_ptr<Painter::Raster> Painter::PostLine(const std::string& line, int 
 Painter::TextLine* Painter::LineFor(const std::string& line, int px, bool bold, bool* waiting) {
   std::string key = Str(px, bold ? "b|" : "r|", line);
   auto it = texts_.find(key);
+  if (it == texts_.end() && background_ && UploadsSpent()) {
+    *waiting = true;  // the paint's uploads are spent: asked for in the next one
+    return nullptr;
+  }
   if (it == texts_.end() && background_) {
     // Made ahead for a screen about to open: its texture now, no wait for the worker.
     bool ahead = false;
@@ -529,6 +565,10 @@ Painter::TextLine* Painter::LineFor(const std::string& line, int px, bool bold, 
   t.used = frame_;
   SDL_Surface* s = nullptr;
   if (t.pending && t.pending->done.load(std::memory_order_acquire)) {
+    if (UploadsSpent()) {
+      *waiting = true;
+      return nullptr;
+    }
     s = std::exchange(t.pending->surface, nullptr);
     t.pending.reset();
     t.made = true;
@@ -724,12 +764,30 @@ bool Painter::OtherSize(const DrawItem& item, LaidOut& out, float& fontPx) {
   return tryAt(it->second.fontPx, it->second.wrapWidth);
 }
 
+bool Painter::TextInMotion(const DrawItem& item) {
+  if (!background_ || item.source == 0 || !BackgroundWork::Threadless()) return false;
+  SizeSeen& seen = sizeSeen_[item.source];
+  const int px = FontPixels(item.fontPx);
+  const bool moving = seen.frame + 1 != frame_ || seen.px != px;  // new, or another size than last paint
+  seen = {px, frame_};
+  if (!moving) return false;
+  float preparedPx = 0, preparedWrap = 0;
+  // At the size it was prepared at (a label grown in): drawn from that raster as it is.
+  return !(PreparedSize(item.text, item.bold, &preparedPx, &preparedWrap) && FontPixels(preparedPx) == px &&
+           preparedWrap == item.wrapWidth);
+}
+
 void Painter::DrawText(const DrawItem& item) {
   if (item.text.empty() || item.fontPx < 0.5f) return;  // too small to see (a label at scale 0)
-  LaidOut laid = LayOut(item.text, item.fontPx, item.wrapWidth, item.bold);
+  LaidOut laid;
   float scale = 1;  // the drawn lines' size over their rasters' (another size of the same words)
   float otherPx = 0;
-  if (laid.complete) {
+  if (TextInMotion(item) && OtherSize(item, laid, otherPx)) {
+    // Growing in or shrinking out where rasterising takes frame time (the browser): every size on its
+    // way would be a raster of its own, so it is drawn from a size of its words that is ready, scaled,
+    // and its own size is rasterised once it holds still.
+    scale = item.fontPx / otherPx;
+  } else if (laid = LayOut(item.text, item.fontPx, item.wrapWidth, item.bold); laid.complete) {
     if (item.source != 0)
       shown_[item.source] = ShownText{item.text, item.fontPx, item.wrapWidth, item.bold, frame_};
     shownWords_[WordsKey(item.text, item.bold)] = {item.fontPx, item.wrapWidth, frame_};
@@ -925,6 +983,7 @@ size_t Painter::TopCover(const DrawList& list) {
 
 void Painter::Paint(const DrawList& list, int width, int height) {
   ++frame_;
+  uploaded_ = 0;
   textsLeftOut_.clear();
   width_ = width;
   height_ = height;
@@ -979,11 +1038,11 @@ void Painter::Evict() {
     const bool superseded =
         idle >= kSupersededAfterFrames && frame_ - lastUse[kv.second.path] < kSupersededAfterFrames;
     if (idle < kEvictAfterFrames && !superseded) return false;
-    if (kv.second.texture) SDL_DestroyTexture(kv.second.texture);
-    if (kv.second.silhouette) SDL_DestroyTexture(kv.second.silhouette);
+    DestroyTextures(kv.second);
     return true;
   });
   std::erase_if(shown_, [&](auto& kv) { return frame_ - kv.second.used >= kEvictAfterFrames; });
+  std::erase_if(sizeSeen_, [&](auto& kv) { return frame_ - kv.second.frame >= kEvictAfterFrames; });
   for (auto it = shownWords_.begin(); it != shownWords_.end();)
     it = frame_ - it->second.used >= kEvictAfterFrames ? shownWords_.erase(it) : std::next(it);
   std::erase_if(texts_, [&](auto& kv) {
@@ -1046,8 +1105,7 @@ void Painter::EvictToBudget() {
   for (const std::string& key : pictures) {
     auto it = pictures_.find(key);
     if (it->second.pending || it->second.silhouettePending) continue;  // the worker still writes to it
-    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-    if (it->second.silhouette) SDL_DestroyTexture(it->second.silhouette);
+    DestroyTextures(it->second);
     pictures_.erase(it);
   }
   for (const std::string& key : texts) {

@@ -31,6 +31,12 @@ class Painter {
   // string changed keeps showing the one it had until then. Off by default, so a screenshot always
   // shows every picture and every text.
   void SetRasterInBackground(bool on);
+  // At most `bytes` of new textures a paint (0, the default: no limit). What is ready past it waits
+  // for the next paints, a large picture a band of rows a paint, and is drawn once all of it is in (in
+  // the meantime as if it were still on the worker). The browser pays for each upload in the frame.
+  void SetUploadBudget(size_t bytes) { uploadBudget_ = bytes; }
+  // Bytes of texture the last paint uploaded.
+  size_t Uploaded() const { return uploaded_; }
   // The pictures at the bottom of the frame that have stood still for some paints are composed into
   // one opaque layer, kept while they stay as they are, and copied in one go; on by default.
   void SetStillLayer(bool on) { stillLayer_ = on; }
@@ -56,6 +62,8 @@ class Painter {
     std::shared_ptr<Raster> pending;
     std::string path;  // content path
     SDL_Texture* texture = nullptr;
+    SDL_Texture* partial = nullptr;  // the texture being uploaded a band at a time (SetUploadBudget)
+    int uploadedRows = 0;
     SDL_Texture* silhouette = nullptr;  // white copy for outlines, made when first needed
     std::shared_ptr<Raster> silhouettePending;
     int w = 0, h = 0;
@@ -90,6 +98,12 @@ class Painter {
   Picture* PictureFor(const SpriteAsset& sprite, float pixelWidth, bool* standIn = nullptr);
   // The picture once its raster is there (its texture made from it), else null.
   Picture* Settle(Picture& picture);
+  // Uploads what the paint's budget leaves of the ready raster; true once all of it is in `p.partial`.
+  bool UploadPart(Picture& p, SDL_Surface* s);
+  // Whether the paint's upload budget is spent.
+  bool UploadsSpent() const { return uploadBudget_ > 0 && uploaded_ >= uploadBudget_; }
+  // Its textures, before it is dropped.
+  static void DestroyTextures(const Picture& p);
   // The ready raster of the picture at `path` nearest to `w` pixels wide (only one from `w` to `2w` when
   // `onlyLarger`); `pending` is set when a size of it is still being rasterised.
   Picture* OtherRaster(const std::string& path, int w, bool onlyLarger, bool* pending);
@@ -121,7 +135,20 @@ class Painter {
   // Drops the least recently drawn textures until the rest fit the budget.
   void EvictToBudget();
   // Notes a texture made: past the budget, the least recently drawn go at the end of the paint.
-  void Made(int w, int h) { madeBytes_ += size_t(w) * size_t(h) * 4; }
+  void Made(int w, int h) {
+    madeBytes_ += size_t(w) * size_t(h) * 4;
+    uploaded_ += size_t(w) * size_t(h) * 4;
+  }
+  // Where background jobs take frame time: a text whose size changes from paint to paint is drawn from a
+  // ready size of its words (DrawText); its size at its drawer's last paint.
+  bool TextInMotion(const DrawItem& item);
+  struct SizeSeen {
+    int px = 0;
+    uint64_t frame = 0;
+  };
+  std::unordered_map<uint64_t, SizeSeen> sizeSeen_;  // by the item's source
+  size_t uploadBudget_ = 0;
+  size_t uploaded_ = 0;      // this paint
   size_t textureBytes_ = 0;  // at the last count (EvictToBudget)
   size_t madeBytes_ = 0;     // made since
 

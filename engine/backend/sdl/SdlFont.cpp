@@ -24,6 +24,13 @@ const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 // hundred kilobytes); text that grows or shrinks in an animation asks for many sizes in a row, so the
 // least recently used size is closed past this many.
 constexpr size_t kMaxOpenFonts = 6;
+// Where text lines are rasterised between frames on the main thread (the browser), one set of fonts
+// serves measuring and rasterising, and more sizes stay open (a size costs about 150 KB there): a size
+// opened again has lost the glyphs it had loaded, and loading a glyph at a new size (its hinting) is most
+// of what a line costs, 1 to 3 ms for a short one.
+constexpr size_t kMaxOpenFontsThreadless = 16;
+
+size_t MaxOpenFonts() { return BackgroundWork::Threadless() ? kMaxOpenFontsThreadless : kMaxOpenFonts; }
 
 // FreeType lets fonts of one library be used from two threads at once, each font by one thread, as
 // long as opening and closing fonts (and starting and stopping the library) take turns: this lock.
@@ -146,7 +153,7 @@ TTF_Font* FontAt(int px, bool bold) {
     it->second.used = ++s.uses;
     return it->second.font;
   }
-  if (s.fonts.size() >= kMaxOpenFonts) {
+  if (s.fonts.size() >= MaxOpenFonts()) {
     // Only the font a caller is using right now is safe: every caller takes the font and is done with
     // it before asking for another size.
     auto oldest = std::min_element(s.fonts.begin(), s.fonts.end(),
@@ -171,6 +178,12 @@ TTF_Font* FontAt(int px, bool bold) {
 }
 
 SDL_Surface* RenderLineAside(const std::string& line, int px, bool bold) {
+  if (BackgroundWork::Threadless()) {
+    // On the main thread between frames: the fonts measuring opened, with the glyphs they loaded.
+    if (TTF_WasInit() == 0) return nullptr;
+    TTF_Font* font = FontAt(px, bold);
+    return font ? TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
+  }
   AsideFonts& a = Aside();
   std::scoped_lock lock(a.busy);
   const auto key = std::make_pair(px, bold);

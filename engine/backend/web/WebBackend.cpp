@@ -16,6 +16,8 @@
 namespace eng {
 namespace {
 
+constexpr size_t kUploadBytesPerPaint = size_t{1} << 20;
+
 float gFixedStep = 0;
 double gBetween = 0;
 WebBackend::FrameParts gParts;
@@ -85,7 +87,12 @@ bool WebBackend::Open(const AppConfig& config) {
   // WebGL draws a frame's pictures in a millisecond or two, but composing the still ones into a layer
   // (a render target) costs it 20 to 40 ms each time, and a level start composes it again and again
   // while its pictures come from the rasteriser: the browser draws every picture every frame.
-  if (sdl::Painter* painter = this->painter()) painter->SetStillLayer(false);
+  if (sdl::Painter* painter = this->painter()) {
+    painter->SetStillLayer(false);
+    // Uploading a texture costs WebGL about 1.5 ms a megabyte in the frame, and a level's first paint
+    // has several megabytes of new ones: at most one a paint, the rest in the next paints.
+    painter->SetUploadBudget(kUploadBytesPerPaint);
+  }
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
   gPrefsWritten = Prefs::OnWritten.Subscribe(AfterPrefsWrite);
   gFileWritten = UserFiles::OnWritten.Subscribe(OfferUserFile);

@@ -235,6 +235,54 @@ TEST_F(PictureCache, ThreadlessALargePictureIsRasterisedInBandsAcrossFrames) {
   EXPECT_EQ(banded.At(width / 2, height / 2), 0xffe03020u);
 }
 
+// As the browser paints: at most so many bytes of new textures a paint. Once the rasters are ready, a
+// large picture comes in a band of rows a paint and is drawn only once all of it is in, then with the
+// same pixels as a picture made in one go; a small one fits in the first paint.
+TEST_F(PictureCache, WithAnUploadBudgetALargePictureComesInOverSeveralPaintsAndLooksTheSame) {
+  WriteSquare("art/large.svg", "#3060c0");
+  const int width = 240, height = 260;
+  DrawList list;
+  list.SetBackground(Color::Hex(0x000000));
+  auto add = [&](const char* path, Vec2 center, Vec2 size) {
+    DrawItem item;
+    item.sprite = Sprites::Load(path);
+    item.center = center;
+    item.size = size;
+    list.Add(item);
+  };
+  add("art/badge.svg", {20, 20}, {30, 30});      // drawn first, clear of the large one
+  add("art/large.svg", {120, 150}, {200, 200});  // a raster of 224 x 224: 196 KiB
+  list.Sort();
+  sdl::PixelImage whole;
+  {
+    sdl::Offscreen off;
+    ASSERT_TRUE(off.Paint(list, width, height));
+    whole = off.Pixels();
+  }
+  constexpr size_t kBudget = 48 << 10;
+  BackgroundWork::SetThreadless(true);
+  sdl::Offscreen off;
+  off.SetRasterInBackground(true);
+  off.SetUploadBudget(kBudget);
+  ASSERT_TRUE(off.Paint(list, width, height));
+  BackgroundWork::WaitIdle();  // every raster ready
+  BackgroundWork::SetThreadless(false);
+  int paints = 0;
+  for (; paints < 20; ++paints) {
+    ASSERT_TRUE(off.Paint(list, width, height));
+    EXPECT_LE(off.Uploaded(), kBudget) << "paint " << paints + 1;
+    const sdl::PixelImage now = off.Pixels();
+    EXPECT_EQ(now.At(20, height - 20), whole.At(20, height - 20)) << "the badge fits in the first paint";
+    if (now.argb == whole.argb) break;
+    EXPECT_EQ(now.At(120, height - 60), 0xff000000u) << "no part of the large picture before all of it is in";
+  }
+  EXPECT_GE(paints + 1, int((224 * 224 * 4) / kBudget)) << "a band of rows a paint";
+  EXPECT_LT(paints, 20) << "the large picture never came in whole";
+  ASSERT_TRUE(off.Paint(list, width, height));
+  EXPECT_EQ(off.Uploaded(), 0u) << "nothing left to upload";
+  EXPECT_EQ(off.Pixels().argb, whole.argb);
+}
+
 using ThreadedPictures = PictureCache;  // also run under ThreadSanitizer
 
 // Paints `list` in background mode until the pixels are `expected` (the pictures arrived).

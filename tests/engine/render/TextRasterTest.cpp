@@ -165,5 +165,58 @@ TEST_F(ThreadedTexts, ATextPreparedAheadIsDrawnFromTheFirstPaintAtItsSizeAndWhil
   EXPECT_EQ(off.Pixels().argb, blank.argb) << "nobody asked for it ahead";
 }
 
+// Where background jobs run between frames (the browser; here this build's thread-less queue), a label
+// growing in is drawn from the raster prepared for its full size at every size on its way and asks for
+// no raster of its own meanwhile (each would cost a frame 1 to 3 ms); once it holds still at a size its
+// own raster is made and drawn as a paint in full draws it.
+class ThreadlessTexts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Fonts::Initialize());
+    BackgroundWork::SetThreadless(true);
+  }
+  void TearDown() override {
+    BackgroundWork::WaitIdle();
+    BackgroundWork::SetThreadless(false);
+  }
+  static DrawList At(const std::string& text, float px) {
+    DrawList list = Label(text, 5);
+    DrawItem item = list.items()[0];
+    item.fontPx = px;
+    DrawList out;
+    out.SetBackground(list.background());
+    out.Add(item);
+    return out;
+  }
+};
+
+TEST_F(ThreadlessTexts, AGrowingLabelAsksForNoRasterOnItsWayAndForItsOwnOnceItHoldsStill) {
+  const std::string words = "Well done!";
+  sdl::Offscreen off;
+  off.SetRasterInBackground(true);
+  ASSERT_TRUE(off.Paint(Label("", 1), kW, kH));
+  Fonts::Prepare(words, 36, 0, true);
+  BackgroundWork::WaitIdle();
+  ASSERT_TRUE(Fonts::Prepared(words, 36, 0, true));
+  const sdl::PixelImage blank = PaintedInFull(Label("", 1));
+
+  for (float px : {4.f, 9.f, 15.f, 22.f, 30.f}) {  // a size a paint
+    SCOPED_TRACE(px);
+    ASSERT_TRUE(off.Paint(At(words, px), kW, kH));
+    EXPECT_TRUE(off.TextsLeftOut().empty());
+    EXPECT_NE(off.Pixels().argb, blank.argb) << "drawn, scaled from its full size";
+    EXPECT_EQ(BackgroundWork::Queued(), 0u) << "no raster asked for on its way";
+  }
+  ASSERT_TRUE(off.Paint(At(words, 30), kW, kH));
+  EXPECT_EQ(BackgroundWork::Queued(), 1u) << "held still at 30 px: its own line is asked for";
+  BackgroundWork::WaitIdle();
+  ASSERT_TRUE(off.Paint(At(words, 30), kW, kH));
+  EXPECT_EQ(off.Pixels().argb, PaintedInFull(At(words, 30)).argb);
+
+  ASSERT_TRUE(off.Paint(At(words, 36), kW, kH));
+  EXPECT_EQ(BackgroundWork::Queued(), 0u);
+  EXPECT_EQ(off.Pixels().argb, PaintedInFull(At(words, 36)).argb) << "at its full size, its prepared raster";
+}
+
 }  // namespace
 }  // namespace eng::testing
