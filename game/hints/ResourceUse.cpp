@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "game/popups/UiKit.hpp"
 
 namespace game {
 
@@ -31,6 +32,9 @@ void ResourceUse::ShowWithTypeAndCount(ResourceType type, int count) {
 eng::Template MakeResourceUseTemplate() {
   FloatingLabelLook look;
   look.name = "ResourceUse";
+  // It floats under the HUD, over the pale skyline and board (white windows among them): dark ink reads
+  // there, white did not.
+  look.textColor = ui::kInk;
   look.iconSprite = eng::Sprites::Load("art/ui/coin.svg");
   eng::Sprite time = eng::Sprites::Load("art/hints/time_icon.svg");
   eng::Sprite hint = eng::Sprites::Load("art/hints/hint_icon.svg");

@@ -65,8 +65,8 @@ eng::GameObject* MakeFloatingLabelObjects(eng::GameObject* parent, const Floatin
   ir->anchorMin = ir->anchorMax = {0.5f, 0.5f};
   ir->anchoredPosition = look.iconAt;
   if (look.iconSize.x > 0 && look.iconSize.y > 0) ir->sizeDelta = look.iconSize;
-  eng::Text* label = eng::UiFactory::MakeText(go, look.textName, "", look.fontSize, eng::Color::White(),
-                                              eng::TextAlign::Left);
+  eng::Text* label =
+      eng::UiFactory::MakeText(go, look.textName, "", look.fontSize, look.textColor, eng::TextAlign::Left);
   label->bold = true;
   label->wrap = false;
   auto* tr = label->gameObject().GetComponent<eng::RectTransform>();

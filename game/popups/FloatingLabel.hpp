@@ -52,12 +52,14 @@ struct FloatingLabelLook {
   eng::Vec2 iconSize{0, 0};  // 0 by 0: the sprite's own size
   std::string textName = "Count";
   float fontSize = 56;
+  eng::Color textColor = eng::Color::White();  // a use may set its own colour at each Float
   eng::Vec2 textAt{60, 0};
   eng::Vec2 textSize{140, 80};
 };
 
 // The label's objects under `parent` (root with its layout rectangle and fading group, the icon, the text
-// in bold white, left-aligned, unwrapped); the caller adds its FloatingLabel. Null without a parent.
+// in bold, in the look's colour, left-aligned, unwrapped); the caller adds its FloatingLabel. Null without a
+// parent.
 eng::GameObject* MakeFloatingLabelObjects(eng::GameObject* parent, const FloatingLabelLook& look);
 
 // Where a label goes from its screen position: up, or down from just under a HUD button (a booster's

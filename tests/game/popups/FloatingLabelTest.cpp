@@ -2,6 +2,8 @@
 // coin change (CoinEffect, real time), on a bare HUD canvas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "game/hints/ResourceUse.hpp"
 #include "game/popups/CoinEffect.hpp"
 #include "game/popups/FloatingLabel.hpp"
+#include "game/popups/UiKit.hpp"
 
 namespace game {
 namespace {
@@ -54,14 +57,14 @@ TEST_F(FloatingLabelTest, EachUseSaysItsTextThenMovesFadesAndGoesOnItsOwnClock) 
          ShowResourceUse(w, MakeResourceUseTemplate(), parent, ResourceType::Time, -1, at);
          return only(w);
        },
-       "-1", eng::Color::White(), 150, false},
+       "-1", ui::kInk, 150, false},
       {"booster -1 sinking under its button",
        [&](eng::World& w, eng::GameObject& parent) {
          ShowResourceUse(w, MakeResourceUseTemplate(), parent, ResourceType::Hint, -1, at,
                          EffectPath::SinkBelow);
          return only(w);
        },
-       "-1", eng::Color::White(), -kSinkAmount, false},
+       "-1", ui::kInk, -kSinkAmount, false},
       {"coin change",
        [&](eng::World& w, eng::GameObject& parent) {
          auto* manager = w.CreateObject("CoinEffectManager")->AddComponent<CoinEffectManager>();
@@ -108,6 +111,29 @@ TEST_F(FloatingLabelTest, EachUseSaysItsTextThenMovesFadesAndGoesOnItsOwnClock) 
       world.time().timeScale = 1;
       world.Step(kFrame);
     }
+  }
+}
+
+// A spent booster's count floats just under the HUD, over the skyline and the board: it reads there, at
+// least 4.5 : 1 against each of their pale colours (content/art/board/background_city.svg: windows, the
+// two building faces, the pavement). White on them read as nothing.
+TEST_F(FloatingLabelTest, ABoostersCountReadsOnTheSkylineAndBoardItFloatsOver) {
+  auto luminance = [](eng::Color c) {
+    auto lin = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+  };
+  auto hex = [](unsigned rgb) {
+    return eng::Color{((rgb >> 16) & 0xff) / 255.f, ((rgb >> 8) & 0xff) / 255.f, (rgb & 0xff) / 255.f, 1};
+  };
+  ShowResourceUse(world, MakeResourceUseTemplate(), *canvas, ResourceType::Hint, -1, {540, 960},
+                  EffectPath::SinkBelow);
+  auto labels = world.FindObjectsOfType<FloatingLabel>();
+  ASSERT_EQ(labels.size(), 1u);
+  const float ink = luminance(labels[0]->text->color);
+  for (unsigned ground : {0xffffffu, 0xc7d3f5u, 0xf3d2dfu, 0xe3d6bfu}) {
+    const float g = luminance(hex(ground));
+    const float ratio = (std::max(ink, g) + 0.05f) / (std::min(ink, g) + 0.05f);
+    EXPECT_GE(ratio, 4.5f) << "on #" << std::hex << ground;
   }
 }
 
