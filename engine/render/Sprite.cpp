@@ -1,7 +1,9 @@
 #include "engine/render/Sprite.hpp"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -123,8 +125,18 @@ bool PngSize(const std::string& bytes, Vec2& size) {
   return true;
 }
 
+// The path and the borders' exact bits: a scene asks for dozens of sliced pictures as it is built, and
+// writing four floats through a stream for each cost more than the rest of the lookup.
 std::string SliceKey(const std::string& path, const float border[4]) {
-  return Str(path, "#", border[0], ",", border[1], ",", border[2], ",", border[3]);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string key = path;
+  key += '#';
+  for (int i = 0; i < 4; ++i) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &border[i], sizeof bits);
+    for (int shift = 28; shift >= 0; shift -= 4) key += kHex[(bits >> shift) & 0xf];
+  }
+  return key;
 }
 
 }  // namespace

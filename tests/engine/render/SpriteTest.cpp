@@ -50,6 +50,21 @@ TEST_F(SpriteLoading, CachedAndSlicedVariantsShareTheSize) {
   EXPECT_EQ(a->border[0], 0.f);
 }
 
+// A sliced variant is kept by its exact borders: the same borders give the one kept sprite, and
+// borders that differ only in a digit a short decimal form leaves out give their own.
+TEST_F(SpriteLoading, SlicedVariantsAreKeptByTheirExactBorders) {
+  WriteSquare("art/pill.svg", "#ffffff", 100);
+  const float plain[4] = {0.2f, 0.45f, 0.2f, 0.45f};
+  const float same[4] = {0.2f, 0.45f, 0.2f, 0.45f};
+  const float nearly[4] = {0.2f, 0.45f, 0.2f, 0.4500001f};
+  Sprite a = Sprites::LoadSliced("art/pill.svg", plain);
+  EXPECT_EQ(Sprites::LoadSliced("art/pill.svg", same), a);
+  Sprite b = Sprites::LoadSliced("art/pill.svg", nearly);
+  EXPECT_NE(b, a);
+  EXPECT_EQ(b->border[3], 0.4500001f);
+  EXPECT_EQ(a->border[3], 0.45f);
+}
+
 TEST_F(SpriteLoading, MissingFileLogsItsNameAndGivesAPlaceholder) {
   LogCapture log;
   Sprite s = Sprites::Load("art/nowhere.svg");
