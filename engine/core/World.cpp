@@ -196,22 +196,24 @@ void World::DestroyNow(GameObject* go) {
     }
   }
   go->transform().SetParent(nullptr, false);
-  std::unordered_set<const GameObject*> inTree(tree.begin(), tree.end());
+  // The tree's objects are marked rather than looked up: every component and object of the world is
+  // visited once for each tree taken apart (a scene's unload takes apart dozens).
+  for (GameObject* g : tree) g->inDestroyedTree_ = true;
   for (Component*& c : components_)
-    if (c && inTree.count(&c->gameObject())) {
+    if (c && c->gameObject().inDestroyedTree_) {
       dead_.insert(c);
       c = nullptr;
     }
   for (std::vector<Component*>* list : {&updaters_, &lateUpdaters_})
     for (Component*& c : *list)
-      if (c && inTree.count(&c->gameObject())) c = nullptr;
+      if (c && c->gameObject().inDestroyedTree_) c = nullptr;
   for (GameObject* g : tree) {
     g->components_.clear();
     g->transform_.children_.clear();
     g->transform_.parent_ = nullptr;
   }
   for (auto& owned : objects_)
-    if (owned && owned->destroyPending_ && inTree.count(owned.get())) owned.reset();
+    if (owned && owned->inDestroyedTree_) owned.reset();
   compactNeeded_ = true;
 }
 
