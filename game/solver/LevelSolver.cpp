@@ -180,7 +180,7 @@ class Encoding {
         for (int s = 0; s < S_; ++s) clause.push_back(Pos(X(c, s)));
       }
     }
-    return sat.AddClause(clause);
+    return sat.AddClauseAgainstAnswer(std::move(clause));
   }
   // Rules out every seating that puts the binding passengers where this one does. False when nothing
   // else can be found (no binding passenger, or no other seating of them).
@@ -189,7 +189,7 @@ class Encoding {
     for (int c = 0; c < C_; ++c)
       if (binding_[c] && seatOf[c] != kNone) clause.push_back(Neg(X(c, seatOf[c])));
     if (clause.empty()) return false;
-    return sat.AddClause(clause);
+    return sat.AddClauseAgainstAnswer(std::move(clause));
   }
 
   Sat sat;
@@ -768,6 +768,12 @@ SolveResult SolvePuzzle(const PuzzleModel& model, const SolveOptions& options) {
   if (!result.solvable || options.countCap <= 0) return result;
   if (options.rate && options.keepSeat.empty()) result.difficulty = Rating(model).Run();
   if (!options.countEveryone) return result;
+  // Seatings of the binding passengers past the cap are as many seatings of everyone past it.
+  if (result.bindingMore) {
+    result.seatings = options.countCap;
+    result.seatingsMore = true;
+    return result;
+  }
   // Every clearing seating of everyone, up to the cap.
   Encoding e(model, options);
   bool open = e.Ok();

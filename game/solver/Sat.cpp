@@ -251,6 +251,43 @@ bool Sat::AddClause(std::vector<Lit> clause) {
   return true;
 }
 
+bool Sat::AddClauseAgainstAnswer(std::vector<Lit> clause) {
+  if (unsat_) return false;
+  std::sort(clause.begin(), clause.end());
+  clause.erase(std::unique(clause.begin(), clause.end()), clause.end());
+  for (Lit l : clause)
+    if (ValueOf(l) != Value::False) return AddClause(std::move(clause));
+  // Literals false at the root stay false; the highest levels go first (the two watched).
+  clause.erase(std::remove_if(clause.begin(), clause.end(), [&](Lit l) { return levels_[VarOf(l)] == 0; }),
+               clause.end());
+  if (clause.empty()) {
+    unsat_ = true;
+    return false;
+  }
+  std::sort(clause.begin(), clause.end(),
+            [&](Lit a, Lit b) { return levels_[VarOf(a)] > levels_[VarOf(b)]; });
+  if (clause.size() == 1) {
+    Backtrack(0);
+    Enqueue(clause[0], kDecision);
+    if (!Propagate()) unsat_ = true;
+    return !unsat_;
+  }
+  const int top = levels_[VarOf(clause[0])];
+  const int second = levels_[VarOf(clause[1])];
+  // Where the clause first asserts its top literal, or (two literals at the top level) where both of
+  // them are open again.
+  Backtrack(second < top ? second : top - 1);
+  if (clause.size() == 2) {
+    binaries_[Not(clause[0])].push_back(clause[1]);
+    binaries_[Not(clause[1])].push_back(clause[0]);
+    if (second < top) Enqueue(clause[0], kBinary, clause[1]);
+    return true;
+  }
+  const int ci = Attach(std::move(clause), false, 0);
+  if (second < top) Enqueue(clauses_[ci].lits[0], ci);
+  return true;
+}
+
 bool Sat::Propagate() {
   while (head_ < trail_.size()) {
     const Lit p = trail_[head_++];

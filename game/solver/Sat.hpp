@@ -72,6 +72,11 @@ class Sat {
   // ValueOf); false when none exists or the conflict budget (<0: none) ran out (then Exhausted()).
   bool Solve(long conflictBudget = -1);
   bool Exhausted() const { return exhausted_; }
+  // After a Solve that found an answer: adds a clause that answer breaks (every literal false now, e.g.
+  // "not this seating again") and goes back only as far as the clause needs, so the next Solve goes on
+  // from the answer's neighbourhood instead of deciding everything anew. A clause not false now is
+  // added at the root (AddClause). False when it leaves the problem unsatisfiable.
+  bool AddClauseAgainstAnswer(std::vector<Lit> clause);
   // Undoes every decision, keeping learned clauses, so clauses can be added at the root again.
   void Reset() { Backtrack(0); }
 

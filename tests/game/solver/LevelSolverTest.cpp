@@ -2,6 +2,7 @@
 // play), on boards that cannot be cleared, and on set pieces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <set>
@@ -143,6 +144,31 @@ TEST(LevelSolver, AgreesWithBruteForceOnSmallRandomBoards) {
   }
   EXPECT_GT(solvable, 50);
   EXPECT_GT(unsolvable, 20);
+}
+
+// Counting to a cap below the count: exact up to the cap, then "more"; more seatings of the binding
+// passengers than the cap are as many of everyone (that count is not run again).
+TEST(LevelSolver, CountsToACapAgreeWithBruteForce) {
+  std::mt19937 rng(777);
+  int capped = 0;
+  for (int i = 0; i < 200; ++i) {
+    PuzzleModel m = RandomPuzzle(rng);
+    const Brute brute = BruteForce(m);
+    for (int cap : {1, 3, 8}) {
+      SolveOptions options;
+      options.countCap = cap;
+      const auto solved = SolvePuzzle(m, options);
+      SCOPED_TRACE("board " + std::to_string(i) + ", cap " + std::to_string(cap));
+      ASSERT_EQ(solved.solvable, brute.seatings > 0);
+      if (!solved.solvable) continue;
+      EXPECT_EQ(solved.seatings, std::min(brute.seatings, cap));
+      EXPECT_EQ(solved.seatingsMore, brute.seatings > cap);
+      EXPECT_EQ(solved.bindingSeatings, std::min(brute.binding, cap));
+      EXPECT_EQ(solved.bindingMore, brute.binding > cap);
+      if (brute.binding > cap) ++capped;
+    }
+  }
+  EXPECT_GT(capped, 30);
 }
 
 // Dense boards in the manner of the hard generated family, small enough for brute force: everyone wants
