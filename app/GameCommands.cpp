@@ -114,6 +114,10 @@ void RegisterGameCommands(Runner& runner) {
     c->session->Finish();
     c->Show();
     r.Frames(1);
+    if (answer.value("searching", false)) {  // makeUnique: the search has ended, its proposal is shown
+      answer.erase("searching");
+      answer["proposal"] = c->session->Editor().proposal;
+    }
     r.Print({{"editor", answer}});
     return true;
   });

@@ -133,35 +133,36 @@ nlohmann::json PanelFigures::ToJson() const {
   return j;
 }
 
-nlohmann::json ProposeWish(const std::string& text, const std::string& path, const PeopleTable& people,
-                           const std::string& character, int vary) {
+struct WishSearch::State {
+  std::string text, path, character;
+  std::shared_ptr<const PeopleTable> people;
+  int vary = 0;
+  bool read = false;
   LevelFile level;
-  std::vector<LevelProblem> problems;
-  if (!ParseLevelText(text, path, people, level, problems)) return nullptr;
-  constexpr int kCap = 1000;
   solver::SolveOptions options;
-  options.countCap = kCap;
-  options.rate = false;
-  const solver::SolveResult base = solver::SolvePuzzle(solver::BuildPuzzleModel(level), options);
-  if (!base.solvable) return nullptr;
-  auto best = Score(base, kCap);
+  std::vector<RequirementDef> candidates;  // every wish to try, in the order tried
+  size_t next = 0;                         // the candidate counted now (candidates.size(): the level as is)
+  // The count under way: the level with candidate `next`, its model and the solver's steps.
+  std::unique_ptr<LevelFile> trial;
+  std::unique_ptr<solver::PuzzleModel> model;
+  std::unique_ptr<solver::PuzzleSolve> solve;
+  bool counted = false;  // the level as it stands has been counted
+  std::pair<long, long> best;
   RequirementDef chosen;
   solver::SolveResult chosenResult;
   bool found = false;
+};
 
-  auto tryWish = [&](const RequirementDef& wish) {
-    LevelFile trial = level;
-    trial.requirements.push_back(wish);
-    const solver::SolveResult r = solver::SolvePuzzle(solver::BuildPuzzleModel(trial), options);
-    if (!r.solvable) return;
-    const auto score = Score(r, kCap);
-    if (score < best) {
-      best = score;
-      chosen = wish;
-      chosenResult = r;
-      found = true;
-    }
-  };
+namespace {
+
+constexpr int kProposalCap = 1000;
+// Searches of the solver a step of the wish search runs (a step stays within a few milliseconds on a
+// level of 100 passengers).
+constexpr long kSearchesPerStep = 24;
+
+// Every wish ProposeWish tries for the passengers of `level` (all, or only `character`).
+std::vector<RequirementDef> Candidates(const LevelFile& level, const std::string& character) {
+  std::vector<RequirementDef> out;
   for (const CharacterDef& c : level.characters) {
     if (!character.empty() && c.id != character) continue;
     RequirementDef wish;
@@ -171,7 +172,7 @@ nlohmann::json ProposeWish(const std::string& text, const std::string& path, con
       for (WishType type : {WishType::NextTo, WishType::NotNextTo}) {
         wish.wishType = type;
         wish.targetCharacters = {other.id};
-        tryWish(wish);
+        out.push_back(wish);
       }
     }
     wish.targetCharacters.clear();
@@ -179,7 +180,7 @@ nlohmann::json ProposeWish(const std::string& text, const std::string& path, con
       for (WishType type : {WishType::NextTo, WishType::NotNextTo}) {
         wish.wishType = type;
         wish.targetAreas = {a.id};
-        tryWish(wish);
+        out.push_back(wish);
       }
     }
     wish.targetAreas.clear();
@@ -200,33 +201,146 @@ nlohmann::json ProposeWish(const std::string& text, const std::string& path, con
         for (WishType type : {WishType::NextTo, WishType::NotNextTo}) {
           wish.wishType = type;
           wish.targetSeats = seats;
-          tryWish(wish);
+          out.push_back(wish);
         }
       }
     }
     wish.targetSeats.clear();
     wish.wishType = WishType::Alone;
-    tryWish(wish);
+    out.push_back(wish);
   }
-  if (!found) return nullptr;
-  const Json levelJson = Json::parse(text);
+  return out;
+}
+
+}  // namespace
+
+WishSearch::WishSearch(std::string text, std::string path, std::shared_ptr<const PeopleTable> people,
+                       std::string character, int vary)
+    : s_(std::make_unique<State>()) {
+  s_->text = std::move(text);
+  s_->path = std::move(path);
+  s_->people = std::move(people);
+  s_->character = std::move(character);
+  s_->vary = vary;
+}
+
+WishSearch::~WishSearch() = default;
+
+bool WishSearch::Step() {
+  State& s = *s_;
+  if (!s.read) {
+    s.read = true;
+    std::vector<LevelProblem> problems;
+    if (!ParseLevelText(s.text, s.path, *s.people, s.level, problems)) return false;
+    s.options.countCap = kProposalCap;
+    s.options.rate = false;
+    s.candidates = Candidates(s.level, s.character);
+    s.next = s.candidates.size();  // the level as it stands first
+    return true;
+  }
+  if (!s.solve) {
+    s.trial = std::make_unique<LevelFile>(s.level);
+    if (s.next < s.candidates.size()) s.trial->requirements.push_back(s.candidates[s.next]);
+    s.model = std::make_unique<solver::PuzzleModel>(solver::BuildPuzzleModel(*s.trial));
+    s.solve = std::make_unique<solver::PuzzleSolve>(*s.model, s.options);
+    return true;
+  }
+  if (s.solve->Step(kSearchesPerStep)) return true;
+  const solver::SolveResult& r = s.solve->Result();
+  const bool base = !s.counted;
+  if (base) {
+    s.counted = true;
+    if (!r.solvable) return false;  // nothing to keep clearable
+    s.best = Score(r, kProposalCap);
+  } else if (r.solvable && Score(r, kProposalCap) < s.best) {
+    s.best = Score(r, kProposalCap);
+    s.chosen = s.candidates[s.next];
+    s.chosenResult = r;
+    s.found = true;
+  }
+  s.solve.reset();
+  s.model.reset();
+  s.trial.reset();
+  s.next = base ? 0 : s.next + 1;
+  if (s.next < s.candidates.size()) return true;
+  if (!s.found) return false;
+  const RequirementDef& chosen = s.chosen;
+  const Json levelJson = Json::parse(s.text);
   nlohmann::json p;
   p["character"] = chosen.character;
   p["wishType"] = WishTypeName(chosen.wishType);
   p["targetCharacters"] = chosen.targetCharacters;
   p["targetSeats"] = chosen.targetSeats;
   p["targetAreas"] = chosen.targetAreas;
-  p["description"] = SuggestWording(levelJson, people, WishTypeName(chosen.wishType), chosen.targetCharacters,
-                                    chosen.targetSeats, chosen.targetAreas, vary);
-  p["seatings"] = chosenResult.seatings;
-  p["seatingsMore"] = chosenResult.seatingsMore;
-  p["bindingSeatings"] = chosenResult.bindingSeatings;
-  p["bindingMore"] = chosenResult.bindingMore;
-  return p;
+  p["description"] = SuggestWording(levelJson, *s.people, WishTypeName(chosen.wishType),
+                                    chosen.targetCharacters, chosen.targetSeats, chosen.targetAreas, s.vary);
+  p["seatings"] = s.chosenResult.seatings;
+  p["seatingsMore"] = s.chosenResult.seatingsMore;
+  p["bindingSeatings"] = s.chosenResult.bindingSeatings;
+  p["bindingMore"] = s.chosenResult.bindingMore;
+  proposal_ = std::move(p);
+  return false;
 }
 
-PanelWorker::PanelWorker(PeopleTable people, std::string levelsDir)
-    : shared_(std::make_shared<Shared>()), people_(std::make_shared<const PeopleTable>(std::move(people))) {
+nlohmann::json ProposeWish(const std::string& text, const std::string& path, const PeopleTable& people,
+                           const std::string& character, int vary) {
+  WishSearch search(text, path, std::make_shared<const PeopleTable>(people), character, vary);
+  while (search.Step()) {
+  }
+  return search.Proposal();
+}
+
+ProposalWorker::ProposalWorker(std::shared_ptr<const PeopleTable> people)
+    : shared_(std::make_shared<Shared>()), people_(std::move(people)) {}
+
+void ProposalWorker::Start(long version, std::string text, std::string path, std::string character,
+                           int vary) {
+  long generation;
+  {
+    std::lock_guard lock(shared_->mutex);
+    generation = ++shared_->generation;
+    shared_->ended = false;
+    shared_->proposal = nullptr;
+  }
+  searching_ = true;
+  version_ = version;
+  auto search =
+      std::make_shared<WishSearch>(std::move(text), std::move(path), people_, std::move(character), vary);
+  std::shared_ptr<Shared> shared = shared_;
+  eng::BackgroundWork::PostSteps([shared, search, generation] {
+    {
+      std::lock_guard lock(shared->mutex);
+      if (shared->generation != generation) return false;  // asked anew or cancelled: dropped
+    }
+    if (search->Step()) return true;
+    std::lock_guard lock(shared->mutex);
+    if (shared->generation == generation) {
+      shared->ended = true;
+      shared->proposal = search->Proposal();
+    }
+    return false;
+  });
+}
+
+void ProposalWorker::Cancel() {
+  std::lock_guard lock(shared_->mutex);
+  ++shared_->generation;
+  shared_->ended = false;
+  searching_ = false;
+}
+
+bool ProposalWorker::Poll(nlohmann::json& proposal) {
+  if (!searching_) return false;
+  std::lock_guard lock(shared_->mutex);
+  if (!shared_->ended) return false;
+  shared_->ended = false;
+  proposal = std::move(shared_->proposal);
+  searching_ = false;
+  return true;
+}
+
+PanelWorker::PanelWorker(std::shared_ptr<const PeopleTable> people, std::string levelsDir)
+    : shared_(std::make_shared<Shared>()), people_(std::move(people)) {
   shared_->levelsDir = std::move(levelsDir);
 }
 

@@ -63,12 +63,60 @@ int SuggestTimeLimit(long difficulty, size_t drops);
 nlohmann::json ProposeWish(const std::string& text, const std::string& path, const PeopleTable& people,
                            const std::string& character, int vary);
 
+// ProposeWish in bounded steps: the first reads the level, the next count it as it stands, then each
+// candidate wish (every type on every target, passenger by passenger) is counted a few searches of the
+// solver at a time. Holds its own copy of everything, so its steps may run on any one thread.
+class WishSearch {
+ public:
+  WishSearch(std::string text, std::string path, std::shared_ptr<const PeopleTable> people,
+             std::string character, int vary);
+  ~WishSearch();
+  // True while more steps are left.
+  bool Step();
+  // Once Step has returned false: ProposeWish's answer.
+  const nlohmann::json& Proposal() const { return proposal_; }
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+  nlohmann::json proposal_;
+};
+
+// Runs "make it unique" off the frame, a step at a time (eng::BackgroundWork::PostSteps: on the worker,
+// or between frames in the browser build). Only the newest search counts: one started anew or
+// cancelled stops at its next step and is never reported.
+class ProposalWorker {
+ public:
+  explicit ProposalWorker(std::shared_ptr<const PeopleTable> people);
+  // Starts the search over level text `text`, the editor's `version` of the level.
+  void Start(long version, std::string text, std::string path, std::string character, int vary);
+  void Cancel();
+  // Frame side: a search was started and has not been taken or cancelled.
+  bool Searching() const { return searching_; }
+  // The editor version the search is of.
+  long Version() const { return version_; }
+  // On the frame: true once the search ended; `proposal` is then its answer (null: none found).
+  bool Poll(nlohmann::json& proposal);
+
+ private:
+  struct Shared {
+    std::mutex mutex;
+    long generation = 0;
+    bool ended = false;
+    nlohmann::json proposal;
+  };
+  std::shared_ptr<Shared> shared_;
+  std::shared_ptr<const PeopleTable> people_;
+  bool searching_ = false;
+  long version_ = -1;
+};
+
 // Computes the panel off the frame. Request() hands it a version of the level; Poll() (on the frame)
 // takes the newest finished figures. Only the newest request is computed; older ones are skipped.
 class PanelWorker {
  public:
   // The authored levels of `levelsDir` are rated once, by the first job.
-  PanelWorker(PeopleTable people, std::string levelsDir);
+  PanelWorker(std::shared_ptr<const PeopleTable> people, std::string levelsDir);
   void Request(long version, std::string text, std::string path);
   // True when newer figures arrived since the last call.
   bool Poll();

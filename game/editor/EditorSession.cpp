@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "engine/core/Content.hpp"
 #include "engine/core/Log.hpp"
@@ -19,13 +20,21 @@ namespace fs = std::filesystem;
 namespace game::editor {
 
 EditorSession::EditorSession(PeopleTable people, std::string levelsDir)
-    : editor_(people), worker_(people, levelsDir), levelsDir_(std::move(levelsDir)) {}
+    : people_(std::make_shared<const PeopleTable>(std::move(people))),
+      editor_(*people_),
+      worker_(people_, levelsDir),
+      search_(people_),
+      levelsDir_(std::move(levelsDir)) {}
 
 std::string EditorSession::PanelPath() const {
   return editor_.Path().empty() ? std::string("(new level)") : editor_.Path();
 }
 
 void EditorSession::Refresh() {
+  if (search_.Searching() && search_.Version() != editor_.Version()) {
+    search_.Cancel();  // its proposal would be for a level that is gone
+    dropped_ = SearchEnd::Dropped;
+  }
   if (requested_ == editor_.Version()) return;
   requested_ = editor_.Version();
   worker_.Request(requested_, editor_.Text(), PanelPath());
@@ -33,7 +42,16 @@ void EditorSession::Refresh() {
 
 void EditorSession::Finish() {
   Refresh();
-  worker_.Finish();
+  worker_.Finish();  // waits for every background job, the search's steps included
+}
+
+EditorSession::SearchEnd EditorSession::PollSearch() {
+  Refresh();
+  if (dropped_ != SearchEnd::None) return std::exchange(dropped_, SearchEnd::None);
+  nlohmann::json proposal;
+  if (!search_.Poll(proposal)) return SearchEnd::None;
+  editor_.proposal = std::move(proposal);
+  return editor_.proposal.is_null() ? SearchEnd::NothingFound : SearchEnd::Proposed;
 }
 
 bool EditorSession::Apply(const nlohmann::json& op, nlohmann::json& answer, std::string& error) {
@@ -91,11 +109,17 @@ bool EditorSession::Apply(const nlohmann::json& op, nlohmann::json& answer, std:
       }
       who = op["character"].get<std::string>();
     }
-    editor_.proposal = ProposeWish(editor_.Text(), PanelPath(), editor_.People(), who, vary_++);
-    answer["proposal"] = editor_.proposal;
+    editor_.proposal = nullptr;
+    dropped_ = SearchEnd::None;
+    search_.Start(editor_.Version(), editor_.Text(), PanelPath(), who, vary_++);
+    answer["searching"] = true;
     return true;
   }
   if (name == "accept") {
+    if (search_.Searching()) {
+      error = "the proposal is still being worked out";
+      return false;
+    }
     if (editor_.proposal.is_null()) {
       error = "there is no proposal to accept (makeUnique first)";
       return false;
@@ -107,6 +131,7 @@ bool EditorSession::Apply(const nlohmann::json& op, nlohmann::json& answer, std:
     return editor_.Apply(wish, answer, error);
   }
   if (name == "reject") {
+    if (search_.Searching()) search_.Cancel();
     editor_.proposal = nullptr;
     return true;
   }
@@ -134,6 +159,7 @@ nlohmann::json EditorSession::Describe() const {
   panel["problems"] = problems;
   j["panel"] = panel;
   j["proposal"] = editor_.proposal;
+  j["searching"] = search_.Searching();
   return j;
 }
 
@@ -172,6 +198,9 @@ void EditorController::Update() {
   if (!session) return;
   session->Refresh();  // hands the level to the background worker; never computes here
   if (session->Poll()) Show();
+  const EditorSession::SearchEnd end = session->PollSearch();
+  if (end != EditorSession::SearchEnd::None)
+    if (EditorTools* t = tools.Get()) t->SearchEnded(end);
 }
 
 LevelIds* EditorController::DrawnIds() const {

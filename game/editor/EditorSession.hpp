@@ -32,13 +32,21 @@ class EditorSession {
   EditorSession(PeopleTable people, std::string levelsDir);
 
   // The editor's operations plus: {"op":"save","path"?}, {"op":"addToOrder","dir"?},
-  // {"op":"makeUnique","character"?}, {"op":"accept"}, {"op":"reject"}.
+  // {"op":"makeUnique","character"?} (starts the search off the frame, answers {"searching": true}; the
+  // proposal comes with PollSearch), {"op":"accept"}, {"op":"reject"}.
   bool Apply(const nlohmann::json& op, nlohmann::json& answer, std::string& error);
-  // Hands the panel worker the level when it changed since the last request (every frame).
+  // Hands the panel worker the level when it changed since the last request, and drops a search for a
+  // proposal started on an older version of the level (every frame).
   void Refresh();
   // On the frame: true when new figures arrived.
   bool Poll() { return worker_.Poll(); }
-  // Blocks until the panel is of the level as it stands.
+  // How a search for a proposal ended: with one (now Editor().proposal), with none, or dropped because
+  // the level changed while it ran.
+  enum class SearchEnd { None, Proposed, NothingFound, Dropped };
+  // On the frame: how the search ended, once (None while it runs or when none was started).
+  SearchEnd PollSearch();
+  bool Searching() const { return search_.Searching(); }
+  // Blocks until the panel is of the level as it stands and a search under way has ended.
   void Finish();
   bool PanelCurrent() const { return worker_.Current().version == editor_.Version(); }
   const PanelFigures& Panel() const { return worker_.Current(); }
@@ -51,8 +59,11 @@ class EditorSession {
 
  private:
   std::string PanelPath() const;
+  std::shared_ptr<const PeopleTable> people_;
   LevelEditor editor_;
   PanelWorker worker_;
+  ProposalWorker search_;
+  SearchEnd dropped_ = SearchEnd::None;  // a search dropped by Refresh, not reported yet
   std::string levelsDir_;
   long requested_ = -1;
   int vary_ = 0;

@@ -739,18 +739,32 @@ void EditorTools::WishRemove() {
 void EditorTools::MakeUnique() {
   nlohmann::json op = {{"op", "makeUnique"}};
   if (selection_.kind == "passenger") op["character"] = selection_.id;
-  nlohmann::json answer;
   Say("");
-  if (!Do(op, &answer)) {
+  if (!Do(op)) {
     Refresh();
     return;
   }
-  if (answer["proposal"].is_null()) {
-    Say("No single wish cuts the count while the level stays clearable");
-    OpenBarOf(Bar::None);
-    return;
+  Say("Looking for the wish that cuts the count the most...");
+  OpenBarOf(Bar::None);
+}
+
+void EditorTools::SearchEnded(EditorSession::SearchEnd end) {
+  switch (end) {
+    case EditorSession::SearchEnd::Proposed:
+      Say("");
+      OpenBarOf(Bar::Proposal);
+      break;
+    case EditorSession::SearchEnd::NothingFound:
+      Say("No single wish cuts the count while the level stays clearable");
+      OpenBarOf(Bar::None);
+      break;
+    case EditorSession::SearchEnd::Dropped:
+      Say("The level changed while the proposal was worked out: press Unique again");
+      Refresh();
+      break;
+    case EditorSession::SearchEnd::None:
+      break;
   }
-  OpenBarOf(Bar::Proposal);
 }
 
 void EditorTools::Accept() {

@@ -28,6 +28,7 @@
 #include "engine/core/Transform.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Graphic.hpp"
+#include "game/editor/EditorSession.hpp"
 #include "game/editor/LevelEditor.hpp"
 
 namespace game::editor {
@@ -78,6 +79,8 @@ class EditorTools : public eng::Component {
   nlohmann::json Describe() const;
   // Refreshes the labels and lines (after any change).
   void Refresh();
+  // The search "Unique" started has ended (on the frame): shows the proposal, or says why there is none.
+  void SearchEnded(EditorSession::SearchEnd end);
 
  private:
   eng::Button* AddButton(eng::GameObject* parent, const std::string& name, const std::string& label,

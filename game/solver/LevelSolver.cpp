@@ -1,7 +1,9 @@
 #include "game/solver/LevelSolver.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <memory>
 
 #include "game/data/LevelFile.hpp"
 
@@ -721,75 +723,127 @@ class Rating {
 
 }  // namespace
 
-SolveResult SolvePuzzle(const PuzzleModel& model, const SolveOptions& options) {
+struct PuzzleSolve::State {
+  enum class Phase { Deciding, Rating, Everyone, Done };
+  State(const PuzzleModel& m, const SolveOptions& o) : model(m), options(o) {}
+  const PuzzleModel& model;
+  SolveOptions options;
+  Phase phase = Phase::Deciding;
+  std::unique_ptr<Encoding> e;
+  bool open = false;
   SolveResult result;
-  const int n = model.CharacterCount();
+
   // The deciding search: a clearing seating, then the other seatings of the binding passengers.
-  {
-    Encoding e(model, options);
-    bool open = e.Ok();
-    while (open) {
-      const bool found = e.sat.Solve(options.conflictBudget);
-      if (!found) {
-        result.gaveUp = e.sat.Exhausted();
-        break;
-      }
-      std::vector<int> seatOf = e.Read();
-      std::vector<std::pair<int, int>> drops;
-      if (!ClearsLevel(model, seatOf)) {
-        std::string text;
-        for (int c = 0; c < n; ++c)
-          if (seatOf[c] != kNone)
-            text += (text.empty() ? "" : " ") + model.characterIds[c] + "@" + model.seatIds[seatOf[c]];
-        result.disagreements.push_back(text);
-        open = e.BlockSeating(seatOf);
-        continue;
-      }
-      if (!PlanDrops(model, seatOf, drops)) {
-        open = e.BlockSeating(seatOf);
-        continue;
-      }
-      if (!result.solvable) {
-        result.solvable = true;
-        result.seatOf = seatOf;
-        result.drops = drops;
-      }
-      ++result.bindingSeatings;
-      if (options.countCap <= 0) break;
-      if (result.bindingSeatings > options.countCap) {
-        result.bindingSeatings = options.countCap;
-        result.bindingMore = true;
-        break;
-      }
-      open = e.BlockBinding(seatOf);
+  bool DecideOne() {
+    const int n = model.CharacterCount();
+    const bool found = e->sat.Solve(options.conflictBudget);
+    if (!found) {
+      result.gaveUp = e->sat.Exhausted();
+      return false;
     }
-    result.stats = e.sat.Stats();
+    std::vector<int> seatOf = e->Read();
+    std::vector<std::pair<int, int>> drops;
+    if (!ClearsLevel(model, seatOf)) {
+      std::string text;
+      for (int c = 0; c < n; ++c)
+        if (seatOf[c] != kNone)
+          text += (text.empty() ? "" : " ") + model.characterIds[c] + "@" + model.seatIds[seatOf[c]];
+      result.disagreements.push_back(text);
+      return e->BlockSeating(seatOf);
+    }
+    if (!PlanDrops(model, seatOf, drops)) return e->BlockSeating(seatOf);
+    if (!result.solvable) {
+      result.solvable = true;
+      result.seatOf = seatOf;
+      result.drops = drops;
+    }
+    ++result.bindingSeatings;
+    if (options.countCap <= 0) return false;
+    if (result.bindingSeatings > options.countCap) {
+      result.bindingSeatings = options.countCap;
+      result.bindingMore = true;
+      return false;
+    }
+    return e->BlockBinding(seatOf);
   }
-  if (!result.solvable || options.countCap <= 0) return result;
-  if (options.rate && options.keepSeat.empty()) result.difficulty = Rating(model).Run();
-  if (!options.countEveryone) return result;
-  // Seatings of the binding passengers past the cap are as many seatings of everyone past it.
-  if (result.bindingMore) {
-    result.seatings = options.countCap;
-    result.seatingsMore = true;
-    return result;
-  }
+
   // Every clearing seating of everyone, up to the cap.
-  Encoding e(model, options);
-  bool open = e.Ok();
-  while (open && e.sat.Solve(options.conflictBudget)) {
-    std::vector<int> seatOf = e.Read();
+  bool CountOne() {
+    if (!e->sat.Solve(options.conflictBudget)) return false;
+    std::vector<int> seatOf = e->Read();
     std::vector<std::pair<int, int>> drops;
     if (ClearsLevel(model, seatOf) && PlanDrops(model, seatOf, drops)) {
       if (++result.seatings > options.countCap) {
         result.seatings = options.countCap;
         result.seatingsMore = true;
-        break;
+        return false;
       }
     }
-    open = e.BlockSeating(seatOf);
+    return e->BlockSeating(seatOf);
   }
-  return result;
+
+  bool Step(long searches) {
+    for (long done = 0; phase != Phase::Done && done < searches;) {
+      switch (phase) {
+        case Phase::Deciding:
+          if (!e) {
+            e = std::make_unique<Encoding>(model, options);
+            open = e->Ok();
+          }
+          while (open && done < searches) {
+            ++done;
+            open = DecideOne();
+          }
+          if (open) break;
+          result.stats = e->sat.Stats();
+          e.reset();
+          phase = !result.solvable || options.countCap <= 0 ? Phase::Done : Phase::Rating;
+          break;
+        case Phase::Rating:
+          ++done;
+          if (options.rate && options.keepSeat.empty()) result.difficulty = Rating(model).Run();
+          phase = Phase::Everyone;
+          if (!options.countEveryone) {
+            phase = Phase::Done;
+          } else if (result.bindingMore) {
+            // Seatings of the binding passengers past the cap are as many seatings of everyone past it.
+            result.seatings = options.countCap;
+            result.seatingsMore = true;
+            phase = Phase::Done;
+          }
+          break;
+        case Phase::Everyone:
+          if (!e) {
+            e = std::make_unique<Encoding>(model, options);
+            open = e->Ok();
+          }
+          while (open && done < searches) {
+            ++done;
+            open = CountOne();
+          }
+          if (open) break;
+          e.reset();
+          phase = Phase::Done;
+          break;
+        case Phase::Done:
+          break;
+      }
+    }
+    return phase != Phase::Done;
+  }
+};
+
+PuzzleSolve::PuzzleSolve(const PuzzleModel& model, const SolveOptions& options)
+    : s_(std::make_unique<State>(model, options)) {}
+PuzzleSolve::~PuzzleSolve() = default;
+bool PuzzleSolve::Step(long searches) { return s_->Step(std::max(searches, 1L)); }
+const SolveResult& PuzzleSolve::Result() const { return s_->result; }
+
+SolveResult SolvePuzzle(const PuzzleModel& model, const SolveOptions& options) {
+  PuzzleSolve solve(model, options);
+  while (solve.Step(std::numeric_limits<long>::max())) {
+  }
+  return solve.Result();
 }
 
 }  // namespace game::solver

@@ -14,6 +14,7 @@
 // complete (full, everyone in it happy); a taxi that leaves when its area completes takes that area's
 // seats and passengers out of play, so it must leave full of the passengers it finally holds and none of
 // them may be one it releases. Trains, turntables and linked objects change nothing of the rules.
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,25 @@ struct SolveResult {
 };
 
 SolveResult SolvePuzzle(const PuzzleModel& model, const SolveOptions& options = {});
+
+// SolvePuzzle in bounded pieces, for work that must not hold a frame (the level editor's panel and its
+// search for a wish): each Step runs at most `searches` searches of the solver (each finds a seating or
+// shows there is none left) or the rating; once Step returns false, Result() is what SolvePuzzle
+// answers. `model` must outlive it.
+class PuzzleSolve {
+ public:
+  PuzzleSolve(const PuzzleModel& model, const SolveOptions& options = {});
+  ~PuzzleSolve();
+  PuzzleSolve(const PuzzleSolve&) = delete;
+  PuzzleSolve& operator=(const PuzzleSolve&) = delete;
+  // True while more is left.
+  bool Step(long searches);
+  const SolveResult& Result() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
 
 // The wish rules of play over a whole seating: every wish holds (occupants taken from seatOf).
 bool ClearsLevel(const PuzzleModel& model, const std::vector<int>& seatOf);

@@ -86,7 +86,7 @@ TEST(EditorScreen, BuildsPlaysSavesAndReloadsALevelWithThePointerAlone) {
   s += "editor {\"op\":\"panel\"}\nstate\n";
   // The editor's help, round after round, until no wish cuts the count further.
   for (int round = 0; round < 6; ++round)
-    s += "click EditorUnique\nclick EditorAccept\neditor {\"op\":\"panel\"}\n";
+    s += "click EditorUnique\neditor {\"op\":\"panel\"}\nclick EditorAccept\neditor {\"op\":\"panel\"}\n";
   // The level's time and music.
   s += "click EditorLevel\nclick EditorTimeSuggested\nclick EditorMusic\nclick EditorLevel\n";
   s += "editor {\"op\":\"panel\"}\nstate\nprefs\n";

@@ -171,6 +171,36 @@ TEST(LevelSolver, CountsToACapAgreeWithBruteForce) {
   EXPECT_GT(capped, 30);
 }
 
+// The solve in pieces (one search of the solver a step, as the editor runs it between frames) ends
+// with exactly what the solve in one piece answers.
+TEST(LevelSolver, TheSolveInStepsAnswersWhatTheSolveInOnePieceDoes) {
+  std::mt19937 rng(99);
+  for (int i = 0; i < 120; ++i) {
+    PuzzleModel m = RandomPuzzle(rng);
+    for (int cap : {0, 4, 1000}) {
+      SCOPED_TRACE("board " + std::to_string(i) + ", cap " + std::to_string(cap));
+      SolveOptions options;
+      options.countCap = cap;
+      const auto whole = SolvePuzzle(m, options);
+      game::solver::PuzzleSolve solve(m, options);
+      int steps = 1;
+      while (solve.Step(1)) ++steps;
+      const auto& stepped = solve.Result();
+      EXPECT_EQ(stepped.solvable, whole.solvable);
+      EXPECT_EQ(stepped.seatOf, whole.seatOf);
+      EXPECT_EQ(stepped.drops, whole.drops);
+      EXPECT_EQ(stepped.seatings, whole.seatings);
+      EXPECT_EQ(stepped.seatingsMore, whole.seatingsMore);
+      EXPECT_EQ(stepped.bindingSeatings, whole.bindingSeatings);
+      EXPECT_EQ(stepped.bindingMore, whole.bindingMore);
+      EXPECT_EQ(stepped.difficulty, whole.difficulty);
+      if (cap > 0 && whole.solvable) {
+        EXPECT_GE(steps, whole.bindingSeatings) << "a search a step";
+      }
+    }
+  }
+}
+
 // Dense boards in the manner of the hard generated family, small enough for brute force: everyone wants
 // one of two friends beside them, every other one someone kept away, on areas that mirror each other (so
 // the search, when it only decides, skips mirror images). Deciding alone and counting must both agree with

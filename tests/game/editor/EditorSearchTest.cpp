@@ -1,0 +1,131 @@
+// "Make it unique" off the frame: the search runs in steps on the background work (here the queue the
+// browser build runs between frames), its proposal arrives on a later frame and is the one the search
+// in one piece finds, and a search whose level changed meanwhile is dropped, never shown.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+
+#include "engine/core/BackgroundWork.hpp"
+#include "engine/core/Content.hpp"
+#include "game/editor/EditorPanel.hpp"
+#include "game/editor/EditorSession.hpp"
+
+namespace fs = std::filesystem;
+using game::editor::EditorSession;
+using nlohmann::json;
+
+namespace {
+
+game::PeopleTable People() {
+  std::vector<game::LevelProblem> problems;
+  return game::LoadPeople(eng::Content::Path("people.json"), problems);
+}
+
+// Two taxis and four passengers who each keep the next one away: clearable in many ways.
+class EditorSearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("seatmates-editor-search-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    session = std::make_unique<EditorSession>(People(), eng::Content::Path("levels"));
+    Do({{"op", "new"}, {"levelId", "loose"}, {"path", (dir / "loose.json").string()}});
+    Do({{"op", "addArea"}, {"look", "taxi"}, {"position", {-2, 3.3}}});
+    Do({{"op", "addArea"}, {"look", "taxi"}, {"position", {2, 3.3}}});
+    for (const char* person : {"ana", "leo", "minh", "lan"})
+      Do({{"op", "addPassenger"}, {"person", person}, {"position", {0, -6.2}}});
+    for (int i = 0; i < 4; ++i)
+      Do({{"op", "addWish"},
+          {"character", "p" + std::to_string(i + 1)},
+          {"wishType", "NotNextTo"},
+          {"targetCharacters", {"p" + std::to_string((i + 1) % 4 + 1)}}});
+    session->Finish();  // the panel current, the authored levels rated: nothing queued
+    eng::BackgroundWork::SetThreadless(true);
+  }
+  void TearDown() override {
+    eng::BackgroundWork::WaitIdle();
+    eng::BackgroundWork::SetThreadless(false);
+    session.reset();
+    fs::remove_all(dir);
+  }
+  json Do(const json& op) {
+    json answer;
+    std::string error;
+    EXPECT_TRUE(session->Apply(op, answer, error)) << op.dump() << ": " << error;
+    return answer;
+  }
+  // Runs queued steps one at a time, as frames would, polling the search after each; how many ran.
+  int RunSteps(EditorSession::SearchEnd& end) {
+    int steps = 0;
+    end = EditorSession::SearchEnd::None;
+    while (eng::BackgroundWork::Queued() > 0) {
+      eng::BackgroundWork::RunFor(0);  // one step
+      ++steps;
+      if (const auto e = session->PollSearch(); e != EditorSession::SearchEnd::None) end = e;
+    }
+    return steps;
+  }
+
+  fs::path dir;
+  std::unique_ptr<EditorSession> session;
+};
+
+TEST_F(EditorSearch, RunsInStepsAndShowsTheProposalTheSearchInOnePieceFinds) {
+  const std::string text = session->Editor().Text();
+  const json expected =
+      game::editor::ProposeWish(text, session->Editor().Path(), session->Editor().People(), "", 0);
+  ASSERT_FALSE(expected.is_null());
+
+  const json answer = Do({{"op", "makeUnique"}});
+  EXPECT_EQ(answer, json({{"searching", true}})) << "the click does not wait for the search";
+  EXPECT_TRUE(session->Searching());
+  EXPECT_TRUE(session->Editor().proposal.is_null());
+  EXPECT_EQ(session->PollSearch(), EditorSession::SearchEnd::None);
+  json error;
+  std::string why;
+  EXPECT_FALSE(session->Apply({{"op", "accept"}}, error, why)) << "nothing to accept while it runs";
+  EXPECT_EQ(why, "the proposal is still being worked out");
+
+  EditorSession::SearchEnd end;
+  EXPECT_GT(RunSteps(end), 3) << "the search is cut into steps";
+  EXPECT_EQ(end, EditorSession::SearchEnd::Proposed);
+  EXPECT_FALSE(session->Searching());
+  EXPECT_EQ(session->Editor().proposal, expected);
+  EXPECT_EQ(session->PollSearch(), EditorSession::SearchEnd::None) << "reported once";
+  EXPECT_TRUE(session->Describe()["proposal"] == expected);
+
+  Do({{"op", "accept"}});
+  EXPECT_EQ(session->Editor().Level()["requirements"].size(), 5u);
+}
+
+TEST_F(EditorSearch, ALevelChangedWhileTheSearchRunsDropsIt) {
+  struct Case {
+    const char* what;
+    json edit;  // applied after the search's first steps
+  };
+  const Case cases[] = {
+      {"an edit", {{"op", "setPassenger"}, {"id", "p1"}, {"position", {1, -6.2}}}},
+      {"an undo", {{"op", "undo"}}},
+      {"another search", {{"op", "makeUnique"}, {"character", "p2"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Do({{"op", "reject"}});
+    Do({{"op", "makeUnique"}, {"character", "p1"}});
+    eng::BackgroundWork::RunFor(0);
+    eng::BackgroundWork::RunFor(0);
+    Do(c.edit);
+    EditorSession::SearchEnd end;
+    RunSteps(end);
+    const bool anew = c.edit["op"] == "makeUnique";
+    EXPECT_EQ(end, anew ? EditorSession::SearchEnd::Proposed : EditorSession::SearchEnd::Dropped);
+    if (anew) {
+      EXPECT_EQ(session->Editor().proposal["character"], "p2") << "only the newest search is shown";
+    } else {
+      EXPECT_TRUE(session->Editor().proposal.is_null()) << session->Editor().proposal.dump();
+    }
+    EXPECT_FALSE(session->Searching());
+  }
+}
+
+}  // namespace
