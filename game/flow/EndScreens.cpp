@@ -141,7 +141,7 @@ void GameClear::Show() {
   gameObject().SetActive(true);
   if (eng::GameObject* b = backdrop.Get()) b->SetActive(true);
   ResetScaleToZero();
-  bool offerAd = PlayerLevel() > 1;  // the level number has not advanced yet
+  bool offerAd = PlayerLevel() > 1 && !afterClaim;  // the level number has not advanced yet
   if (eng::GameObject* ads = buttonClaimAds.Get()) ads->SetActive(offerAd);
   if (eng::Text* t = levelText.Get()) t->text = "Level " + std::to_string(PlayerLevel()) + " cleared";
   if (PlayerLevel() == 1)
@@ -207,6 +207,11 @@ void GameClear::DelayedHide(std::function<void()> then) {
 }
 
 void GameClear::FinishClaim() {
+  if (afterClaim) {
+    isProcessingClick = false;
+    afterClaim();
+    return;
+  }
   if (GameManager* gm = GameManager::Instance.Get()) gm->SaveLevelProgress();
   if (AdFlowManager* flow = AdFlowManager::Instance.Get()) flow->RequestAppOpenAdOnNextLoad();
   world().LoadScene(GameManager::GAME_SCENE);

@@ -49,6 +49,9 @@ class GameClear : public WinScreen {
   eng::RoutineHandle clickTimeoutHandle;
   std::string title = "Well done!";  // the headline's words
   eng::Ref<eng::Text> levelText;     // under the headline: the level just cleared ("Level 9 cleared")
+  // Playing a level from the level editor: only the plain claim is offered, and once it is done this
+  // runs instead of saving the progress and loading "Game" for the next level (empty: the game's way).
+  std::function<void()> afterClaim;
 
   void Awake() override;
   // The click guard is cleared and a running time-out stopped whenever the screen is enabled.

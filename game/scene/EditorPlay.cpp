@@ -1,5 +1,6 @@
 #include "game/scene/EditorPlay.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/UiFactory.hpp"
 #include "game/editor/EditorSession.hpp"
+#include "game/flow/EndScreens.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/flow/LevelShelf.hpp"
 #include "game/player/UserManager.hpp"
@@ -116,6 +118,18 @@ void BuildEditorPlayScene(eng::World& world, const GameSceneConfig& config) {
   eng::World* w = &world;
   static eng::Subscription click;
   click = back->onClick.AddListener([w] { LeaveEditorPlay(*w); }, back);
+
+  // A win goes back to the editor: the win screen's one claim says so and leads there (a retry on the
+  // fail screen plays the editor's level again; "Back to editor" stays at the bottom throughout).
+  if (GameClear* win = world.FindObjectOfType<GameClear>(true)) {
+    win->afterClaim = [w] { LeaveEditorPlay(*w); };
+    if (eng::GameObject* claim = win->buttonClaim.Get())
+      if (eng::GameObject* label = claim->FindChild("Label"))
+        if (auto* text = label->GetComponent<eng::Text>()) {
+          text->text = "Back to editor";
+          text->fontSize = std::min(text->fontSize, 46.f);
+        }
+  }
 }
 
 void LeaveEditorPlay(eng::World& world) {

@@ -236,3 +236,60 @@ TEST(Editor, AKillDuringEditingLosesAtMostTheEditUnderWay) {
   }
   fs::remove_all(dir);
 }
+
+// Played in place to the win screen and to the fail screen: the win screen's one claim leads back to
+// the editor; the fail screen's retry plays the editor's level again, and "Back to editor" returns;
+// the level, its undo history and the player's own record are as they were each time.
+TEST(Editor, PlayingInPlaceComesBackFromTheWinAndTheFailScreen) {
+  const fs::path dir = TempDir("editor-play-end");
+  const std::string data = "--data-dir '" + (dir / "data").string() + "'";
+  ASSERT_EQ(RunGame("wait 3\nquit\n", data).exitCode, 0);  // the player's own record exists
+  std::string s =
+      "ads offline\n" + Op({{"op", "new"}, {"levelId", "tiny"}, {"path", (dir / "tiny.json").string()}});
+  s += Op({{"op", "addArea"}, {"look", "taxi"}, {"position", {0, 3.3}}});
+  s += Op({{"op", "addPassenger"}, {"person", "ana"}, {"position", {-1, -6.2}}});
+  s += Op({{"op", "addPassenger"}, {"person", "leo"}, {"position", {1, -6.2}}});
+  for (const char* who : {"p1", "p2"})
+    s += Op({{"op", "addWish"}, {"character", who}, {"wishType", "Special"}});
+  s += Op({{"op", "set"}, {"field", "timeLimit"}, {"value", 15}});
+  s += "prefs\nstate\n";
+  // A win, and its claim.
+  s += "click EditorPlay\nwait 3\ndrop p1 taxi1_r0c0\ndrop p2 taxi1_r0c1\nwait 5\nstate\n";
+  s += "click buttonClaim\nwait 4\nstate\nprefs\n";
+  // Time runs out, a retry, and back.
+  s += "click EditorPlay\nwait 3\ntap p1\nwait 20\nstate\n";
+  s += "click buttonRetry\nwait 3\nstate\nclick EditorBack\nwait 1\nstate\nprefs\nquit\n";
+  const auto run = RunGame(s, "--scene Editor --strict " + data);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  std::vector<json> states, prefs;
+  for (const json& l : run.Json()) {
+    if (l.contains("scene")) states.push_back(l);
+    if (l.contains("prefs")) prefs.push_back(l["prefs"]);
+  }
+  ASSERT_EQ(states.size(), 6u);
+  ASSERT_EQ(prefs.size(), 3u);
+  const json& editing = states[0]["editor"];
+  auto popupNames = [](const json& state) {
+    std::vector<std::string> names;
+    for (const json& p : state["popups"]) names.push_back(p["name"]);
+    return names;
+  };
+
+  EXPECT_EQ(states[1]["scene"], "Game");
+  EXPECT_TRUE(states[1]["isLevelComplete"]);
+  EXPECT_EQ(popupNames(states[1]), std::vector<std::string>{"GameClear"});
+  EXPECT_EQ(states[2]["scene"], "Editor") << "the claim goes back to the editor";
+  EXPECT_EQ(states[2]["editor"]["level"], editing["level"]);
+  EXPECT_EQ(states[2]["editor"]["undo"], editing["undo"]);
+  EXPECT_EQ(prefs[1], prefs[0]) << "the player's own record is untouched";
+
+  EXPECT_EQ(popupNames(states[3]), std::vector<std::string>{"GameFailed"}) << states[3]["popups"].dump();
+  EXPECT_EQ(states[4]["scene"], "Game");
+  EXPECT_EQ(states[4]["levelId"], "tiny") << "a retry plays the editor's level again";
+  EXPECT_TRUE(popupNames(states[4]).empty());
+  EXPECT_EQ(states[5]["scene"], "Editor");
+  EXPECT_EQ(states[5]["editor"]["level"], editing["level"]);
+  EXPECT_EQ(states[5]["editor"]["undo"], editing["undo"]);
+  EXPECT_EQ(prefs[2], prefs[0]);
+  fs::remove_all(dir);
+}
