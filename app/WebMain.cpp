@@ -15,9 +15,11 @@
 #include "app/Autoplay.hpp"
 #include "app/CommandLine.hpp"
 #include "app/Host.hpp"
+#include "app/LevelCopy.hpp"
 #include "app/Runner.hpp"
 #include "engine/backend/web/WebBackend.hpp"
 #include "engine/core/Content.hpp"
+#include "engine/core/Log.hpp"
 
 namespace {
 
@@ -122,18 +124,19 @@ EMSCRIPTEN_KEEPALIVE const char* seatmates_frame_cost(int reset) {
 namespace {
 
 // The page's "Level editor" link opens the page with ?editor: the editor scene, on the page's own folder
-// of levels in the browser's storage (/save/levels), filled with the game's levels the first time.
+// of levels in the browser's storage (/save/levels), a copy of the game's levels that follows newer
+// builds wherever the designer has not changed it (app/LevelCopy.hpp).
 bool EditorAsked() {
   return EM_ASM_INT({ return new URLSearchParams(location.search).has('editor') ? 1 : 0; }) != 0;
 }
 
 void FillLevelFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
-  std::error_code ec;
-  if (std::filesystem::exists(to / "order.json", ec)) return;
-  std::filesystem::create_directories(to, ec);
-  for (const auto& entry : std::filesystem::directory_iterator(from, ec))
-    std::filesystem::copy_file(entry.path(), to / entry.path().filename(),
-                               std::filesystem::copy_options::skip_existing, ec);
+  const app::LevelCopyReport r = app::RefreshLevelCopy(from, to);
+  if (!r.error.empty()) eng::Log::Warning("The editor's levels: " + r.error);
+  if (r.unchanged) return;
+  eng::Log::Info(eng::Str("The editor's levels (", to.string(), "): ", r.copied.size(), " copied, ",
+                          r.refreshed.size(), " brought up to this build, ", r.kept.size(),
+                          " of the designer's kept"));
 }
 
 }  // namespace
