@@ -5,6 +5,8 @@
 // the editor scene's frame while the designer drags an area of that level.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -15,6 +17,7 @@
 #include "engine/input/Input.hpp"
 #include "engine/render/RenderSystem.hpp"
 #include "engine/render/Screen.hpp"
+#include "game/data/LevelFile.hpp"
 #include "game/editor/EditorSession.hpp"
 #include "game/editor/EditorTools.hpp"
 
@@ -117,6 +120,79 @@ void BM_EditorPanelAfterEdit100Passengers(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorPanelAfterEdit100Passengers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The panel after an edit on every authored level, one after another (an iteration edits each once):
+// the slowest level's time is the label and `slowestMs`; `over50ms` counts the levels past the goal.
+void BM_EditorPanelAfterEditEveryAuthoredLevel(benchmark::State& state) {
+  benchbits::UseGameContent();
+  const game::PeopleTable people = benchbits::People();
+  std::vector<std::string> files;
+  std::vector<game::LevelProblem> problems;
+  if (!game::LoadLevelOrder(eng::Content::Path("levels"), files, problems) || files.empty()) {
+    state.SkipWithError("no authored levels");
+    return;
+  }
+  const fs::path dir = fs::temp_directory_path() / "seatmates-editor-bench-every";
+  fs::create_directories(dir);
+  struct Level {
+    std::unique_ptr<game::editor::EditorSession> session;
+    std::string who;
+    nlohmann::json at;
+    double worst = 0;
+  };
+  std::vector<Level> levels;
+  for (const std::string& f : files) {
+    const fs::path copy = dir / fs::path(f).filename();
+    fs::copy_file(f, copy, fs::copy_options::overwrite_existing);
+    Level l{std::make_unique<game::editor::EditorSession>(people, eng::Content::Path("levels")), "", {}, 0};
+    nlohmann::json answer;
+    std::string error;
+    if (!l.session->Apply({{"op", "open"}, {"path", copy.string()}}, answer, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    const auto& first = l.session->Editor().Level()["characters"][0];
+    l.who = first["id"];
+    l.at = first["position"];
+    l.session->Finish();  // the authored levels rated by its first job
+    levels.push_back(std::move(l));
+  }
+  int i = 0;
+  for (auto _ : state) {
+    const double dx = (i++ % 2) ? 0 : 0.01;
+    for (Level& l : levels) {
+      nlohmann::json answer;
+      std::string error;
+      const auto start = std::chrono::steady_clock::now();
+      l.session->Apply({{"op", "setPassenger"},
+                        {"id", l.who},
+                        {"position", {l.at[0].get<double>() + dx, l.at[1].get<double>()}}},
+                       answer, error);
+      l.session->Finish();
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      l.worst = std::max(l.worst, ms);
+    }
+  }
+  const Level* slowest = &levels.front();
+  int over = 0;
+  for (const Level& l : levels) {
+    if (l.worst > slowest->worst) slowest = &l;
+    if (l.worst > 50) ++over;
+    if (!l.session->Panel().clearable)
+      state.SkipWithError("an authored level's panel says it cannot be cleared");
+  }
+  state.counters["levels"] = static_cast<double>(levels.size());
+  state.counters["slowestMs"] = slowest->worst;
+  state.counters["over50ms"] = over;
+  state.SetLabel("slowest " + slowest->session->Editor().Level().value("levelId", std::string("?")));
+  levels.clear();
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_EditorPanelAfterEditEveryAuthoredLevel)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
 // The editor scene in a world of its own on a saved copy of the 100-passenger level, as a designer
 // opens it; the world, the editor's desk and the copy go with it.
 struct EditorOnHundred {
@@ -218,6 +294,49 @@ void BM_EditorFrameNewBoard100Passengers(benchmark::State& state) {
     world->Step(1.f / 60);
   }
 }
+// The frames while "make it unique" searches the 100-passenger level for a wish for one passenger, as
+// the browser runs them: the frame, then steps of the search in what is left of 60 % of a 60 Hz frame
+// (eng::BackgroundWork's thread-less queue). An iteration is one such frame; `worstMs` is the longest
+// and `over16ms` counts the frames past 16.7 ms.
+void BM_EditorFramesWhileAProposalIsSearched(benchmark::State& state) {
+  EditorOnHundred editor("seatmates-editor-search");
+  if (const std::string why = editor.Open(); !why.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  eng::World* world = editor.world.get();
+  game::editor::EditorController* c = editor.controller;
+  c->session->Finish();
+  world->Step(1.f / 60);
+  eng::BackgroundWork::SetThreadless(true);
+  nlohmann::json answer;
+  std::string error;
+  c->session->Apply({{"op", "makeUnique"}, {"character", "p1"}}, answer, error);
+  double worst = 0;
+  long over = 0, frames = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    world->Step(1.f / 60);
+    const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double budget = 1.0 / 60 * 0.6;
+    if (budget - spent > 0.002) eng::BackgroundWork::RunFor(budget - spent);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    worst = std::max(worst, ms);
+    if (ms > 1000.0 / 60) ++over;
+    ++frames;
+  }
+  const bool searching = c->session->Searching();
+  c->session->Apply({{"op", "reject"}}, answer, error);  // the search stops at its next step
+  eng::BackgroundWork::WaitIdle();
+  eng::BackgroundWork::SetThreadless(false);
+  if (!searching) state.SkipWithError("the search ended before the frames were measured");
+  state.counters["worstMs"] = worst;
+  state.counters["over16ms"] = static_cast<double>(over);
+  state.counters["frames"] = static_cast<double>(frames);
+}
+BENCHMARK(BM_EditorFramesWhileAProposalIsSearched)->Unit(benchmark::kMillisecond)->Iterations(240);
+
 BENCHMARK(BM_EditorFrameNewBoard100Passengers)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);  // each waits for the panel

@@ -142,8 +142,8 @@ struct WishSearch::State {
   solver::SolveOptions options;
   std::vector<RequirementDef> candidates;  // every wish to try, in the order tried
   size_t next = 0;                         // the candidate counted now (candidates.size(): the level as is)
-  // The count under way: the level with candidate `next`, its model and the solver's steps.
-  std::unique_ptr<LevelFile> trial;
+  solver::PuzzleModel base;                // the level's model; a trial adds its candidate's wish to a copy
+  // The count under way: the model with candidate `next` and the solver's steps.
   std::unique_ptr<solver::PuzzleModel> model;
   std::unique_ptr<solver::PuzzleSolve> solve;
   bool counted = false;  // the level as it stands has been counted
@@ -212,6 +212,21 @@ std::vector<RequirementDef> Candidates(const LevelFile& level, const std::string
   return out;
 }
 
+// A wish of the level as the solver's model has it (as BuildPuzzleModel makes it from the level).
+wishes::Wish ModelWish(const solver::PuzzleModel& model, const RequirementDef& r) {
+  auto index = [](const std::vector<std::string>& ids, const std::string& id) {
+    const auto it = std::find(ids.begin(), ids.end(), id);
+    return it == ids.end() ? wishes::kNone : static_cast<int>(it - ids.begin());
+  };
+  wishes::Wish w;
+  w.character = index(model.characterIds, r.character);
+  w.type = r.wishType;
+  for (const std::string& t : r.targetCharacters) w.targetCharacters.push_back(index(model.characterIds, t));
+  for (const std::string& t : r.targetSeats) w.targetSeats.push_back(index(model.seatIds, t));
+  for (const std::string& t : r.targetAreas) w.targetAreas.push_back(index(model.areaIds, t));
+  return w;
+}
+
 }  // namespace
 
 WishSearch::WishSearch(std::string text, std::string path, std::shared_ptr<const PeopleTable> people,
@@ -236,14 +251,13 @@ bool WishSearch::Step() {
     s.options.rate = false;
     s.candidates = Candidates(s.level, s.character);
     s.next = s.candidates.size();  // the level as it stands first
+    s.base = solver::BuildPuzzleModel(s.level);
     return true;
   }
   if (!s.solve) {
-    s.trial = std::make_unique<LevelFile>(s.level);
-    if (s.next < s.candidates.size()) s.trial->requirements.push_back(s.candidates[s.next]);
-    s.model = std::make_unique<solver::PuzzleModel>(solver::BuildPuzzleModel(*s.trial));
+    s.model = std::make_unique<solver::PuzzleModel>(s.base);
+    if (s.next < s.candidates.size()) s.model->wishes.push_back(ModelWish(s.base, s.candidates[s.next]));
     s.solve = std::make_unique<solver::PuzzleSolve>(*s.model, s.options);
-    return true;
   }
   if (s.solve->Step(kSearchesPerStep)) return true;
   const solver::SolveResult& r = s.solve->Result();
@@ -260,7 +274,6 @@ bool WishSearch::Step() {
   }
   s.solve.reset();
   s.model.reset();
-  s.trial.reset();
   s.next = base ? 0 : s.next + 1;
   if (s.next < s.candidates.size()) return true;
   if (!s.found) return false;

@@ -786,9 +786,10 @@ struct PuzzleSolve::State {
     for (long done = 0; phase != Phase::Done && done < searches;) {
       switch (phase) {
         case Phase::Deciding:
-          if (!e) {
+          if (!e) {  // building the clauses is a step of its own
             e = std::make_unique<Encoding>(model, options);
             open = e->Ok();
+            return true;
           }
           while (open && done < searches) {
             ++done;
@@ -816,6 +817,7 @@ struct PuzzleSolve::State {
           if (!e) {
             e = std::make_unique<Encoding>(model, options);
             open = e->Ok();
+            return true;
           }
           while (open && done < searches) {
             ++done;

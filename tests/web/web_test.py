@@ -13,6 +13,7 @@ Serves BUILD_WEB_DIR with tools/serve_web.py and checks, each in a fresh browser
   - with IndexedDB refused, the game still plays and the page says that progress is not kept;
   - a screenshot of level 1 matches the headless build's screenshot of the same frame;
   - a broken level file gives the same message as the headless build;
+  - the editor's copy of the levels follows a newer build where the designer left it alone;
   - the page's link opens the level editor (?editor): a level made with its toolbar plays in place and
     comes back, and its save is kept in the page's storage and offered as a download;
   - the service worker keeps one build's files, a new build replaces them, and the page starts again
@@ -501,6 +502,46 @@ def test_editor(url):
         b.close()
 
 
+def test_editor_levels_follow_the_build(url):
+    """The editor's copy of the levels in the page's storage follows a newer build wherever the designer
+    has not changed it; a level the designer saved stays theirs."""
+    def read(b, name):
+        return b.evaluate("(() => { try { return Module.FS.readFile('/save/levels/%s', {encoding: 'utf8'}); }"
+                          " catch (e) { return null; } })()" % name)
+
+    def first_frame(b):
+        b.navigate(url + "?editor")
+        b.wait_for("window.seatmates && window.seatmates.firstFrameAt !== null", 60, "the editor's first frame")
+
+    b = Browser()
+    try:
+        first_frame(b)
+        steps = ('editor {"op":"open","path":"/save/levels/level01.json"}\n'
+                 'editor {"op":"set","field":"timeLimit","value":95}\neditor {"op":"save"}')
+        out = b.evaluate("window.seatmates.run(%s)" % json.dumps(steps))
+        check('"error"' not in out, "the designer saves level01 with a time limit of their own (%s)" % out.strip()[:300])
+        mine, old02 = read(b, "level01.json"), read(b, "level02.json")
+        check(mine and '"timeLimit": 95' in mine and old02, "both copies are in the page's storage")
+        # A newer build: its level01 and level02 differ from the ones copied.
+        newer = {}
+        for name, limit in (("level01.json", 111), ("level02.json", 123)):
+            level = json.loads(b.evaluate("Module.FS.readFile('/content/levels/%s', {encoding: 'utf8'})" % name))
+            level["timeLimit"] = limit
+            newer[name] = json.dumps(level, indent=2) + "\n"
+        b.send("Page.addScriptToEvaluateOnNewDocument", {"source": (
+            "window.seatmatesBeforeStart = (FS) => {" +
+            "".join(" FS.writeFile('/content/levels/%s', %s);" % (n, json.dumps(t)) for n, t in newer.items()) +
+            " };")})
+        first_frame(b)
+        check(read(b, "level02.json") == newer["level02.json"],
+              "the copy the designer left alone is the newer build's level02")
+        check(read(b, "level01.json") == mine, "the designer's level01 is kept as they saved it")
+        s = state(b)
+        check(s.get("scene") == "Editor", "the editor opens on the folder (%s)" % s.get("scene"))
+    finally:
+        b.close()
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
@@ -526,6 +567,8 @@ def main():
                            ("screenshot", lambda: test_screenshot(server.url, binary, work)),
                            ("broken level", lambda: test_broken_level(server.url, binary, work)),
                            ("level editor", lambda: test_editor(server.url)),
+                           ("the editor's levels follow the build",
+                            lambda: test_editor_levels_follow_the_build(server.url)),
                            ("offline", lambda: test_offline(web_dir))]:
             print("== browser: " + name, flush=True)
             try:
