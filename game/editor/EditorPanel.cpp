@@ -26,6 +26,10 @@ std::string Described(const std::pair<std::string, long>& level) {
   return level.first + " (" + std::to_string(level.second) + ")";
 }
 
+// Searches of the solver a step of the panel or of the wish search runs (a step stays within a few
+// milliseconds on a level of 100 passengers).
+constexpr long kSearchesPerStep = 24;
+
 // Higher is worse: the binding passengers' seatings first, then everyone's; "more" counts past the cap.
 std::pair<long, long> Score(const solver::SolveResult& r, int cap) {
   return {r.bindingMore ? cap + 1L : r.bindingSeatings, r.seatingsMore ? cap + 1L : r.seatings};
@@ -33,19 +37,28 @@ std::pair<long, long> Score(const solver::SolveResult& r, int cap) {
 
 }  // namespace
 
-AuthoredLevels RateFolder(const std::string& dir, const PeopleTable& people) {
-  AuthoredLevels out;
-  std::vector<std::string> files;
+FolderRating::FolderRating(const std::string& dir, std::shared_ptr<const PeopleTable> people)
+    : people_(std::move(people)) {
   std::vector<LevelProblem> problems;
-  if (!LoadLevelOrder(dir, files, problems)) return out;
-  for (const std::string& f : files) {
-    LevelFile level;
-    std::vector<LevelProblem> ignored;
-    if (!LoadLevelFile(f, people, level, ignored)) continue;
+  if (!LoadLevelOrder(dir, files_, problems)) files_.clear();
+}
+
+bool FolderRating::Step() {
+  if (next_ >= files_.size()) return false;
+  LevelFile level;
+  std::vector<LevelProblem> ignored;
+  if (LoadLevelFile(files_[next_++], *people_, level, ignored)) {
     const solver::SolveResult r = solver::SolvePuzzle(solver::BuildPuzzleModel(level));
-    if (r.solvable) out.difficulties.emplace_back(level.levelId, r.difficulty);
+    if (r.solvable) out_.difficulties.emplace_back(level.levelId, r.difficulty);
   }
-  return out;
+  return next_ < files_.size();
+}
+
+AuthoredLevels RateFolder(const std::string& dir, const PeopleTable& people) {
+  FolderRating rating(dir, std::make_shared<const PeopleTable>(people));
+  while (rating.Step()) {
+  }
+  return rating.Result();
 }
 
 int SuggestTimeLimit(long difficulty, size_t drops) {
@@ -56,22 +69,52 @@ int SuggestTimeLimit(long difficulty, size_t drops) {
   return static_cast<int>(std::ceil(limit / 5.0) * 5.0);
 }
 
-PanelFigures ComputePanel(const std::string& text, const std::string& path, const PeopleTable& people,
-                          const AuthoredLevels& authored, int cap) {
-  PanelFigures f;
+struct PanelSteps::State {
+  std::string text, path;
+  std::shared_ptr<const PeopleTable> people;
+  std::shared_ptr<const AuthoredLevels> authored;
+  int cap = 1000;
+  bool read = false;
   LevelFile level;
-  if (!ParseLevelText(text, path, people, level, f.problems)) return f;
-  f.loads = true;
-  f.level = std::make_shared<const LevelFile>(level);
-  CheckLevelLayout(level, f.problems);
-  if (!level.solution.empty()) CheckLevelSolution(level, f.problems);
-  f.warnings = level.warnings;
-  CheckLevelWords(level, f.warnings);
+  solver::PuzzleModel model;
+  std::unique_ptr<solver::PuzzleSolve> solve;
+};
 
-  const solver::PuzzleModel model = solver::BuildPuzzleModel(level);
-  solver::SolveOptions options;
-  options.countCap = cap;
-  const solver::SolveResult solved = solver::SolvePuzzle(model, options);
+PanelSteps::PanelSteps(std::string text, std::string path, std::shared_ptr<const PeopleTable> people,
+                       std::shared_ptr<const AuthoredLevels> authored, int cap)
+    : s_(std::make_unique<State>()) {
+  s_->text = std::move(text);
+  s_->path = std::move(path);
+  s_->people = std::move(people);
+  s_->authored = std::move(authored);
+  s_->cap = cap;
+}
+
+PanelSteps::~PanelSteps() = default;
+
+bool PanelSteps::Step() {
+  State& s = *s_;
+  PanelFigures& f = figures_;
+  const std::string& path = s.path;
+  if (!s.read) {
+    s.read = true;
+    if (!ParseLevelText(s.text, path, *s.people, s.level, f.problems)) return false;
+    f.loads = true;
+    f.level = std::make_shared<const LevelFile>(s.level);
+    CheckLevelLayout(s.level, f.problems);
+    if (!s.level.solution.empty()) CheckLevelSolution(s.level, f.problems);
+    f.warnings = s.level.warnings;
+    CheckLevelWords(s.level, f.warnings);
+    s.model = solver::BuildPuzzleModel(s.level);
+    solver::SolveOptions options;
+    options.countCap = s.cap;
+    s.solve = std::make_unique<solver::PuzzleSolve>(s.model, options);
+    return true;
+  }
+  if (s.solve->Step(kSearchesPerStep)) return true;
+  const solver::SolveResult& solved = s.solve->Result();
+  const LevelFile& level = s.level;
+  const solver::PuzzleModel& model = s.model;
   for (const std::string& d : solved.disagreements)
     f.problems.push_back({path, "$", "the solver's seating " + d + " is rejected by the rules of play"});
   f.gaveUp = solved.gaveUp;
@@ -79,7 +122,7 @@ PanelFigures ComputePanel(const std::string& text, const std::string& path, cons
     f.problems.push_back({path, "$",
                           solved.gaveUp ? "the solver gave up before deciding the level"
                                         : "the level cannot be cleared: no seating satisfies every wish"});
-    return f;
+    return false;
   }
   f.clearable = true;
   f.seatings = solved.seatings;
@@ -87,11 +130,14 @@ PanelFigures ComputePanel(const std::string& text, const std::string& path, cons
   f.bindingSeatings = solved.bindingSeatings;
   f.bindingMore = solved.bindingMore;
   f.difficulty = solved.difficulty;
-  for (const auto& [c, s] : solved.drops) f.shortest.emplace_back(model.characterIds[c], model.seatIds[s]);
+  for (const auto& [c, seat] : solved.drops)
+    f.shortest.emplace_back(model.characterIds[c], model.seatIds[seat]);
   f.suggestedTimeLimit = SuggestTimeLimit(solved.difficulty, solved.drops.size());
   for (const std::string& w : solver::LevelWarnings(level, model, solved))
     f.warnings.push_back({path, "$", w});
 
+  static const AuthoredLevels none;
+  const AuthoredLevels& authored = s.authored ? *s.authored : none;
   f.authoredCount = static_cast<int>(authored.difficulties.size());
   const std::pair<std::string, long>* below = nullptr;
   const std::pair<std::string, long>* above = nullptr;
@@ -106,7 +152,16 @@ PanelFigures ComputePanel(const std::string& text, const std::string& path, cons
     f.placeAmongAuthored = "harder than every authored level (the hardest: " + Described(*below) + ")";
   else if (above)
     f.placeAmongAuthored = "easier than every authored level (the easiest: " + Described(*above) + ")";
-  return f;
+  return false;
+}
+
+PanelFigures ComputePanel(const std::string& text, const std::string& path, const PeopleTable& people,
+                          const AuthoredLevels& authored, int cap) {
+  PanelSteps steps(text, path, std::make_shared<const PeopleTable>(people),
+                   std::make_shared<const AuthoredLevels>(authored), cap);
+  while (steps.Step()) {
+  }
+  return std::move(steps.Figures());
 }
 
 nlohmann::json PanelFigures::ToJson() const {
@@ -156,9 +211,6 @@ struct WishSearch::State {
 namespace {
 
 constexpr int kProposalCap = 1000;
-// Searches of the solver a step of the wish search runs (a step stays within a few milliseconds on a
-// level of 100 passengers).
-constexpr long kSearchesPerStep = 24;
 
 // Every wish ProposeWish tries for the passengers of `level` (all, or only `character`).
 std::vector<RequirementDef> Candidates(const LevelFile& level, const std::string& character) {
@@ -367,30 +419,49 @@ void PanelWorker::Request(long version, std::string text, std::string path) {
     shared_->text = std::move(text);
     shared_->path = std::move(path);
   }
-  if (!post) return;  // the job already queued takes the newest text when it runs
+  if (!post) return;  // the job already queued takes the newest text when it begins
+  // The job in steps: the authored levels rated (once, a level a step), then the newest text taken and
+  // worked out; a newer request arriving meanwhile has posted a job of its own, so this one stops.
+  struct Job {
+    long asked = -1;
+    std::unique_ptr<PanelSteps> steps;
+  };
+  auto job = std::make_shared<Job>();
   std::shared_ptr<Shared> shared = shared_;
   std::shared_ptr<const PeopleTable> people = people_;
-  eng::BackgroundWork::Post([shared, people] {
-    if (!shared->rated) {
-      shared->authored = RateFolder(shared->levelsDir, *people);
-      shared->rated = true;
+  eng::BackgroundWork::PostSteps([shared, people, job] {
+    if (!shared->authored) {
+      if (!shared->rating) shared->rating = std::make_shared<FolderRating>(shared->levelsDir, people);
+      if (shared->rating->Step()) return true;
+      shared->authored = std::make_shared<const AuthoredLevels>(shared->rating->Result());
+      shared->rating.reset();
+      return true;
     }
-    long asked;
-    std::string levelText, levelPath;
-    {
+    if (!job->steps) {
+      std::string levelText, levelPath;
+      {
+        std::lock_guard lock(shared->mutex);
+        shared->pending = false;
+        job->asked = shared->version;
+        levelText = std::move(shared->text);
+        levelPath = std::move(shared->path);
+      }
+      job->steps =
+          std::make_unique<PanelSteps>(std::move(levelText), std::move(levelPath), people, shared->authored);
+      return true;
+    }
+    if (job->steps->Step()) {
       std::lock_guard lock(shared->mutex);
-      shared->pending = false;
-      asked = shared->version;
-      levelText = std::move(shared->text);
-      levelPath = std::move(shared->path);
+      return shared->version == job->asked;  // a newer level is asked for: its own job follows
     }
-    PanelFigures f = ComputePanel(levelText, levelPath, *people, shared->authored);
-    f.version = asked;
+    PanelFigures f = std::move(job->steps->Figures());
+    f.version = job->asked;
     std::lock_guard lock(shared->mutex);
-    if (!shared->ready || shared->done.version <= asked) {
+    if (!shared->ready || shared->done.version <= job->asked) {
       shared->done = std::move(f);
       shared->ready = true;
     }
+    return false;
   });
 }
 

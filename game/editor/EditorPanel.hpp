@@ -53,6 +53,38 @@ struct PanelFigures {
 PanelFigures ComputePanel(const std::string& text, const std::string& path, const PeopleTable& people,
                           const AuthoredLevels& authored, int cap = 1000);
 
+// ComputePanel in bounded steps (eng::BackgroundWork::PostSteps): reading and checking the level, then
+// the solver a few searches at a time, then the figures. Holds copies of what it is given.
+class PanelSteps {
+ public:
+  PanelSteps(std::string text, std::string path, std::shared_ptr<const PeopleTable> people,
+             std::shared_ptr<const AuthoredLevels> authored, int cap = 1000);
+  ~PanelSteps();
+  // True while more steps are left.
+  bool Step();
+  // Once Step has returned false: the figures (version not set).
+  PanelFigures& Figures() { return figures_; }
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+  PanelFigures figures_;
+};
+
+// RateFolder a level a step.
+class FolderRating {
+ public:
+  FolderRating(const std::string& dir, std::shared_ptr<const PeopleTable> people);
+  bool Step();
+  const AuthoredLevels& Result() const { return out_; }
+
+ private:
+  std::shared_ptr<const PeopleTable> people_;
+  std::vector<std::string> files_;
+  size_t next_ = 0;
+  AuthoredLevels out_;
+};
+
 // Seconds on the countdown the difficulty suggests (as levelgen sets them): room to read every wish and
 // reason out the difficulty, never under twice a quick player's time, in steps of five, at most 300.
 int SuggestTimeLimit(long difficulty, size_t drops);
@@ -134,8 +166,8 @@ class PanelWorker {
     PanelFigures done;
     // Touched only by the jobs, which run one after another.
     std::string levelsDir;
-    bool rated = false;
-    AuthoredLevels authored;
+    std::shared_ptr<FolderRating> rating;
+    std::shared_ptr<const AuthoredLevels> authored;
   };
   std::shared_ptr<Shared> shared_;
   std::shared_ptr<const PeopleTable> people_;

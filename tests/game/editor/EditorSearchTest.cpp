@@ -128,4 +128,28 @@ TEST_F(EditorSearch, ALevelChangedWhileTheSearchRunsDropsIt) {
   }
 }
 
+// The panel after an edit is worked out in steps too; an edit while it is under way makes the older
+// work stop, and the figures shown are those of the level as it stands.
+TEST_F(EditorSearch, ThePanelComesInStepsAndAlwaysOfTheNewestLevel) {
+  Do({{"op", "setPassenger"}, {"id", "p1"}, {"position", {1, -6.2}}});
+  eng::BackgroundWork::RunFor(0);
+  eng::BackgroundWork::RunFor(0);  // under way
+  EXPECT_FALSE(session->PanelCurrent());
+  Do({{"op", "addWish"}, {"character", "p1"}, {"wishType", "NextTo"}, {"targetCharacters", {"p3"}}});
+  int steps = 0;
+  while (eng::BackgroundWork::Queued() > 0) {
+    eng::BackgroundWork::RunFor(0);
+    ++steps;
+    session->Poll();
+  }
+  EXPECT_GT(steps, 1);
+  EXPECT_TRUE(session->PanelCurrent());
+  const game::editor::PanelFigures whole = game::editor::ComputePanel(
+      session->Editor().Text(), session->Editor().Path(), session->Editor().People(), {});
+  EXPECT_EQ(session->Panel().bindingSeatings, whole.bindingSeatings);
+  EXPECT_EQ(session->Panel().seatings, whole.seatings);
+  EXPECT_EQ(session->Panel().difficulty, whole.difficulty);
+  EXPECT_EQ(session->Panel().shortest, whole.shortest);
+}
+
 }  // namespace
