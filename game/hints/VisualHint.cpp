@@ -143,19 +143,23 @@ void VisualHint::ShowSolverStar(CharacterController* character) {
   if (!target) return;
   eng::GameObject* go = world().Instantiate(starTemplate);
   if (!go) return;
-  // On a seat the star takes the place of the seat's arrow (the seat stays outlined); by a passenger it
-  // goes to the first side of it that covers no face, tag, bubble or arrow.
+  // On a free seat the star takes the place of the seat's arrow (the seat stays outlined); by a passenger,
+  // the one who must move or the one sitting on the starred seat for now, it goes to the first side of
+  // them that covers no face, tag, bubble or arrow (over the seat it would sit on that one's face).
   const eng::Vec3 at = target->transform().position();
   const float half = kStarSize * 0.5f;
   std::vector<eng::Vec3> spots = {kStarOffset};
-  if (CharacterController* mover = star.mustMove.Get()) {
-    const BoardBox part = board_space::ReadablePart(*mover);
+  CharacterController* beside = star.mustMove.Get();
+  if (SeatController* seat = star.seat.Get(); !beside && seat) beside = seat->currentCharacter.Get();
+  if (beside) {
+    const BoardBox part = board_space::ReadablePart(*beside);
     const float headY = (part.min.y + part.max.y) * 0.5f - at.y;
     spots = {{0, part.max.y - at.y + kGap + half, 0},
              {part.max.x - at.x + kGap + half, headY, 0},
              {part.min.x - at.x - kGap - half, headY, 0},
              {0, part.min.y - at.y - kGap - half, 0}};
-  } else {
+  }
+  if (!star.mustMove) {
     for (size_t i = 0; i < arrowTargets_.size(); ++i) {
       if (arrowTargets_[i].first.Get() != target) continue;
       if (eng::GameObject* arrow = arrowTargets_[i].second.Get()) world().Destroy(arrow);

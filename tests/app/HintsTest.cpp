@@ -523,6 +523,33 @@ TEST(HintBooster, StarsThePassengerWhoMustMoveWhenTheBoardCannotBeClearedAroundT
   EXPECT_EQ(s["hint"]["star"], json({{"character", "leo"}})) << s["hint"].dump();
 }
 
+TEST(HintBooster, AStarOnASeatSomeoneStillSitsOnGoesBesideThemNotOnTheirFace) {
+  // Ana belongs on t00, where Leo sits for now, unhappy (he wants Mei beside him, and she sits across):
+  // the star marks t00, and stands beside Leo instead of on his face.
+  json wishes = {Wish("ana", "NextTo", {{"targetSeats", {"t00"}}}),
+                 Wish("leo", "NextTo", {{"targetCharacters", {"mei"}}}), Wish("mei", "Special")};
+  std::string dir = BoardDir("hint-star-occupied", wishes, false);
+  auto run =
+      RunGame(Start() + "drop leo t00\ndrop mei t11\nwait 0.5\nclick hintBoosterButton\nframes 3\nstate\n",
+              Flags(dir, testsupport::TempDir("hint-star-occupied-data")));
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  json s = LastState(run);
+  ASSERT_FALSE(s["hint"].is_null()) << s.dump();
+  ASSERT_EQ(s["hint"]["star"], json({{"seat", "t00"}})) << s["hint"].dump();
+  json star;  // the star's mark: the one as wide as it is high
+  for (const json& m : s["hint"]["marks"])
+    if (std::abs((m[2].get<double>() - m[0].get<double>()) - (m[3].get<double>() - m[1].get<double>())) <
+        1e-3)
+      star = m;
+  ASSERT_TRUE(star.is_array()) << s["hint"]["marks"].dump();
+  for (const json& c : s["characters"]) {
+    const double x = c["position"][0], y = c["position"][1];
+    const double w = std::min(star[2].get<double>(), x + 0.55) - std::max(star[0].get<double>(), x - 0.55);
+    const double h = std::min(star[3].get<double>(), y + 1.3) - std::max(star[1].get<double>(), y + 0.15);
+    EXPECT_FALSE(w > 1e-3 && h > 1e-3) << "the star " << star.dump() << " covers " << c["id"];
+  }
+}
+
 }  // namespace
 
 // The hint's arrows and star cover no passenger's face or name tag (x -0.55..0.55, y 0.15..1.3 above the
