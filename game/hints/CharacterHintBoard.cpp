@@ -118,6 +118,11 @@ eng::RectTransform* CharacterHintBoard::PanelRect() const {
   return panel ? panel->GetComponent<eng::RectTransform>() : nullptr;
 }
 
+eng::Transform& CharacterHintBoard::Growing(eng::GameObject& panel) const {
+  eng::GameObject* frame = hintBoardFrame.Get();
+  return frame ? frame->transform() : panel.transform();
+}
+
 bool CharacterHintBoard::IsOpen() const {
   eng::GameObject* panel = hintBoardPanel.Get();
   return panel && panel->activeInHierarchy();
@@ -137,7 +142,7 @@ void CharacterHintBoard::OpenAnimation(bool markAnimating) {
     if (markAnimating) isAnimating = false;
     return;
   }
-  panel->transform().SetLocalScale({0, 0, 1});
+  Growing(*panel).SetLocalScale({0, 0, 1});
   if (markAnimating) opening_ = true;
   if (textWait_) StopRoutine(textWait_);
   eng::Ref<CharacterHintBoard> self = this;
@@ -151,7 +156,7 @@ void CharacterHintBoard::GrowIn(bool markAnimating) {
   eng::GameObject* panel = hintBoardPanel.Get();
   if (!panel) return;
   eng::Ref<CharacterHintBoard> self = this;
-  eng::Tween open = eng::Tweens::Scale(panel->transform(), 1.f, showAnimationDuration)
+  eng::Tween open = eng::Tweens::Scale(Growing(*panel), 1.f, showAnimationDuration)
                         .SetEase(eng::Ease::OutBack)
                         .SetUpdate(true);
   if (markAnimating) {
@@ -179,7 +184,7 @@ void CharacterHintBoard::Show() {
   if (!panel || isAnimating) return;
   isAnimating = true;
   panel->SetActive(true);
-  panel->transform().SetLocalScale({0, 0, 1});
+  Growing(*panel).SetLocalScale({0, 0, 1});
   ResetContent();
   if (currentRequirements && !currentRequirements->empty()) {
     Show(currentRequirements);
@@ -237,7 +242,7 @@ void CharacterHintBoard::ShowWithMessage(const std::string& message) {
     return;
   }
   panel->SetActive(true);
-  panel->transform().SetLocalScale({0, 0, 1});
+  Growing(*panel).SetLocalScale({0, 0, 1});
   FillWithMessage(message);
   OpenAnimation(false);  // its row is in: it grows in once its words are ready
 }
@@ -295,7 +300,7 @@ void CharacterHintBoard::ShrinkAway(eng::GameObject& panel, float duration) {
   }
   eng::Ref<CharacterHintBoard> self = this;
   eng::Ref<eng::GameObject> p = &panel;
-  eng::Tweens::Scale(panel.transform(), 0.f, duration)
+  eng::Tweens::Scale(Growing(panel), 0.f, duration)
       .SetEase(eng::Ease::InBack)
       .SetUpdate(true)
       .OnComplete([self, p] {
@@ -458,7 +463,8 @@ CharacterHintBoard* BuildCharacterHintBoard(eng::World& world) {
   rootRect->Stretch();
   eng::GameObject* root = &rootRect->gameObject();
   // The panel is a dim over the whole screen (it keeps taps off the level while the board is open)
-  // holding the board's frame; it opens and closes as a whole.
+  // holding the board's frame; it is shown and hidden as a whole, and the frame grows in and shrinks away
+  // inside it (a dim scaled with it was a dark box growing from the middle of the screen).
   eng::Image* dim = eng::UiFactory::MakePanel(root, "HintBoardPanel", eng::Color{0.05f, 0.03f, 0.12f, 0.55f});
   eng::GameObject* panel = &dim->gameObject();
 
@@ -496,6 +502,7 @@ CharacterHintBoard* BuildCharacterHintBoard(eng::World& world) {
   board->scrollRect = scroll;
   board->contentContainer = scroll->content;
   board->hintBoardPanel = panel;
+  board->hintBoardFrame = body;
   eng::Ref<CharacterHintBoard> ref = board;
   eng::KeepWith(*root, close->onClick.AddListener(
                            [ref] {

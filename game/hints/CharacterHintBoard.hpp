@@ -67,6 +67,8 @@ class CharacterHintBoard : public eng::Component {
   eng::Ref<eng::ScrollRect> scrollRect;
   eng::Ref<eng::RectTransform> contentContainer;
   eng::Ref<eng::GameObject> hintBoardPanel;
+  eng::Ref<eng::GameObject> hintBoardFrame;  // the part of the panel that grows in and shrinks away (may be
+                                             // empty: then the panel itself)
   float showAnimationDuration = 0.3f;
   float closeAnimationDuration = 0.3f;
   std::vector<eng::Ref<CharacterRequirementItem>> instantiatedItems;
@@ -82,6 +84,8 @@ class CharacterHintBoard : public eng::Component {
   void OnCloseButtonClicked();
   void Hide();
   bool IsOpen() const;
+  // What grows in and shrinks away: the frame, else the panel.
+  eng::Transform& Growing(eng::GameObject& panel) const;
 
  private:
   void ClearItems();

@@ -5,6 +5,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/platform/Clock.hpp"
 #include "engine/platform/Prefs.hpp"
+#include "engine/render/Screen.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "game/data/LevelFile.hpp"
@@ -121,6 +122,41 @@ TEST_F(HintBoardTest, CooldownTextIsWholeMinutesAndSecondsAndRowsStackByTheirPit
   EXPECT_EQ(panel->instantiatedItems[0]->RequirementText(), "No hint available for this level.");
   EXPECT_EQ(panel->instantiatedItems[0]->Name(), "");
   EXPECT_FLOAT_EQ(panel->contentContainer->sizeDelta.y, 480.f) << "a scroll view taller than 384";
+}
+
+// The dim behind the board covers the whole screen at every frame the board is shown, also while the
+// board grows in and shrinks away: scaled with the board, it was a dark box growing from the middle.
+TEST_F(HintBoardTest, ItsDimCoversTheWholeScreenWhileTheBoardGrowsInAndShrinksAway) {
+  eng::Prefs::SetInt("SaveVersion", 1);
+  eng::Prefs::SetInt("CurrentLevel", 5);
+  eng::Prefs::Save();
+  LaunchAndStart();
+  game::CharacterHintBoard* panel = board()->characterHintBoard.Get();
+  ASSERT_NE(panel, nullptr);
+  auto* dim = panel->hintBoardPanel->GetComponent<eng::Image>();
+  auto* rect = panel->hintBoardPanel->GetComponent<eng::RectTransform>();
+  ASSERT_NE(dim, nullptr);
+  ASSERT_NE(rect, nullptr);
+  int shownFrames = 0;
+  auto everyFrame = [&](float seconds) {
+    for (int i = 0; i < int(seconds / kFrame); ++i) {
+      Run(kFrame);
+      if (!panel->IsOpen()) continue;
+      ++shownFrames;
+      const eng::Rect r = rect->ScreenRect();
+      EXPECT_LE(r.x, 0.5f);
+      EXPECT_LE(r.y, 0.5f);
+      EXPECT_GE(r.x + r.w, float(eng::Screen::width()) - 0.5f) << "frame " << i;
+      EXPECT_GE(r.y + r.h, float(eng::Screen::height()) - 0.5f) << "frame " << i;
+    }
+  };
+  board()->OnHintBoardClicked();
+  everyFrame(0.6f);
+  ASSERT_TRUE(panel->IsOpen());
+  panel->OnCloseButtonClicked();
+  everyFrame(0.6f);
+  EXPECT_FALSE(panel->IsOpen());
+  EXPECT_GT(shownFrames, 30);
 }
 
 TEST_F(HintBoardTest, EveryAuthoredWishFitsItsRow) {
