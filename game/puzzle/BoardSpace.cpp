@@ -181,8 +181,8 @@ CoverGrid::CoverGrid(const std::vector<BoardBox>& boxes, const BoardBox& area, f
 int CoverGrid::Column(float x) const { return int(std::floor((x - origin_.x) / cell_)); }
 int CoverGrid::Row(float y) const { return int(std::floor((y - origin_.y) / cell_)); }
 
-float CoverGrid::Covered(const BoardBox& box) const {
-  if (columns_ == 0 || box.Empty()) return board_space::Covered(box, boxes_);
+template <class F>
+void CoverGrid::ForEachNear(const BoardBox& box, F&& visit) const {
   // A box sharing area with `box` shares a point p with it; p's cell lies in both boxes' cell ranges
   // (the cell of a coordinate only grows with it), so every box that adds something is visited.
   const int c0 = std::clamp(Column(box.min.x), 0, columns_ - 1),
@@ -192,7 +192,6 @@ float CoverGrid::Covered(const BoardBox& box) const {
     std::fill(seen_.begin(), seen_.end(), 0);
     question_ = 1;
   }
-  picked_.clear();
   for (int r = r0; r <= r1; ++r)
     for (int c = c0; c <= c1; ++c) {
       const size_t k = size_t(r) * columns_ + c;
@@ -200,9 +199,41 @@ float CoverGrid::Covered(const BoardBox& box) const {
         const uint32_t i = entries_[e];
         if (seen_[i] == question_) continue;
         seen_[i] = question_;
-        picked_.push_back(i);
+        if (!visit(i)) return;
       }
     }
+}
+
+float CoverGrid::CoveredUpTo(const BoardBox& box, float limit, uint32_t* hint) const {
+  if (hint && *hint < boxes_.size()) {
+    const float a = box.Overlap(boxes_[*hint]);
+    if (a > limit) return a;
+  }
+  if (columns_ == 0 || box.Empty()) return board_space::Covered(box, boxes_);
+  // A sum of areas is at least each of them: one above `limit` settles it. Nothing shared sums to
+  // exactly nothing in any order; only small shares need the sum in the list's order.
+  float over = 0;
+  bool shares = false;
+  ForEachNear(box, [&](uint32_t i) {
+    const float a = box.Overlap(boxes_[i]);
+    if (a > limit) {
+      over = a;
+      if (hint) *hint = i;
+    }
+    shares = shares || a > 0;
+    return !(over > 0);
+  });
+  if (over > 0) return over;
+  return shares ? Covered(box) : 0.f;
+}
+
+float CoverGrid::Covered(const BoardBox& box) const {
+  if (columns_ == 0 || box.Empty()) return board_space::Covered(box, boxes_);
+  picked_.clear();
+  ForEachNear(box, [&](uint32_t i) {
+    picked_.push_back(i);
+    return true;
+  });
   std::sort(picked_.begin(), picked_.end());  // the list's order, so the sum rounds as the plain one
   float sum = 0;
   for (uint32_t i : picked_) sum += box.Overlap(boxes_[i]);

@@ -72,8 +72,16 @@ class CoverGrid {
  public:
   CoverGrid(const std::vector<BoardBox>& boxes, const BoardBox& area, float cell = 1.f);
   float Covered(const BoardBox& box) const;
+  // Covered(box) when that is at most `limit`; otherwise some number above `limit` (the sum is not
+  // finished once one box alone covers more). `hint` (may be null) names a box to try first and is set
+  // to the one that covered more: neighbouring questions are mostly settled by the same box.
+  float CoveredUpTo(const BoardBox& box, float limit, uint32_t* hint = nullptr) const;
 
  private:
+  // Visits the index of every box sharing a cell with `box`, once each, in no particular order, until
+  // `visit` answers false.
+  template <class F>
+  void ForEachNear(const BoardBox& box, F&& visit) const;
   int Column(float x) const;
   int Row(float y) const;
   const std::vector<BoardBox>& boxes_;

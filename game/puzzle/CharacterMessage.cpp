@@ -142,6 +142,7 @@ void CharacterMessage::PlaceClear(const std::vector<BoardBox>& keepClear, const 
     const uint64_t perSide = uint64_t(nx) * uint64_t(ny) + 1;  // home first, then the grid row by row
     float clearCost = std::numeric_limits<float>::infinity(), sliverCost = clearCost;
     uint64_t clearOrder = ~uint64_t{0};
+    uint32_t lastCover[2] = {~0u, ~0u};  // per side, the box that covered the last spot weighed
     auto weigh = [&](eng::Vec2 a, uint64_t seq) {
       for (int side = 0; side < 2; ++side) {
         const bool left = side == 0 ? leftFirst : !leftFirst;
@@ -150,7 +151,7 @@ void CharacterMessage::PlaceClear(const std::vector<BoardBox>& keepClear, const 
         box.min.y -= 0.55f * scale;
         const float c = cost(a, left);
         if (c > clearCost) continue;  // neither the winner nor able to disturb it
-        const float covered = cover.Covered(box);
+        const float covered = cover.CoveredUpTo(box, kTolerance, &lastCover[side]);  // exact up to it
         const uint64_t order = uint64_t(side) * perSide + seq;
         if (covered == 0) {
           if (c < clearCost || order < clearOrder) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
@@ -151,8 +153,19 @@ void KeptSpace::ReadSeat(uint32_t i) {
   List(seatCells_, s.cells, i, true);
 }
 
+namespace {
+// Two lists of references hold the same objects in the same order: their ids compared as bytes (a
+// reference is its id and nothing else), which streams through the list instead of comparing fields.
+template <class T>
+bool SameIds(const std::vector<eng::Ref<T>>& a, const std::vector<eng::Ref<T>>& b) {
+  static_assert(std::is_trivially_copyable_v<eng::Ref<T>> && sizeof(eng::Ref<T>) == sizeof(eng::ObjectId) &&
+                std::has_unique_object_representations_v<eng::ObjectId>);
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+}
+}  // namespace
+
 bool KeptSpace::SameLists() const {
-  return level_.activeCharacters == characterList_ && level_.activeSeats == seatList_;
+  return SameIds(level_.activeCharacters, characterList_) && SameIds(level_.activeSeats, seatList_);
 }
 
 void KeptSpace::Unwatch() {
