@@ -146,11 +146,11 @@ void CharacterMessage::PlaceClear(const std::vector<BoardBox>& keepClear, const 
     auto weigh = [&](eng::Vec2 a, uint64_t seq) {
       for (int side = 0; side < 2; ++side) {
         const bool left = side == 0 ? leftFirst : !leftFirst;
+        const float c = cost(a, left);
+        if (c > clearCost) continue;  // neither the winner nor able to disturb it
         BoardBox box = BoxAt(a, left, scale);
         if (!box.Inside(area)) continue;
         box.min.y -= 0.55f * scale;
-        const float c = cost(a, left);
-        if (c > clearCost) continue;  // neither the winner nor able to disturb it
         const float covered = cover.CoveredUpTo(box, kTolerance, &lastCover[side]);  // exact up to it
         const uint64_t order = uint64_t(side) * perSide + seq;
         if (covered == 0) {
