@@ -71,6 +71,7 @@ bool DesktopBackend::Open(const AppConfig& config) {
   }
   painter_ = std::make_unique<sdl::Painter>(renderer_);
   painter_->SetRasterInBackground(true);  // no frame waits for the rasteriser
+  painter_->SetSheets(true);              // small pictures and text lines share a few textures
   UpdateSize();
   lastTick_ = frameStart_ = SDL_GetPerformanceCounter();
   return true;

@@ -16,6 +16,7 @@ struct Offscreen::Impl {
   bool background = false;  // painted since alpha was last forced to 255
   bool still = true;
   size_t uploadBudget = 0;
+  bool sheets = false;
   // The window never looks at alpha; only what leaves the painter does, so it is forced only then.
   void ForceAlpha() {
     if (!alphaPending || !surface) return;
@@ -59,6 +60,7 @@ bool Offscreen::Paint(const DrawList& list, int width, int height) {
     m.painter->SetRasterInBackground(m.background);
     m.painter->SetStillLayer(m.still);
     m.painter->SetUploadBudget(m.uploadBudget);
+    m.painter->SetSheets(m.sheets);
   }
   m.painter->Paint(list, width, height);
   SDL_RenderFlush(m.renderer);
@@ -86,6 +88,13 @@ void Offscreen::SetStillLayer(bool on) {
   impl_->still = on;
   if (impl_->painter) impl_->painter->SetStillLayer(on);
 }
+
+void Offscreen::SetSheets(bool on) {
+  impl_->sheets = on;
+  if (impl_->painter) impl_->painter->SetSheets(on);
+}
+
+size_t Offscreen::TextureChanges() const { return impl_->painter ? impl_->painter->TextureChanges() : 0; }
 
 size_t Offscreen::TextureBytes() const { return impl_->painter ? impl_->painter->TextureBytes() : 0; }
 

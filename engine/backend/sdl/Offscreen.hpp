@@ -39,6 +39,11 @@ class Offscreen {
   // The painter's still layer (on by default) and how many times it was composed.
   void SetStillLayer(bool on);
   uint64_t StillLayerComposed() const;
+  // Small pictures and text lines drawn from shared textures, as in the window (see Painter); off by
+  // default.
+  void SetSheets(bool on);
+  // How many times the last paint changed the texture it draws from.
+  size_t TextureChanges() const;
   // Bytes of the picture and text textures the painter keeps now.
   size_t TextureBytes() const;
   // The most it keeps: past it, the least recently drawn textures go.

@@ -295,10 +295,11 @@ void Painter::ClearCache() {
   for (auto& [k, p] : pictures_) DestroyTextures(p);
   pictures_.clear();
   for (auto& [k, t] : texts_) {
-    if (t.texture) SDL_DestroyTexture(t.texture);
+    Drop(t.texture);
     ForgetLine(k);
   }
   texts_.clear();
+  if (sheets_) sheets_->Clear();
   shown_.clear();
   shownWords_.clear();
   sizeSeen_.clear();
@@ -328,10 +329,12 @@ void Painter::Finish(Picture& p, SDL_Surface* s, const std::string& error, std::
   }
   if (s) {
     if (p.partial && !p.placeholder) {
-      p.texture = std::exchange(p.partial, nullptr);  // uploaded over the last paints
+      p.texture = Tex{std::exchange(p.partial, nullptr),
+                      SDL_Rect{0, 0, s->w, s->h},
+                      {}};  // uploaded over the last paints
       madeBytes_ += size_t(s->w) * size_t(s->h) * 4;
     } else {
-      p.texture = MakeTexture(renderer_, s);
+      p.texture = MakeTex(s);
       if (p.texture) Made(s->w, s->h);
     }
     p.opaque = !p.placeholder && (opaque ? *opaque : Opaque(s));
@@ -430,9 +433,11 @@ bool Painter::UploadPart(Picture& p, SDL_Surface* s) {
   return p.uploadedRows >= s->h;
 }
 
-void Painter::DestroyTextures(const Picture& p) {
-  for (SDL_Texture* t : {p.texture, p.partial, p.silhouette})
-    if (t) SDL_DestroyTexture(t);
+void Painter::DestroyTextures(Picture& p) {
+  Drop(p.texture);
+  Drop(p.silhouette);
+  if (p.partial) SDL_DestroyTexture(p.partial);
+  p.partial = nullptr;
 }
 
 Painter::Picture* Painter::OtherRaster(const std::string& path, int w, bool onlyLarger, bool* pending) {
@@ -494,28 +499,30 @@ Painter::Picture* Painter::PictureFor(const SpriteAsset& sprite, float pixelWidt
   return svg && picture.pending ? OtherRaster(sprite.path, w, /*onlyLarger=*/false, nullptr) : nullptr;
 }
 
-SDL_Texture* Painter::Silhouette(Picture& p, const std::string& path) {
-  if (p.silhouette || p.placeholder) return p.silhouette;
+Painter::Tex* Painter::Silhouette(Picture& p, const std::string& path) {
+  if (p.silhouette) return &p.silhouette;
+  if (p.placeholder) return nullptr;
   if (!background_) {
     std::string error;
     if (SDL_Surface* s = RasterizeSilhouette(Content::Path(path), p.rasterW, p.rasterH, error)) {
-      p.silhouette = MakeTexture(renderer_, s);
+      p.silhouette = MakeTex(s);
       if (p.silhouette) Made(s->w, s->h);
       SDL_FreeSurface(s);
     }
-    return p.silhouette;
+    return p.silhouette ? &p.silhouette : nullptr;
   }
   // Made on the worker the first time the outline is asked for; drawn from the paint after it is ready.
   if (!p.silhouettePending) p.silhouettePending = Post(path, p.rasterW, p.rasterH, /*silhouette=*/true);
   if (!p.silhouettePending->done.load(std::memory_order_acquire) || UploadsSpent()) return nullptr;
   if (SDL_Surface* s = std::exchange(p.silhouettePending->surface, nullptr)) {
-    p.silhouette = MakeTexture(renderer_, s);
+    p.silhouette = MakeTex(s);
     if (p.silhouette) Made(s->w, s->h);
     SDL_FreeSurface(s);
   }
   // A silhouette that cannot be made leaves the picture without outline; it is not asked for again.
-  if (p.silhouette) p.silhouettePending.reset();
-  return p.silhouette;
+  if (!p.silhouette) return nullptr;
+  p.silhouettePending.reset();
+  return &p.silhouette;
 }
 
 size_t Painter::PendingTexts() const {
@@ -545,7 +552,8 @@ Painter::TextLine* Painter::LineFor(const std::string& line, int px, bool bold, 
     if (SDL_Surface* s = PreparedLine(line, px, bold, &ahead)) {
       TextLine t;
       t.made = true;
-      t.texture = MakeTexture(renderer_, s);
+      t.texture = MakeTex(s);
+      if (t.texture) Made(s->w, s->h);
       t.w = s->w;
       t.h = s->h;
       SDL_FreeSurface(s);
@@ -583,8 +591,8 @@ Painter::TextLine* Painter::LineFor(const std::string& line, int px, bool bold, 
       s = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
   }
   if (s) {
-    if (t.texture) SDL_DestroyTexture(t.texture);
-    t.texture = MakeTexture(renderer_, s);
+    Drop(t.texture);
+    t.texture = MakeTex(s);
     if (t.texture) Made(s->w, s->h);
     t.w = s->w;
     t.h = s->h;
@@ -647,27 +655,26 @@ bool Painter::DrawSprite(const DrawItem& item) {
   double angle = -item.rotation;
   SDL_RendererFlip flip = Flip(item);
   if (item.outline) {
-    SDL_Texture* sil = Silhouette(*p, sprite.path);
+    Tex* sil = Silhouette(*p, sprite.path);
     if (!sil && !p->placeholder) complete = false;
     if (sil) {
       Color oc = item.outlineColor;
       oc.a *= item.color.a;
-      Tint(sil, oc);
+      Tint(sil->texture, oc);
       float t = std::clamp(std::min(item.size.x, item.size.y) * 0.035f, 2.f, 6.f);
       const float d = 0.7071f * t;
       const float offsets[8][2] = {{t, 0}, {-t, 0}, {0, t}, {0, -t}, {d, d}, {-d, d}, {d, -d}, {-d, -d}};
       for (auto& o : offsets) {
         SDL_FRect r{dst.x + o[0], dst.y + o[1], dst.w, dst.h};
-        SDL_RenderCopyExF(renderer_, sil, nullptr, &r, angle, nullptr, flip);
+        Copy(*sil, nullptr, &r, angle, nullptr, flip);
       }
     }
   }
-  Tint(p->texture, item.color);
+  Tint(p->texture.texture, item.color);
   // An opaque picture drawn upright and unfaded covers what is below it: copying beats blending (a
   // full-screen background is most of a software frame).
   const bool cover = p->opaque && item.color.a >= 1.f && angle == 0;
-  SDL_SetTextureBlendMode(p->texture, cover ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_RenderCopyExF(renderer_, p->texture, nullptr, &dst, angle, nullptr, flip);
+  Copy(p->texture, nullptr, &dst, angle, nullptr, flip, cover ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   return complete;
 }
 
@@ -711,7 +718,7 @@ void Painter::DrawSliced(const DrawItem& item, Picture& p) {
     srcEdgeY[i] = std::clamp(int(std::lround(srcY[i])), 0, p.h);
   }
   const float pivotX = std::round(x0 + w * 0.5f), pivotY = std::round(y0 + h * 0.5f);
-  Tint(p.texture, item.color);
+  Tint(p.texture.texture, item.color);
   for (int row = 0; row < 3; ++row)
     for (int col = 0; col < 3; ++col) {
       int sx = srcEdgeX[col], sy = srcEdgeY[row];
@@ -732,7 +739,7 @@ void Painter::DrawSliced(const DrawItem& item, Picture& p) {
       SDL_FRect dst{dstX[col], dstY[row], dw, dh};
       // Every piece turns about the frame's centre.
       SDL_FPoint pivot{pivotX - dst.x, pivotY - dst.y};
-      SDL_RenderCopyExF(renderer_, p.texture, &src, &dst, -item.rotation, &pivot, SDL_FLIP_NONE);
+      Copy(p.texture, &src, &dst, -item.rotation, &pivot, SDL_FLIP_NONE);
     }
 }
 
@@ -825,14 +832,15 @@ void Painter::DrawText(const DrawItem& item) {
     float y = top + lineHeight * float(i);
     SDL_FRect dst{x, y, w, h};
     SDL_FPoint pivot{cx - x, cy - y};
-    Tint(t->texture, item.color);
-    SDL_RenderCopyExF(renderer_, t->texture, nullptr, &dst, -item.rotation, &pivot, SDL_FLIP_NONE);
+    Tint(t->texture.texture, item.color);
+    Copy(t->texture, nullptr, &dst, -item.rotation, &pivot, SDL_FLIP_NONE);
   }
 }
 
 void Painter::DrawFill(const DrawItem& item) {
   SDL_FRect area{item.center.x - item.size.x * 0.5f, float(height_) - item.center.y - item.size.y * 0.5f,
                  item.size.x, item.size.y};
+  NoteTexture(nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b),
                          Byte(item.color.a));
@@ -870,6 +878,7 @@ void Painter::DrawFill(const DrawItem& item) {
                std::max(1, int((y1 - y0) * k))};
   SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
   Tint(hole, item.color);
+  NoteTexture(hole);
   SDL_RenderCopyF(renderer_, hole, &src, &dst);
 }
 
@@ -961,6 +970,7 @@ size_t Painter::PaintStillLayer(const DrawList& list) {
   // Its pictures are in use while the layer shows them, so they are not evicted under it.
   for (Picture* p : stillPictures_) p->used = frame_;
   SDL_Rect all{0, 0, width_, height_};
+  NoteTexture(layer.texture);
   SDL_RenderCopy(renderer_, layer.texture, nullptr, &all);
   return layer.items.size();
 }
@@ -985,6 +995,8 @@ void Painter::Paint(const DrawList& list, int width, int height) {
   ++frame_;
   uploaded_ = 0;
   textsLeftOut_.clear();
+  textureChanges_ = 0;
+  lastDrawn_ = nullptr;
   width_ = width;
   height_ = height;
   SDL_RenderSetClipRect(renderer_, nullptr);
@@ -1033,24 +1045,31 @@ void Painter::Evict() {
   // left over from an animation that made it grow or shrink).
   std::map<std::string, uint64_t> lastUse;
   for (auto& [key, p] : pictures_) lastUse[p.path] = std::max(lastUse[p.path], p.used);
-  std::erase_if(pictures_, [&](auto& kv) {
-    const uint64_t idle = frame_ - kv.second.used;
+  for (auto it = pictures_.begin(); it != pictures_.end();) {
+    Picture& p = it->second;
+    const uint64_t idle = frame_ - p.used;
     const bool superseded =
-        idle >= kSupersededAfterFrames && frame_ - lastUse[kv.second.path] < kSupersededAfterFrames;
-    if (idle < kEvictAfterFrames && !superseded) return false;
-    DestroyTextures(kv.second);
-    return true;
-  });
+        idle >= kSupersededAfterFrames && frame_ - lastUse[p.path] < kSupersededAfterFrames;
+    if (idle < kEvictAfterFrames && !superseded) {
+      ++it;
+      continue;
+    }
+    DestroyTextures(p);
+    it = pictures_.erase(it);
+  }
   std::erase_if(shown_, [&](auto& kv) { return frame_ - kv.second.used >= kEvictAfterFrames; });
   std::erase_if(sizeSeen_, [&](auto& kv) { return frame_ - kv.second.frame >= kEvictAfterFrames; });
   for (auto it = shownWords_.begin(); it != shownWords_.end();)
     it = frame_ - it->second.used >= kEvictAfterFrames ? shownWords_.erase(it) : std::next(it);
-  std::erase_if(texts_, [&](auto& kv) {
-    if (frame_ - kv.second.used < kEvictAfterFrames) return false;
-    if (kv.second.texture) SDL_DestroyTexture(kv.second.texture);
-    ForgetLine(kv.first);
-    return true;
-  });
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (frame_ - it->second.used < kEvictAfterFrames) {
+      ++it;
+      continue;
+    }
+    Drop(it->second.texture);
+    ForgetLine(it->first);
+    it = texts_.erase(it);
+  }
   EvictToBudget();
 #if defined(__GLIBC__)
   // What the dropped textures held goes back to the system, not only to the allocator's free lists.
@@ -1060,36 +1079,40 @@ void Painter::Evict() {
 
 size_t Painter::TextureBudget() { return kMaxTextureBytes; }
 
+size_t Painter::OwnBytes(const Tex& t) {
+  return t.texture && t.slot.sheet < 0 ? size_t(t.src.w) * size_t(t.src.h) * 4 : 0;
+}
+
 size_t Painter::TextureBytes() const {
-  size_t total = 0;
-  for (const auto& [key, p] : pictures_)
-    if (p.texture) total += size_t(p.w) * size_t(p.h) * 4 * (p.silhouette ? 2 : 1);
-  for (const auto& [key, t] : texts_)
-    if (t.texture) total += size_t(t.w) * size_t(t.h) * 4;
+  size_t total = sheets_ ? sheets_->Bytes() : 0;
+  for (const auto& [key, p] : pictures_) total += OwnBytes(p.texture) + OwnBytes(p.silhouette);
+  for (const auto& [key, t] : texts_) total += OwnBytes(t.texture);
   return total;
 }
 
 void Painter::EvictToBudget() {
-  // The textures by when they were last drawn; the oldest go until the rest fit the budget.
+  // The textures by when they were last drawn; the oldest go until the rest fit the budget. A texture
+  // on a sheet gives its bytes back with the last one on that sheet.
   struct Entry {
     uint64_t used;
     size_t bytes;
     bool picture;
     const std::string* key;
+    int sheets[2];
   };
   std::vector<Entry> entries;
-  size_t total = 0;
+  size_t total = sheets_ ? sheets_->Bytes() : 0;
   for (auto& [key, p] : pictures_) {
     if (!p.texture) continue;
-    size_t bytes = size_t(p.w) * size_t(p.h) * 4 * (p.silhouette ? 2 : 1);
+    const size_t bytes = OwnBytes(p.texture) + OwnBytes(p.silhouette);
     total += bytes;
-    entries.push_back({p.used, bytes, true, &key});
+    entries.push_back({p.used, bytes, true, &key, {p.texture.slot.sheet, p.silhouette.slot.sheet}});
   }
   for (auto& [key, t] : texts_) {
     if (!t.texture) continue;
-    size_t bytes = size_t(t.w) * size_t(t.h) * 4;
+    const size_t bytes = OwnBytes(t.texture);
     total += bytes;
-    entries.push_back({t.used, bytes, false, &key});
+    entries.push_back({t.used, bytes, false, &key, {t.texture.slot.sheet, -1}});
   }
   textureBytes_ = total;
   madeBytes_ = 0;
@@ -1097,9 +1120,15 @@ void Painter::EvictToBudget() {
   // Over the budget: the least recently drawn go.
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
   std::vector<std::string> pictures, texts;
+  std::map<int, int> left;  // what stays on each sheet
   for (const Entry& e : entries) {
     if (total <= kMaxTextureBytes || e.used + 1 >= frame_) break;
     total -= e.bytes;
+    for (int sheet : e.sheets) {
+      if (sheet < 0) continue;
+      auto [it, fresh] = left.try_emplace(sheet, sheets_->Used(sheet));
+      if (--it->second == 0) total -= sheets_->SheetBytes();
+    }
     (e.picture ? pictures : texts).push_back(*e.key);
   }
   for (const std::string& key : pictures) {
@@ -1111,11 +1140,81 @@ void Painter::EvictToBudget() {
   for (const std::string& key : texts) {
     auto it = texts_.find(key);
     if (it->second.pending) continue;
-    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    Drop(it->second.texture);
     ForgetLine(key);
     texts_.erase(it);
   }
-  textureBytes_ = total;
+  if (sheets_ && TextureBytes() > kMaxTextureBytes) CompactSheets();
+  textureBytes_ = TextureBytes();
+}
+
+void Painter::CompactSheets() {
+  // Still over the budget with every sheet in use: the pictures left on the sparsest sheet move onto
+  // the newest, so the sparse one goes (what a level left there among the few still drawn).
+  const int sparse = sheets_->Sparsest();
+  if (sparse < 0 || sheets_->Fill(sparse) >= 0.5) return;
+  std::vector<Tex*> on;
+  for (auto& [key, p] : pictures_)
+    for (Tex* t : {&p.texture, &p.silhouette})
+      if (t->slot.sheet == sparse) on.push_back(t);
+  for (auto& [key, t] : texts_)
+    if (t.texture.slot.sheet == sparse) on.push_back(&t.texture);
+  std::vector<TextureSheets::Slot*> slots;
+  for (Tex* t : on) slots.push_back(&t->slot);
+  sheets_->MoveToNewest(slots);
+  for (Tex* t : on) {
+    t->texture = sheets_->Texture(t->slot.sheet);
+    t->src = t->slot.rect;
+  }
+}
+
+void Painter::SetSheets(bool on) {
+  if (on == bool(sheets_)) return;
+  ClearCache();  // what is kept was made the other way
+  if (on)
+    sheets_ = std::make_unique<TextureSheets>(renderer_);
+  else
+    sheets_.reset();
+}
+
+Painter::Tex Painter::MakeTex(SDL_Surface* s) {
+  Tex t;
+  const size_t before = sheets_ ? sheets_->Bytes() : 0;
+  if (sheets_ && TextureSheets::Fits(s->w, s->h) && sheets_->Put(s, t.slot)) {
+    t.texture = sheets_->Texture(t.slot.sheet);
+    t.src = t.slot.rect;
+    if (sheets_->Bytes() > before) madeBytes_ += sheets_->Bytes() - before;  // a new sheet
+    return t;
+  }
+  t.texture = MakeTexture(renderer_, s);
+  t.src = SDL_Rect{0, 0, s->w, s->h};
+  return t;
+}
+
+void Painter::Drop(Tex& t) {
+  if (t.slot.sheet >= 0) {
+    if (sheets_) sheets_->Free(t.slot);
+  } else if (t.texture) {
+    SDL_DestroyTexture(t.texture);
+  }
+  t = Tex{};
+}
+
+void Painter::NoteTexture(SDL_Texture* t) {
+  static const char fill = 0;  // a fill draws from no texture
+  const void* drawn = t ? static_cast<const void*>(t) : &fill;
+  if (drawn != lastDrawn_) ++textureChanges_;
+  lastDrawn_ = drawn;
+}
+
+void Painter::Copy(const Tex& t, const SDL_Rect* src, const SDL_FRect* dst, double angle,
+                   const SDL_FPoint* pivot, SDL_RendererFlip flip, SDL_BlendMode blend) {
+  SDL_Rect from = t.src;
+  if (src) from = SDL_Rect{t.src.x + src->x, t.src.y + src->y, src->w, src->h};
+  // Set at every copy: a sheet is shared by pictures drawn with and without blending.
+  SDL_SetTextureBlendMode(t.texture, blend);
+  NoteTexture(t.texture);
+  SDL_RenderCopyExF(renderer_, t.texture, &from, dst, angle, pivot, flip);
 }
 
 }  // namespace eng::sdl

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/backend/sdl/TextureSheets.hpp"
 #include "engine/render/DrawList.hpp"
 
 namespace eng::sdl {
@@ -40,6 +41,12 @@ class Painter {
   // The pictures at the bottom of the frame that have stood still for some paints are composed into
   // one opaque layer, kept while they stay as they are, and copied in one go; on by default.
   void SetStillLayer(bool on) { stillLayer_ = on; }
+  // Small pictures and text lines are drawn from a few shared textures (TextureSheets) instead of one
+  // each: the window, whose software OpenGL keeps a copy of its texture state for every change of
+  // texture in a frame. Off by default.
+  void SetSheets(bool on);
+  // How many times the last paint changed the texture it draws from (a fill counts as a change).
+  size_t TextureChanges() const { return textureChanges_; }
   // How many times the still layer was composed (a change in it composes it again).
   uint64_t StillLayerComposed() const { return stillComposed_; }
   // Pictures still being rasterised on the worker.
@@ -58,13 +65,20 @@ class Painter {
 
  private:
   struct Raster;  // a picture being rasterised on the worker
+  // What a picture or a text line is drawn from: a texture of its own, or its place on a sheet.
+  struct Tex {
+    SDL_Texture* texture = nullptr;  // its own, or the sheet's
+    SDL_Rect src{};                  // its pixels in `texture`
+    TextureSheets::Slot slot;        // on a sheet: slot.sheet >= 0
+    explicit operator bool() const { return texture != nullptr; }
+  };
   struct Picture {
     std::shared_ptr<Raster> pending;
     std::string path;  // content path
-    SDL_Texture* texture = nullptr;
+    Tex texture;
     SDL_Texture* partial = nullptr;  // the texture being uploaded a band at a time (SetUploadBudget)
     int uploadedRows = 0;
-    SDL_Texture* silhouette = nullptr;  // white copy for outlines, made when first needed
+    Tex silhouette;  // white copy for outlines, made when first needed
     std::shared_ptr<Raster> silhouettePending;
     int w = 0, h = 0;
     int rasterW = 0, rasterH = 0;  // the size asked of the rasteriser (0 = natural)
@@ -74,7 +88,7 @@ class Painter {
   };
   struct TextLine {
     std::shared_ptr<Raster> pending;
-    SDL_Texture* texture = nullptr;
+    Tex texture;
     int w = 0, h = 0;
     uint64_t used = 0;
     bool made = false;  // rasterised (or tried: a line that cannot be drawn is not asked for again)
@@ -103,7 +117,7 @@ class Painter {
   // Whether the paint's upload budget is spent.
   bool UploadsSpent() const { return uploadBudget_ > 0 && uploaded_ >= uploadBudget_; }
   // Its textures, before it is dropped.
-  static void DestroyTextures(const Picture& p);
+  void DestroyTextures(Picture& p);
   // The ready raster of the picture at `path` nearest to `w` pixels wide (only one from `w` to `2w` when
   // `onlyLarger`); `pending` is set when a size of it is still being rasterised.
   Picture* OtherRaster(const std::string& path, int w, bool onlyLarger, bool* pending);
@@ -112,7 +126,16 @@ class Painter {
   void Finish(Picture& p, SDL_Surface* s, const std::string& error, std::optional<bool> opaque = {});
   // The index of the topmost item that is an opaque picture covering the whole screen (0: none).
   size_t TopCover(const DrawList& list);
-  SDL_Texture* Silhouette(Picture& p, const std::string& path);
+  Tex* Silhouette(Picture& p, const std::string& path);
+  // A texture of the surface's pixels: on a sheet when sheets are on and it is small enough.
+  Tex MakeTex(SDL_Surface* s);
+  void Drop(Tex& t);
+  // Bytes of a texture of its own (one on a sheet counts with its sheet).
+  static size_t OwnBytes(const Tex& t);
+  // Copies `src` of `t` (relative to its own pixels; null: all of them).
+  void Copy(const Tex& t, const SDL_Rect* src, const SDL_FRect* dst, double angle, const SDL_FPoint* pivot,
+            SDL_RendererFlip flip, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
+  void NoteTexture(SDL_Texture* t);
   // The line's texture, null while there is none; `waiting` is set when it is on the worker.
   TextLine* LineFor(const std::string& line, int px, bool bold, bool* waiting);
   std::shared_ptr<Raster> PostLine(const std::string& line, int px, bool bold);
@@ -134,6 +157,7 @@ class Painter {
   void Evict();
   // Drops the least recently drawn textures until the rest fit the budget.
   void EvictToBudget();
+  void CompactSheets();
   // Notes a texture made: past the budget, the least recently drawn go at the end of the paint.
   void Made(int w, int h) {
     madeBytes_ += size_t(w) * size_t(h) * 4;
@@ -153,6 +177,9 @@ class Painter {
   size_t madeBytes_ = 0;     // made since
 
   SDL_Renderer* renderer_;
+  std::unique_ptr<TextureSheets> sheets_;
+  const void* lastDrawn_ = nullptr;
+  size_t textureChanges_ = 0;
   int width_ = 0, height_ = 0;
   uint64_t frame_ = 0;
   std::map<std::string, Picture> pictures_;
