@@ -8,7 +8,9 @@
 // the caller simply rebuilds it. Writes go to a temporary file renamed into place, so a reader (another
 // thread or another game running at the same time) never sees half an entry. Any thread.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -22,8 +24,17 @@ class DiskCache {
 
   // The entry `key` of `kind` (a folder name such as "sounds"); false when missing or damaged.
   static bool Read(const std::string& kind, const std::string& key, std::vector<uint8_t>& out);
+  // The same entry read straight into the caller's memory (no copy of a large entry beside it): its
+  // first `headSize` bytes are read, then `place(head, restSize)` gives where the rest goes (null:
+  // refused, read as missing), checked against the entry's checksum; false when missing, damaged or
+  // refused (what was placed is then not to be used).
+  static bool ReadInto(const std::string& kind, const std::string& key, size_t headSize, uint8_t* head,
+                       const std::function<uint8_t*(size_t restSize)>& place);
   // Stores an entry; false when it cannot be written (the game goes on without it).
   static bool Write(const std::string& kind, const std::string& key, const std::vector<uint8_t>& bytes);
+  // Stores an entry made of parts one after another (the same entry as their bytes in one vector).
+  static bool Write(const std::string& kind, const std::string& key,
+                    const std::vector<std::pair<const void*, size_t>>& parts);
 
   // A fast 64-bit hash (not cryptographic): the keys' and the entries' checksum. Hex prints 16 digits.
   static uint64_t Hash(const void* data, size_t size, uint64_t seed = 14695981039346656037ull);

@@ -86,31 +86,27 @@ std::string RasterKey(const std::string& file, int w, int h) {
 // rasterised (and stored). ARGB8888.
 SDL_Surface* Rasterize(const std::string& file, int w, int h, std::string& error) {
   const std::string key = DiskCache::Enabled() ? RasterKey(file, w, h) : std::string();
-  std::vector<uint8_t> bytes;
-  if (!key.empty() && DiskCache::Read("pictures", key, bytes) && bytes.size() >= 8) {
+  // An entry is the width and height, then the rows: read straight into the surface's pixels.
+  SDL_Surface* cached = nullptr;
+  uint8_t head[8];
+  const auto into = [&](size_t rest) -> uint8_t* {
     uint32_t cw = 0, ch = 0;
-    std::memcpy(&cw, bytes.data(), 4);
-    std::memcpy(&ch, bytes.data() + 4, 4);
-    if (cw > 0 && ch > 0 && cw <= 8192 && ch <= 8192 && bytes.size() == 8 + size_t(cw) * ch * 4) {
-      if (SDL_Surface* s =
-              SDL_CreateRGBSurfaceWithFormat(0, int(cw), int(ch), 32, SDL_PIXELFORMAT_ARGB8888)) {
-        for (uint32_t y = 0; y < ch; ++y)
-          std::memcpy(static_cast<Uint8*>(s->pixels) + y * uint32_t(s->pitch), bytes.data() + 8 + y * cw * 4,
-                      cw * 4);
-        return s;
-      }
+    std::memcpy(&cw, head, 4);
+    std::memcpy(&ch, head + 4, 4);
+    if (cw == 0 || ch == 0 || cw > 8192 || ch > 8192 || rest != size_t(cw) * ch * 4) return nullptr;
+    cached = SDL_CreateRGBSurfaceWithFormat(0, int(cw), int(ch), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (cached && cached->pitch != int(cw * 4)) {
+      SDL_FreeSurface(cached);
+      cached = nullptr;
     }
-  }
+    return cached ? static_cast<uint8_t*>(cached->pixels) : nullptr;
+  };
+  if (!key.empty() && DiskCache::ReadInto("pictures", key, sizeof head, head, into)) return cached;
+  if (cached) SDL_FreeSurface(cached);
   SDL_Surface* s = RasterizeFile(file, w, h, error);
-  if (s && !key.empty()) {
-    const uint32_t cw = uint32_t(s->w), ch = uint32_t(s->h);
-    bytes.assign(8 + size_t(cw) * ch * 4, 0);
-    std::memcpy(bytes.data(), &cw, 4);
-    std::memcpy(bytes.data() + 4, &ch, 4);
-    for (uint32_t y = 0; y < ch; ++y)
-      std::memcpy(bytes.data() + 8 + y * cw * 4,
-                  static_cast<const Uint8*>(s->pixels) + y * uint32_t(s->pitch), cw * 4);
-    DiskCache::Write("pictures", key, bytes);
+  if (s && !key.empty() && s->pitch == s->w * 4) {
+    const uint32_t size[2] = {uint32_t(s->w), uint32_t(s->h)};
+    DiskCache::Write("pictures", key, {{size, sizeof size}, {s->pixels, size_t(s->pitch) * size_t(s->h)}});
   }
   return s;
 }
@@ -1127,7 +1123,7 @@ void Painter::EvictToBudget() {
     for (int sheet : e.sheets) {
       if (sheet < 0) continue;
       auto [it, fresh] = left.try_emplace(sheet, sheets_->Used(sheet));
-      if (--it->second == 0) total -= sheets_->SheetBytes();
+      if (--it->second == 0) total -= sheets_->BytesOf(sheet);
     }
     (e.picture ? pictures : texts).push_back(*e.key);
   }

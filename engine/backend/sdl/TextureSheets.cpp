@@ -74,10 +74,13 @@ bool TextureSheets::Place(Sheet& sheet, int w, int h, SDL_Rect& outer) {
 bool TextureSheets::Put(SDL_Surface* s, Slot& out) {
   if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888 || !Fits(s->w, s->h)) return false;
   const int w = s->w + 2, h = s->h + 2;  // with the border
-  // Only on the newest sheet: what a screen makes together stays together, drawn from one texture.
+  // The newest sheet first: what a screen makes together stays together, drawn from one texture.
   SDL_Rect outer{};
-  int sheet = newest_;
-  if (!At(sheet) || !Place(*At(sheet), w, h, outer)) {
+  int sheet = -1;
+  if (At(newest_) && Place(*At(newest_), w, h, outer)) sheet = newest_;
+  for (int i = int(sheets_.size()) - 1; sheet < 0 && i >= 0; --i)
+    if (i != newest_ && At(i) && Place(*At(i), w, h, outer)) sheet = i;
+  if (sheet < 0) {
     sheet = MakeSheet();
     if (sheet < 0 || !Place(*At(sheet), w, h, outer)) return false;
     newest_ = sheet;

@@ -34,14 +34,16 @@ class TextureSheets {
 
   // Small enough to go on a sheet (larger pictures keep a texture of their own).
   static bool Fits(int w, int h) { return w > 0 && h > 0 && w + 2 <= kWidth && h + 2 <= kMaxSide; }
-  // Copies an ARGB8888 surface onto the newest sheet (a new one when it has no room); false when no
-  // sheet could be made or written.
+  // Copies an ARGB8888 surface onto the newest sheet, else the next newest with room, else a new one;
+  // false when no sheet could be made or written.
   bool Put(SDL_Surface* s, Slot& out);
   // Gives the place back; a sheet left empty is destroyed.
   void Free(const Slot& slot);
   SDL_Texture* Texture(int sheet) const;
-  // Bytes of the sheets' textures (4 a pixel, whole sheets).
+  // Bytes of the sheets' textures (4 a pixel, whole sheets: the driver holds a texture's every pixel
+  // from when it is made).
   size_t Bytes() const { return Count() * SheetBytes(); }
+  size_t BytesOf(int sheet) const { return At(sheet) ? SheetBytes() : 0; }
   static size_t SheetBytes() { return size_t(kWidth) * size_t(kHeight) * 4; }
   size_t Count() const;
   // The pictures on the sheet now, and the share of its pixels they take (borders included).

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -97,6 +99,52 @@ TEST(DiskCache, EntriesRoundTripAndDamagedOnesReadAsMissing) {
   int files = 0;
   for (auto& e : fs::directory_iterator(dir / "seatmates" / "sounds")) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
+  fs::remove_all(dir);
+}
+
+// An entry written in parts is the entry of their bytes in one piece, whatever the cuts (eight-byte
+// words of the checksum straddling them), and reads back whole or straight into the caller's memory
+// after its head; a refusal or a damaged entry reads as missing.
+TEST(DiskCache, PartsWriteTheSameEntryAndReadIntoPlacesItAfterItsHead) {
+  const fs::path dir = fs::temp_directory_path() / ("seat-cache-parts-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  Env xdg("XDG_CACHE_HOME", dir.c_str());
+  std::vector<uint8_t> bytes(1000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 37 + 11);
+  ASSERT_TRUE(DiskCache::Write("pictures", "whole", bytes));
+  std::ifstream wholeFile(DiskCache::PathOf("pictures", "whole"), std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(wholeFile)), {});
+  for (size_t cut : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(13), size_t(999), size_t(1000)}) {
+    ASSERT_TRUE(
+        DiskCache::Write("pictures", "parts",
+                         {{bytes.data(), cut}, {bytes.data() + cut, bytes.size() - cut}, {bytes.data(), 0}}));
+    std::ifstream partsFile(DiskCache::PathOf("pictures", "parts"), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(partsFile)), {}), whole) << "cut at " << cut;
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(DiskCache::Read("pictures", "parts", out));
+    EXPECT_EQ(out, bytes);
+  }
+  uint8_t head[8];
+  std::vector<uint8_t> rest;
+  ASSERT_TRUE(DiskCache::ReadInto("pictures", "whole", sizeof head, head, [&](size_t size) {
+    rest.resize(size);
+    return rest.data();
+  }));
+  EXPECT_TRUE(std::equal(head, head + 8, bytes.begin()));
+  EXPECT_TRUE(std::equal(rest.begin(), rest.end(), bytes.begin() + 8));
+  EXPECT_EQ(rest.size(), bytes.size() - 8);
+  EXPECT_FALSE(DiskCache::ReadInto("pictures", "whole", sizeof head, head, [](size_t) { return nullptr; }))
+      << "refused";
+  ASSERT_TRUE(DiskCache::Write("pictures", "whole", bytes));
+  {
+    std::fstream f(DiskCache::PathOf("pictures", "whole"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(-1, std::ios::end);
+    f.put(char(0x55));
+  }
+  EXPECT_FALSE(DiskCache::ReadInto("pictures", "whole", sizeof head, head, [&](size_t size) {
+    rest.resize(size);
+    return rest.data();
+  })) << "damaged";
   fs::remove_all(dir);
 }
 
