@@ -89,20 +89,20 @@ bool TextureSheets::Put(SDL_Surface* s, Slot& out) {
   ++target.used;
   target.area += long(w) * long(h);
   const Slot slot{sheet, SDL_Rect{outer.x + 1, outer.y + 1, s->w, s->h}};
-  // The picture with its edge pixels repeated once all around.
-  scratch_.resize(size_t(w) * size_t(h));
+  // The picture with its edge pixels repeated once all around (not kept: up to a megabyte).
+  std::vector<uint32_t> bordered(size_t(w) * size_t(h));
   SDL_LockSurface(s);
   for (int y = 0; y < h; ++y) {
     const int from = std::clamp(y - 1, 0, s->h - 1);
     const auto* row =
         reinterpret_cast<const uint32_t*>(static_cast<const Uint8*>(s->pixels) + ptrdiff_t(from) * s->pitch);
-    uint32_t* to = scratch_.data() + size_t(y) * size_t(w);
+    uint32_t* to = bordered.data() + size_t(y) * size_t(w);
     std::memcpy(to + 1, row, size_t(s->w) * 4);
     to[0] = row[0];
     to[w - 1] = row[s->w - 1];
   }
   SDL_UnlockSurface(s);
-  if (SDL_UpdateTexture(target.texture, &outer, scratch_.data(), w * 4) != 0) {
+  if (SDL_UpdateTexture(target.texture, &outer, bordered.data(), w * 4) != 0) {
     Free(slot);
     return false;
   }

@@ -77,7 +77,6 @@ class TextureSheets {
   SDL_Renderer* renderer_;
   std::vector<std::unique_ptr<Sheet>> sheets_;  // by number; null once destroyed
   int newest_ = -1;
-  std::vector<uint32_t> scratch_;
 };
 
 }  // namespace eng::sdl
