@@ -535,9 +535,13 @@ std::shared_ptr<Painter::Raster> Painter::PostLine(const std::string& line, int 
   return job;
 }
 
-Painter::TextLine* Painter::LineFor(const std::string& line, int px, bool bold, bool* waiting) {
+Painter::TextLine* Painter::LineFor(const std::string& line, int px, bool bold, bool* waiting, bool ask) {
   std::string key = Str(px, bold ? "b|" : "r|", line);
   auto it = texts_.find(key);
+  if (it == texts_.end() && !ask) {
+    *waiting = true;
+    return nullptr;
+  }
   if (it == texts_.end() && background_ && UploadsSpent()) {
     *waiting = true;  // the paint's uploads are spent: asked for in the next one
     return nullptr;
@@ -597,14 +601,15 @@ Painter::TextLine* Painter::LineFor(const std::string& line, int px, bool bold, 
   return t.texture ? &t : nullptr;
 }
 
-Painter::LaidOut Painter::LayOut(const std::string& text, float fontPx, float wrapWidth, bool bold) {
+Painter::LaidOut Painter::LayOut(const std::string& text, float fontPx, float wrapWidth, bool bold,
+                                 bool ask) {
   LaidOut out;
   const int px = FontPixels(fontPx);
   out.lines = Fonts::Layout(text, fontPx, wrapWidth, bold);
   out.lineHeight = Fonts::LineHeight(fontPx, bold);
   for (const std::string& line : out.lines) {
     bool waiting = false;
-    out.textures.push_back(line.empty() ? nullptr : LineFor(line, px, bold, &waiting));
+    out.textures.push_back(line.empty() ? nullptr : LineFor(line, px, bold, &waiting, ask));
     if (waiting) out.complete = false;
   }
   return out;
@@ -772,7 +777,8 @@ bool Painter::TextInMotion(const DrawItem& item) {
   SizeSeen& seen = sizeSeen_[item.source];
   const int px = FontPixels(item.fontPx);
   const bool moving = seen.frame + 1 != frame_ || seen.px != px;  // new, or another size than last paint
-  seen = {px, frame_};
+  seen.px = px;
+  seen.frame = frame_;
   if (!moving) return false;
   float preparedPx = 0, preparedWrap = 0;
   // At the size it was prepared at (a label grown in): drawn from that raster as it is.
@@ -780,12 +786,27 @@ bool Painter::TextInMotion(const DrawItem& item) {
            preparedWrap == item.wrapWidth);
 }
 
+bool Painter::AskedSize(const DrawItem& item, LaidOut& out, float& fontPx, bool anyScale) {
+  auto it = sizeSeen_.find(item.source);
+  if (it == sizeSeen_.end()) return false;
+  const float px = it->second.askedPx;
+  if (px < 1 || (!anyScale && px * 2 < item.fontPx) || FontPixels(px) == FontPixels(item.fontPx))
+    return false;
+  LaidOut asked = LayOut(item.text, px, it->second.askedWrap, item.bold, /*ask=*/false);
+  if (!asked.complete) return false;
+  out = std::move(asked);
+  fontPx = px;
+  return true;
+}
+
 void Painter::DrawText(const DrawItem& item) {
   if (item.text.empty() || item.fontPx < 0.5f) return;  // too small to see (a label at scale 0)
   LaidOut laid;
   float scale = 1;  // the drawn lines' size over their rasters' (another size of the same words)
   float otherPx = 0;
-  if (TextInMotion(item) && OtherSize(item, laid, otherPx)) {
+  bool fromReady = false;
+  if (TextInMotion(item) && (OtherSize(item, laid, otherPx) || AskedSize(item, laid, otherPx))) {
+    fromReady = true;
     // Growing in or shrinking out where rasterising takes frame time (the browser): every size on its
     // way would be a raster of its own, so it is drawn from a size of its words that is ready, scaled,
     // and its own size is rasterised once it holds still.
@@ -794,7 +815,7 @@ void Painter::DrawText(const DrawItem& item) {
     if (item.source != 0)
       shown_[item.source] = ShownText{item.text, item.fontPx, item.wrapWidth, item.bold, frame_};
     shownWords_[WordsKey(item.text, item.bold)] = {item.fontPx, item.wrapWidth, frame_};
-  } else if (OtherSize(item, laid, otherPx)) {
+  } else if (OtherSize(item, laid, otherPx) || AskedSize(item, laid, otherPx, /*anyScale=*/true)) {
     // Its own size is on the worker (a label growing in): the same words at the size they were made
     // at, scaled to this one.
     scale = item.fontPx / otherPx;
@@ -808,6 +829,10 @@ void Painter::DrawText(const DrawItem& item) {
       LaidOut before = LayOut(was.text, was.fontPx, was.wrapWidth, was.bold);
       if (before.complete) laid = std::move(before);
     }
+  }
+  if (auto seen = sizeSeen_.find(item.source); !fromReady && seen != sizeSeen_.end()) {
+    seen->second.askedPx = item.fontPx;  // its lines at its own size were asked for
+    seen->second.askedWrap = item.wrapWidth;
   }
   const std::vector<std::string>& lines = laid.lines;
   const std::vector<TextLine*>& textures = laid.textures;

@@ -137,9 +137,14 @@ class Painter {
             SDL_RendererFlip flip, SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
   void NoteTexture(SDL_Texture* t);
   // The line's texture, null while there is none; `waiting` is set when it is on the worker.
-  TextLine* LineFor(const std::string& line, int px, bool bold, bool* waiting);
+  // With `ask` false a line not asked for before is not asked for now (only looked up).
+  TextLine* LineFor(const std::string& line, int px, bool bold, bool* waiting, bool ask = true);
   std::shared_ptr<Raster> PostLine(const std::string& line, int px, bool bold);
-  LaidOut LayOut(const std::string& text, float fontPx, float wrapWidth, bool bold);
+  LaidOut LayOut(const std::string& text, float fontPx, float wrapWidth, bool bold, bool ask = true);
+  // The size of its words its drawer last asked for, when all its lines are ready and it is at least half
+  // the item's size or `anyScale` (a text growing in from nothing is rasterised at a few sizes on its way,
+  // not at each); false otherwise.
+  bool AskedSize(const DrawItem& item, LaidOut& out, float& fontPx, bool anyScale = false);
   // The same words at another size whose lines are all ready (prepared ahead, or drawn in full by any
   // drawer), to draw scaled while the item's own size is rasterised; false when there is none.
   bool OtherSize(const DrawItem& item, LaidOut& out, float& fontPx);
@@ -169,6 +174,7 @@ class Painter {
   struct SizeSeen {
     int px = 0;
     uint64_t frame = 0;
+    float askedPx = 0, askedWrap = 0;  // the size its lines were last asked for at
   };
   std::unordered_map<uint64_t, SizeSeen> sizeSeen_;  // by the item's source
   size_t uploadBudget_ = 0;

@@ -218,5 +218,30 @@ TEST_F(ThreadlessTexts, AGrowingLabelAsksForNoRasterOnItsWayAndForItsOwnOnceItHo
   EXPECT_EQ(off.Pixels().argb, PaintedInFull(At(words, 36)).argb) << "at its full size, its prepared raster";
 }
 
+// A label nobody prepared, growing in a pixel a paint (a bubble's words): rasterised at a few sizes on
+// its way, each drawn scaled up to twice its size until the label outgrows it (and a little past that in
+// the paint that asks for the next), so the words show from the second paint on; at rest, its own size.
+TEST_F(ThreadlessTexts, AnUnpreparedGrowingLabelIsRasterisedAtAFewSizesOnItsWayAndShownMeanwhile) {
+  const std::string words = "Put me beside Lan!";
+  sdl::Offscreen off;
+  off.SetRasterInBackground(true);
+  size_t asked = 0;
+  for (int px = 4; px <= 20; ++px) {
+    SCOPED_TRACE(px);
+    ASSERT_TRUE(off.Paint(At(words, float(px)), kW, kH));
+    if (px > 4) {
+      EXPECT_TRUE(off.TextsLeftOut().empty()) << "drawn from a size asked for before";
+    }
+    asked += BackgroundWork::Queued();
+    BackgroundWork::WaitIdle();  // between frames
+  }
+  EXPECT_EQ(asked, 3u) << "4, 9 and 19 px: not a raster at every size";
+  ASSERT_TRUE(off.Paint(At(words, 20), kW, kH));
+  EXPECT_EQ(BackgroundWork::Queued(), 1u) << "held still: its own size";
+  BackgroundWork::WaitIdle();
+  ASSERT_TRUE(off.Paint(At(words, 20), kW, kH));
+  EXPECT_EQ(off.Pixels().argb, PaintedInFull(At(words, 20)).argb);
+}
+
 }  // namespace
 }  // namespace eng::testing
