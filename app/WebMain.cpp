@@ -20,6 +20,8 @@
 #include "engine/backend/web/WebBackend.hpp"
 #include "engine/core/Content.hpp"
 #include "engine/core/Log.hpp"
+#include "game/flow/GameManager.hpp"
+#include "game/puzzle/LevelContainer.hpp"
 
 namespace {
 
@@ -35,27 +37,44 @@ struct FrameCost {
   long over = 0;                // frames over 1/60 s
   double worstBetween = 0;      // the most one frame spent on background jobs after presenting
   long overBetween = 0;         // frames over 1/60 s whose background jobs alone took half of it
-  // The slowest frames with where their time went: {frame, ms, stepMs, paintMs, jobsMs}, slowest first.
-  std::vector<std::array<double, 5>> slowest;
+  // The slowest frames with where their time went: {frame, ms, stepMs, paintMs, jobsMs, what}, slowest
+  // first; what: 1 the frame loaded a scene, 2 it started a level, 0 neither.
+  std::vector<std::array<double, 6>> slowest;
 } gCost;
 
 constexpr size_t kSlowestKept = 12;
 
-void NoteSlow(double spent) {
+// What the frame did that a slow frame is likely to come from.
+bool gSceneLoaded = false;
+eng::ObjectId gLevelBefore;
+
+eng::ObjectId LevelInPlay() {
+  game::GameManager* gm = game::GameManager::Instance.Get();
+  game::LevelContainer* level = gm ? gm->CurrentLevelContainer.Get() : nullptr;
+  return level ? level->Id() : eng::ObjectId{};
+}
+
+void NoteSlow(double spent, double what) {
   auto& list = gCost.slowest;
   if (list.size() == kSlowestKept && spent <= list.back()[1]) return;
   const auto parts = eng::WebBackend::LastFrameParts();
-  const std::array<double, 5> row{double(gCost.frames), spent, parts.step * 1000.0, parts.paint * 1000.0,
-                                  parts.between * 1000.0};
+  const std::array<double, 6> row{double(gCost.frames),   spent, parts.step * 1000.0, parts.paint * 1000.0,
+                                  parts.between * 1000.0, what};
   list.insert(std::upper_bound(list.begin(), list.end(), row, [](auto& a, auto& b) { return a[1] > b[1]; }),
               row);
   if (list.size() > kSlowestKept) list.pop_back();
 }
 
 void Frame() {
+  static eng::Subscription loads =
+      gHost->world().sceneLoaded.Subscribe([](const std::string&) { gSceneLoaded = true; });
+  gSceneLoaded = false;
+  gLevelBefore = LevelInPlay();
   const double start = emscripten_get_now();
   gHost->application().Frame();
   const double spent = emscripten_get_now() - start;
+  const eng::ObjectId level = LevelInPlay();
+  const double what = gSceneLoaded ? 1 : (level != eng::ObjectId{} && level != gLevelBefore) ? 2 : 0;
   ++gCost.frames;
   gCost.total += spent;
   gCost.worst = std::max(gCost.worst, spent);
@@ -63,7 +82,7 @@ void Frame() {
   gCost.worstBetween = std::max(gCost.worstBetween, between);
   if (spent > 1000.0 / 60) ++gCost.over;
   if (spent > 1000.0 / 60 && between > 1000.0 / 120) ++gCost.overBetween;
-  NoteSlow(spent);
+  NoteSlow(spent, what);
   if (gFirstFrame) {
     gFirstFrame = false;
     EM_ASM({
@@ -99,7 +118,8 @@ EMSCRIPTEN_KEEPALIVE void seatmates_autoplay() {
 }
 
 // {"frames", "meanMs", "worstMs", "overBudget", "worstBetweenFramesMs", "overBudgetFromBackgroundJobs",
-// "slowest": [{"frame", "ms", "stepMs", "paintMs", "jobsMs"}, ...]} of the frames since the last call
+// "slowest": [{"frame", "ms", "stepMs", "paintMs", "jobsMs", "what"}, ...]} of the frames since the last call
+// ("what": "scene load" when the frame loaded a scene, "level start" when it started a level, else "")
 // with `reset`.
 EMSCRIPTEN_KEEPALIVE const char* seatmates_frame_cost(int reset) {
   static std::string answer;
@@ -111,8 +131,14 @@ EMSCRIPTEN_KEEPALIVE const char* seatmates_frame_cost(int reset) {
                    {"overBudgetFromBackgroundJobs", gCost.overBetween}};
   nlohmann::json slowest = nlohmann::json::array();
   for (const auto& r : gCost.slowest)
-    slowest.push_back(
-        {{"frame", long(r[0])}, {"ms", r[1]}, {"stepMs", r[2]}, {"paintMs", r[3]}, {"jobsMs", r[4]}});
+    slowest.push_back({{"frame", long(r[0])},
+                       {"ms", r[1]},
+                       {"stepMs", r[2]},
+                       {"paintMs", r[3]},
+                       {"jobsMs", r[4]},
+                       {"what", r[5] == 1   ? "scene load"
+                                : r[5] == 2 ? "level start"
+                                            : ""}});
   j["slowest"] = slowest;
   answer = j.dump();
   if (reset) gCost = FrameCost{};

@@ -180,7 +180,8 @@
     autoplay() {
       Module.ccall('seatmates_autoplay', null, [], []);
     },
-    // What the page's frames cost so far: {frames, meanMs, worstMs, overBudget}; reset starts again.
+    // What the page's frames cost so far: {frames, meanMs, worstMs, overBudget, slowest: [{frame, ms,
+    // stepMs, paintMs, jobsMs, what}]} (what: "scene load", "level start" or ""); reset starts again.
     frameCost(reset) {
       return JSON.parse(Module.ccall('seatmates_frame_cost', 'string', ['number'], [reset ? 1 : 0]));
     },
