@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <utility>
 
 #include "engine/core/Content.hpp"
@@ -9,6 +10,7 @@
 #include "engine/core/SceneService.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/platform/Prefs.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/ui/UiFactory.hpp"
 #include "game/editor/EditorTools.hpp"
@@ -24,7 +26,13 @@ EditorSession::EditorSession(PeopleTable people, std::string levelsDir)
       editor_(*people_),
       worker_(people_, levelsDir),
       search_(people_),
-      levelsDir_(std::move(levelsDir)) {}
+      levelsDir_(std::move(levelsDir)) {
+  // A level that has no file yet autosaves in the player's data folder (beside the saved progress),
+  // never in a content folder; in the levels folder when the progress is kept in memory only.
+  const std::string store = eng::Prefs::Path();
+  const fs::path folder = store.empty() ? fs::path(levelsDir_) : fs::path(store).parent_path();
+  editor_.SetUnsavedAutosave((folder / "editor-new-level.autosave").string());
+}
 
 std::string EditorSession::PanelPath() const {
   return editor_.Path().empty() ? std::string("(new level)") : editor_.Path();
@@ -167,9 +175,22 @@ std::string EditorSession::PanelText() const {
   const PanelFigures& f = worker_.Current();
   std::string out;
   const Json& level = editor_.Level();
-  out += eng::Str(level.value("levelId", std::string("?")), ": ",
-                  level.contains("areas") ? level["areas"].size() : 0, " area(s), ",
-                  level.contains("characters") ? level["characters"].size() : 0, " passenger(s)\n");
+  auto count = [&level](const char* key) {
+    return level.contains(key) && level[key].is_array() ? level[key].size() : size_t{0};
+  };
+  // Who has a wish, and whose wishes bind (an "anywhere" wish holds on any seat).
+  std::set<std::string> wishing, binding;
+  if (level.contains("requirements") && level["requirements"].is_array())
+    for (const Json& r : level["requirements"]) {
+      if (!r.is_object()) continue;
+      const std::string who = r.value("character", "");
+      wishing.insert(who);
+      if (r.value("wishType", "") != "Special") binding.insert(who);
+    }
+  const size_t passengers = count("characters");
+  out += eng::Str(level.value("levelId", std::string("?")), ": ", count("areas"),
+                  count("areas") == 1 ? " area, " : " areas, ", passengers,
+                  passengers == 1 ? " passenger, " : " passengers, ", wishing.size(), " with a wish\n");
   if (!PanelCurrent()) out += "Working it out...\n";
   for (const LevelProblem& p : editor_.OpenProblems()) out += p.jsonPath + ": " + p.message + "\n";
   size_t shown = 0;
@@ -177,14 +198,28 @@ std::string EditorSession::PanelText() const {
     if (shown++ < 6) out += p.jsonPath + ": " + p.message + "\n";
   if (f.problems.size() > 6) out += eng::Str("... and ", f.problems.size() - 6, " more problem(s)\n");
   if (f.clearable) {
-    out += eng::Str("Can be cleared: ", f.seatingsMore ? "more than " : "", f.seatings, " seating(s), ",
-                    f.bindingMore ? "more than " : "", f.bindingSeatings, " of the binding passengers\n");
-    out += eng::Str("Difficulty ", f.difficulty, (f.placeAmongAuthored.empty() ? "" : ", "),
-                    f.placeAmongAuthored, "\n");
-    out += eng::Str("Suggested time limit: ", f.suggestedTimeLimit, " s; shortest: ", f.shortest.size(),
-                    " drop(s)\n");
+    auto ways = [](bool more, int n) {
+      return eng::Str(more ? "more than " : "", n, !more && n == 1 ? " way" : " ways");
+    };
+    if (binding.empty())
+      out += "Can be cleared. No wish binds anyone yet: tap a passenger, then Wish\n";
+    else
+      out += eng::Str(
+          "Can be cleared: ", ways(f.bindingMore, f.bindingSeatings), " to seat the ", binding.size(),
+          binding.size() == 1 ? " passenger" : " passengers", " with wishes",
+          !f.bindingMore && f.bindingSeatings == 1 ? " (a real puzzle)" : " (aim for 1: Unique helps)", "; ",
+          ways(f.seatingsMore, f.seatings), " counting everyone\n");
+    if (passengers > wishing.size())
+      out += eng::Str(passengers - wishing.size(),
+                      passengers - wishing.size() == 1 ? " passenger has" : " passengers have",
+                      " no wish yet and need not sit\n");
+    out += eng::Str("Difficulty ", f.difficulty,
+                    f.placeAmongAuthored.empty() ? std::string() : " (" + f.placeAmongAuthored + ")", "\n");
+    out += eng::Str("Suggested time limit ", f.suggestedTimeLimit, " s; the shortest clear is ",
+                    f.shortest.size(), f.shortest.size() == 1 ? " drop" : " drops",
+                    f.shortest.empty() ? std::string() : " (the red numbers on the seats)", "\n");
   } else if (f.loads) {
-    out += "Cannot be cleared yet\n";
+    out += "Cannot be cleared yet: no seating makes every wish hold\n";
   }
   for (const LevelProblem& w : f.warnings) out += "warning: " + w.message + "\n";
   return out;
@@ -313,7 +348,19 @@ void BuildEditorScene(eng::World& world, const EditorSceneConfig& config) {
     if (!controller->session->Apply({{"op", "open"}, {"path", config.file}}, answer, error)) {
       Log::Warning(error);
       controller->session->Apply({{"op", "new"}, {"path", config.file}}, answer, error);
+    } else if (answer.value("autosave", false)) {
+      tools->Say(
+          "This file has edits from last time that were not saved: Files, then Recover, brings them "
+          "back (your next edit replaces them)");
     }
+  } else if (fresh) {
+    // The level that had no file yet when the editor last closed or crashed comes back.
+    const std::string unsaved = controller->session->Editor().UnsavedAutosave();
+    std::error_code ec;
+    nlohmann::json answer;
+    std::string error;
+    if (fs::exists(unsaved, ec) && controller->session->Apply({{"op", "recover"}}, answer, error))
+      tools->Say("Your unsaved level from last time is back (kept in " + unsaved + "): Save writes its file");
   }
   controller->session->Refresh();
   controller->Show();

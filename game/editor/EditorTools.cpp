@@ -17,6 +17,8 @@
 #include "game/puzzle/AreaController.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/LevelBuilder.hpp"
+#include "game/puzzle/SeatController.hpp"
+#include "game/puzzle/SpriteOutlineToggle.hpp"
 #include "game/solver/LevelCheck.hpp"
 
 namespace fs = std::filesystem;
@@ -64,7 +66,7 @@ std::string Capitalised(std::string s) {
 }
 
 // The name a new area of this look gets: "Red taxi", "Bus", "Park platform".
-std::string AreaName(const std::string& look, const std::string& variant) {
+std::string LookName(const std::string& look, const std::string& variant) {
   const std::string word = look == "zone" ? "park" : look;
   if (variant.empty()) return Capitalised(word);
   if (variant == "platform") return Capitalised(word) + " platform";
@@ -165,7 +167,7 @@ void EditorTools::BuildToolbar(eng::GameObject* canvas) {
     for (size_t i = 0; i < looks.size(); ++i) {
       const std::string look = looks[i].look, variant = looks[i].variant;
       eng::Button* b = eng::UiFactory::MakeButton(areas, LookButtonName(look, variant),
-                                                  AreaName(look, variant), {}, {bw - 8, 84}, 28);
+                                                  LookName(look, variant), {}, {bw - 8, 84}, 28);
       b->gameObject().GetComponent<eng::RectTransform>()->Place(
           {0, 0}, {bw * float(i % 4) + 4, i < 4 ? 100.f : 6.f}, {bw - 8, 84});
       b->gameObject().GetComponent<eng::Image>()->color = eng::Color::Hex(0x6a8f5a);
@@ -197,6 +199,7 @@ void EditorTools::BuildToolbar(eng::GameObject* canvas) {
       b->gameObject().GetComponent<eng::RectTransform>()->Place({0, 0}, {bw * float(i) + 4, 100},
                                                                 {bw - 8, 84});
       b->gameObject().GetComponent<eng::Image>()->color = eng::Color::Hex(0x8a5a9f);
+      wishTypeButtons_.push_back({type, b->gameObject().GetComponent<eng::Image>()});
       clicks_.push_back(b->onClick.AddListener([this, type] { SetWishType(type); }, this));
     }
     const Tool row[] = {{"EditorWishReword", "Reword", &B::Reword},
@@ -237,6 +240,7 @@ void EditorTools::BuildToolbar(eng::GameObject* canvas) {
   AddButton(files, "EditorFileNext", ">", {716, 100}, {140, 84}, false, &B::FileNext);
   AddButton(files, "EditorOpen", "Open", {862, 100}, {214, 84}, false, &B::OpenFile);
   AddButton(files, "EditorNew", "New level", {4, 6}, {300, 84}, false, &B::NewLevel);
+  AddButton(files, "EditorRecover", "Recover", {312, 6}, {300, 84}, false, &B::Recover);
   bars_.push_back({Bar::Files, files});
 
   eng::GameObject* pieces = AddBar(canvas, "EditorPiecesBar");
@@ -301,13 +305,61 @@ void EditorTools::Refresh() {
     line = PieceLine() + (status_.empty() ? "" : "\n" + status_);
   else if (bar_ == Bar::Proposal && !level.is_null()) {
     const nlohmann::json& p = session->Editor().proposal;
-    if (!p.is_null())
-      line = eng::Str("Proposed for ", p.value("character", ""), ": \"", p.value("description", ""),
-                      "\" leaves ", p.value("bindingSeatings", 0), " binding seating(s)");
-  } else if (line.empty() && !selection_.kind.empty())
-    line = "Selected " + selection_.kind + " " + selection_.id + " (drag to move)";
+    if (!p.is_null()) {
+      const int left = p.value("bindingSeatings", 0);
+      line =
+          eng::Str("Proposed for ", PassengerName(level, people, p.value("character", "")), ": ",
+                   TargetsLine(p.value("wishType", ""), p.value("targetCharacters", nlohmann::json::array()),
+                               p.value("targetSeats", nlohmann::json::array()),
+                               p.value("targetAreas", nlohmann::json::array())),
+                   ", \"", p.value("description", ""), "\"\nIt leaves ",
+                   p.value("bindingMore", false) ? "more than " : "", left, left == 1 ? " way" : " ways",
+                   " to seat the passengers with wishes. Accept adds it, Reject drops it");
+    }
+  } else if (line.empty() && selection_.kind == "passenger")
+    line = "Selected " + PassengerName(level, people, selection_.id) +
+           ": drag to move, Wish gives a wish, Delete removes";
+  else if (line.empty() && selection_.kind == "area")
+    line = "Selected " + AreaName(level, selection_.id) +
+           ": drag to move, tap a cell to add or take away a seat, Rename, Colour, Delete";
   if (eng::Text* t = statusText_.Get()) t->text = line;
   LayOutTop();
+  // A board drawn this frame starts its outlines hidden when it first runs (next frame): the
+  // highlights go on after that.
+  highlightFrames_ = 2;
+}
+
+void EditorTools::ShowHighlights() {
+  for (auto& [type, image] : wishTypeButtons_)
+    if (eng::Image* i = image.Get())
+      i->color = type == draft_.type ? eng::Color::Hex(0xd9304f) : eng::Color::Hex(0x8a5a9f);
+  EditorController* c = controller.Get();
+  LevelIds* ids = c ? c->DrawnIds() : nullptr;
+  if (!ids) return;
+  const bool wish = bar_ == Bar::Wish;
+  // The game's white outline does not show on the editor's pale ground: the editor's outlines are red.
+  auto tint = [](const std::vector<eng::Ref<SpriteOutlineToggle>>& toggles) {
+    for (const auto& t : toggles)
+      if (t && t->spriteRenderer)
+        t->spriteRenderer->material().SetColor("_OutlineColor", eng::Color::Hex(0xd9304f));
+  };
+  auto has = [](const std::vector<std::string>& list, const std::string& id) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+  };
+  for (const auto& [id, ref] : ids->index.characters)
+    if (CharacterController* ch = ref.Get()) {
+      tint(ch->outlineToggles);
+      ch->SetHighlight(wish ? has(draft_.characters, id)
+                            : selection_.kind == "passenger" && selection_.id == id);
+    }
+  for (const auto& [id, ref] : ids->index.seats) {
+    SeatController* seat = ref.Get();
+    if (!seat) continue;
+    tint(seat->outlineToggles);
+    const std::string area = seat->areaController ? ids->index.IdOf(seat->areaController.Get()) : "";
+    seat->SetHighlight(wish ? has(draft_.seats, id) || has(draft_.areas, area)
+                            : selection_.kind == "area" && selection_.id == area);
+  }
 }
 
 void EditorTools::LayOutTop() {
@@ -348,6 +400,10 @@ nlohmann::json EditorTools::Describe() const {
 
 void EditorTools::Update() {
   if (!eng::Input::typedText().empty()) Type(eng::Input::typedText());
+  if (highlightFrames_ > 0) {
+    --highlightFrames_;
+    ShowHighlights();
+  }
   eng::Camera* cam = eng::Camera::main();
   if (!cam) return;
   const eng::Vec2 screen = eng::Input::pointerPosition();
@@ -494,7 +550,7 @@ void EditorTools::TapBoard(eng::Vec2 p) {
     const std::string who = PassengerAt(p);
     if (!who.empty()) {
       if (who == draft_.character)
-        Say("a wish is about the others: tap another passenger");
+        Say("A wish is about the others: tap another passenger");
       else
         ToggleTarget(draft_.characters, who);
       return;
@@ -517,7 +573,10 @@ void EditorTools::TapBoard(eng::Vec2 p) {
     selection_ = {"area", area};
     nlohmann::json answer;
     if (Do({{"op", "toggleSeat"}, {"area", area}, {"row", row}, {"col", col}}, &answer))
-      Say(answer["seat"].is_null() ? "Seat removed" : "Seat " + answer["seat"].get<std::string>() + " added");
+      Say(answer["seat"].is_null()
+              ? "Seat taken away from " + AreaName(SessionOf(controller)->Editor().Level(), area)
+              : "Seat added: " +
+                    SeatName(SessionOf(controller)->Editor().Level(), answer["seat"].get<std::string>()));
     return;
   }
   const std::string areaId = AreaAt(p);
@@ -595,13 +654,13 @@ void EditorTools::AddArea(const std::string& look, const std::string& variant) {
   const float x = n % 2 == 0 ? -2.f : 2.f;
   const float y = Round(n < 2 ? 4.2f - half : std::max(-4.4f + half, -1.5f));
   nlohmann::json op = {
-      {"op", "addArea"}, {"look", look}, {"position", {x, y}}, {"name", AreaName(look, variant)}};
+      {"op", "addArea"}, {"look", look}, {"position", {x, y}}, {"name", LookName(look, variant)}};
   if (!variant.empty()) op["variant"] = variant;
   nlohmann::json answer;
   Say("");
   if (Do(op, &answer)) {
     selection_ = {"area", answer.value("id", "")};
-    Say(AreaName(look, variant) + " added: drag it into place, tap cells to add or remove seats");
+    Say(LookName(look, variant) + " added: drag it into place, tap cells to add or remove seats");
   }
   OpenBarOf(Bar::None);
 }
@@ -698,15 +757,43 @@ void EditorTools::Reword() {
 
 void EditorTools::EditDescription() { Field("description", draft_.description); }
 
-std::string EditorTools::DraftLine() const {
+std::string EditorTools::TargetsLine(const std::string& type, const nlohmann::json& characters,
+                                     const nlohmann::json& seats, const nlohmann::json& areas) const {
+  EditorSession* session = SessionOf(controller);
+  if (!session) return "";
+  const Json& level = session->Editor().Level();
   std::string targets;
-  for (const auto* list : {&draft_.characters, &draft_.seats, &draft_.areas})
-    for (const std::string& t : *list) targets += (targets.empty() ? "" : ", ") + t;
-  return eng::Str(draft_.character, " wants ", draft_.type, targets.empty() ? "" : " (" + targets + ")",
-                  ": \"", draft_.description, "\"\nTap passengers, seats or areas to pick the targets");
+  auto add = [&](const std::string& name) { targets += (targets.empty() ? "" : ", ") + name; };
+  for (const auto& c : characters)
+    if (c.is_string()) add(PassengerName(level, session->Editor().People(), c.get<std::string>()));
+  for (const auto& s : seats)
+    if (s.is_string()) add(SeatName(level, s.get<std::string>()));
+  for (const auto& a : areas)
+    if (a.is_string()) add(AreaName(level, a.get<std::string>()));
+  const bool needsTargets = type == "NextTo" || type == "NotNextTo" || type == "NextToAll";
+  if (needsTargets && targets.empty()) return WishTypeWords(type) + " (no one and nothing picked yet)";
+  return WishTypeWords(type) + (targets.empty() ? "" : " " + targets);
+}
+
+std::string EditorTools::DraftLine() const {
+  EditorSession* session = SessionOf(controller);
+  if (!session) return "";
+  const bool targets = draft_.type != "Alone" && draft_.type != "Special";
+  return eng::Str(PassengerName(session->Editor().Level(), session->Editor().People(), draft_.character),
+                  "'s wish: ", TargetsLine(draft_.type, draft_.characters, draft_.seats, draft_.areas),
+                  ", \"", draft_.description, "\"\n",
+                  targets ? "Tap passengers, seats or areas to pick or drop targets; Done keeps the wish"
+                          : "Done keeps the wish");
 }
 
 void EditorTools::WishDone() {
+  const bool needsTargets =
+      draft_.type == "NextTo" || draft_.type == "NotNextTo" || draft_.type == "NextToAll";
+  if (needsTargets && draft_.characters.empty() && draft_.seats.empty() && draft_.areas.empty()) {
+    Say("Pick at least one target first (tap a passenger, a seat or an area), or choose Alone or Anywhere");
+    Refresh();
+    return;
+  }
   nlohmann::json op = {{"op", draft_.index < 0 ? "addWish" : "setWish"},
                        {"wishType", draft_.type},
                        {"targetCharacters", draft_.characters},
@@ -719,7 +806,8 @@ void EditorTools::WishDone() {
     op["index"] = draft_.index;
   Say("");
   if (Do(op)) {
-    Say("Wish kept for " + draft_.character);
+    Say("Wish kept for " + PassengerName(SessionOf(controller)->Editor().Level(),
+                                         SessionOf(controller)->Editor().People(), draft_.character));
     OpenBarOf(Bar::None);
   }
   Refresh();
@@ -783,9 +871,14 @@ void EditorTools::Reject() {
 void EditorTools::Delete() {
   if (selection_.kind.empty()) {
     Say("Select an area or a passenger first (tap it)");
-  } else if (Do({{"op", selection_.kind == "area" ? "removeArea" : "removePassenger"},
+  } else if (const std::string name =
+                 selection_.kind == "area"
+                     ? AreaName(SessionOf(controller)->Editor().Level(), selection_.id)
+                     : PassengerName(SessionOf(controller)->Editor().Level(),
+                                     SessionOf(controller)->Editor().People(), selection_.id);
+             Do({{"op", selection_.kind == "area" ? "removeArea" : "removePassenger"},
                  {"id", selection_.id}})) {
-    Say("Removed " + selection_.kind + " " + selection_.id);
+    Say("Removed " + name + " (Undo brings it back)");
     selection_ = {};
   }
   Refresh();
@@ -834,7 +927,7 @@ void EditorTools::NextVariant() {
     }
     auto it = std::find(variants.begin(), variants.end(), variant);
     const std::string next = it == variants.end() || it + 1 == variants.end() ? variants.front() : *(it + 1);
-    Do({{"op", "setArea"}, {"id", selection_.id}, {"variant", next}, {"name", AreaName(look, next)}});
+    Do({{"op", "setArea"}, {"id", selection_.id}, {"variant", next}, {"name", LookName(look, next)}});
     break;
   }
   Refresh();
@@ -925,6 +1018,21 @@ void EditorTools::NewLevel() {
   Say("");
   if (Do({{"op", "new"}})) Say("A new, empty level");
   selection_ = {};
+  OpenBarOf(Bar::None);
+}
+
+void EditorTools::Recover() {
+  EditorSession* session = SessionOf(controller);
+  if (!session) return;
+  const std::string autosave = session->Editor().AutosaveTarget();
+  std::error_code ec;
+  Say("");
+  if (autosave.empty() || !fs::exists(autosave, ec)) {
+    Say("There is no autosave to bring back");
+  } else if (Do({{"op", "recover"}})) {
+    selection_ = {};
+    Say("Brought back the edits autosaved in " + autosave);
+  }
   OpenBarOf(Bar::None);
 }
 

@@ -13,9 +13,9 @@
 // EditorWishDone, EditorWishCancel, EditorWishRemove), EditorUnique (EditorAccept, EditorReject),
 // EditorHappyLine, EditorUnhappyLine (the selected passenger's reaction lines), EditorDelete, EditorRename,
 // EditorVariant, EditorLevel (EditorTimeMinus/Plus/Suggested/Untimed, EditorMusic, EditorLevelId),
-// EditorFiles (EditorFilePrev/Next/Open, EditorNew), EditorSave, EditorAddToOrder, EditorPlay, EditorPieces
-// (props and set pieces: EditorPiecePrev/Next, EditorAddProp, EditorAddSetPiece, EditorPieceField,
-// EditorPieceEdit, EditorPieceRemove).
+// EditorFiles (EditorFilePrev/Next/Open, EditorNew, EditorRecover), EditorSave, EditorAddToOrder, EditorPlay,
+// EditorPieces (props and set pieces: EditorPiecePrev/Next, EditorAddProp, EditorAddSetPiece,
+// EditorPieceField, EditorPieceEdit, EditorPieceRemove).
 #include <string>
 #include <vector>
 
@@ -81,6 +81,8 @@ class EditorTools : public eng::Component {
   void Refresh();
   // The search "Unique" started has ended (on the frame): shows the proposal, or says why there is none.
   void SearchEnded(EditorSession::SearchEnd end);
+  // Sets the status line under the toolbar.
+  void Say(const std::string& line) { status_ = line; }
 
  private:
   eng::Button* AddButton(eng::GameObject* parent, const std::string& name, const std::string& label,
@@ -90,8 +92,10 @@ class EditorTools : public eng::Component {
   // Stacks the status line and the panel's figures under the toolbar, each as tall as its text, on
   // their backing.
   void LayOutTop();
+  // Outlines on the board what the designer is working on: the selected passenger, the seats of the
+  // selected area, and the targets of the wish being written; the wish type picked in the wish bar.
+  void ShowHighlights();
   bool Do(const nlohmann::json& op, nlohmann::json* answer = nullptr);
-  void Say(const std::string& line) { status_ = line; }
 
   // Hit tests on the level as it stands (world units).
   std::string PassengerAt(eng::Vec2 p) const;
@@ -104,6 +108,9 @@ class EditorTools : public eng::Component {
   void ToggleTarget(std::vector<std::string>& list, const std::string& id);
   void SuggestDescription();
   std::string DraftLine() const;
+  // "next to Ana, the red taxi": a wish's type and targets by what the board shows.
+  std::string TargetsLine(const std::string& type, const nlohmann::json& characters,
+                          const nlohmann::json& seats, const nlohmann::json& areas) const;
 
   // Buttons.
   void Undo();
@@ -144,6 +151,7 @@ class EditorTools : public eng::Component {
   void FileNext() { FileBy(1); }
   void OpenFile();
   void NewLevel();
+  void Recover();
   void Save();
   void AddToOrder();
   void Play();
@@ -171,6 +179,8 @@ class EditorTools : public eng::Component {
 
   std::vector<eng::Subscription> clicks_;
   std::vector<std::pair<Bar, eng::Ref<eng::GameObject>>> bars_;
+  std::vector<std::pair<std::string, eng::Ref<eng::Image>>> wishTypeButtons_;
+  int highlightFrames_ = 0;  // frames left to (re)apply the highlights
   eng::Ref<eng::Text> statusText_, barText_, personLabel_, timeLabel_, musicLabel_, fileLabel_;
   Bar bar_ = Bar::None;
   Selection selection_;

@@ -323,6 +323,34 @@ std::string FormatLevel(const Json& input) {
   return out;
 }
 
+std::string PassengerName(const Json& level, const PeopleTable& people, const std::string& id) {
+  return NameOf(level, people, id);
+}
+
+std::string AreaName(const Json& level, const std::string& id) {
+  if (level.contains("areas") && level["areas"].is_array())
+    for (const Json& a : level["areas"])
+      if (a.is_object() && a.value("id", "") == id) {
+        const std::string name = a.value("name", "");
+        return name.empty() ? id : name;
+      }
+  return id;
+}
+
+std::string SeatName(const Json& level, const std::string& seatId) {
+  const std::string words = SeatWords(level, seatId);
+  return words == "that seat" ? seatId : words;
+}
+
+std::string WishTypeWords(const std::string& type) {
+  if (type == "NextTo") return "next to";
+  if (type == "NotNextTo") return "not next to";
+  if (type == "NextToAll") return "next to all of";
+  if (type == "Alone") return "alone";
+  if (type == "Special") return "anywhere";
+  return type;
+}
+
 std::string SuggestWording(const Json& level, const PeopleTable& people, const std::string& type,
                            const std::vector<std::string>& targetCharacters,
                            const std::vector<std::string>& targetSeats,
@@ -436,8 +464,8 @@ void LevelEditor::Commit(Json before) {
 }
 
 void LevelEditor::WriteAutosave() {
-  if (path_.empty()) return;
-  const std::string target = AutosavePath(path_);
+  const std::string target = AutosaveTarget();
+  if (target.empty()) return;
   const std::string temp = target + ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -449,8 +477,7 @@ void LevelEditor::WriteAutosave() {
   fs::rename(temp, target, ec);
 }
 
-bool LevelEditor::Open(const std::string& path, bool fromAutosave, std::string& error) {
-  const std::string source = fromAutosave ? AutosavePath(path) : path;
+bool LevelEditor::Open(const std::string& path, const std::string& source, std::string& error) {
   std::ifstream in(source, std::ios::binary);
   if (!in) {
     error = "cannot open " + source;
@@ -467,7 +494,7 @@ bool LevelEditor::Open(const std::string& path, bool fromAutosave, std::string& 
     level = Json::parse(text.str());
     level.erase("solution");  // found again at save
   } else {
-    level = EmptyLevel(fs::path(path).stem().string());
+    level = EmptyLevel(path.empty() ? std::string("new_level") : fs::path(path).stem().string());
   }
   level_ = OrderedLevel(level);
   openProblems_ = problems;
@@ -516,11 +543,16 @@ bool LevelEditor::Apply(const nlohmann::json& op, nlohmann::json& answer, std::s
   if (name == "open" || name == "recover") {
     std::string path = path_;
     if (!ReadString(op, "path", path, error, name == "open")) return false;
-    if (path.empty()) {
-      error = "recover needs \"path\" (no file is open)";
-      return false;
+    if (path.empty() && name == "recover") {  // the level that had no file yet
+      if (unsavedAutosave_.empty()) {
+        error = "recover needs \"path\" (no file is open)";
+        return false;
+      }
+      if (!Open("", unsavedAutosave_, error)) return false;
+      answer["problems"] = openProblems_.size();
+      return true;
     }
-    if (!Open(path, name == "recover", error)) return false;
+    if (!Open(path, name == "recover" ? AutosavePath(path) : path, error)) return false;
     answer["problems"] = openProblems_.size();
     std::error_code ec;
     answer["autosave"] = name == "open" && fs::exists(AutosavePath(path), ec);
@@ -872,7 +904,7 @@ bool LevelEditor::Save(const std::string& path,
     error = "cannot write " + path + ": " + ec.message();
     return false;
   }
-  if (!path_.empty()) fs::remove(AutosavePath(path_), ec);
+  if (const std::string before = AutosaveTarget(); !before.empty()) fs::remove(before, ec);
   path_ = path;
   fs::remove(AutosavePath(path_), ec);
   eng::UserFiles::Written(path);

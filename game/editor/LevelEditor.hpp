@@ -36,6 +36,15 @@ std::string SuggestWording(const Json& level, const PeopleTable& people, const s
                            const std::vector<std::string>& targetSeats,
                            const std::vector<std::string>& targetAreas, int vary);
 
+// What the designer sees on the board, for the editor's lines: a passenger by their person's name
+// ("Ana"), an area by its name ("Red taxi"), a seat as the player reads it ("the front left seat of the
+// red taxi"); the id itself when there is no such thing.
+std::string PassengerName(const Json& level, const PeopleTable& people, const std::string& id);
+std::string AreaName(const Json& level, const std::string& id);
+std::string SeatName(const Json& level, const std::string& seatId);
+// A wish type as the toolbar names it: "next to", "not next to", "next to all of", "alone", "anywhere".
+std::string WishTypeWords(const std::string& type);
+
 class LevelEditor {
  public:
   explicit LevelEditor(PeopleTable people);
@@ -58,6 +67,11 @@ class LevelEditor {
 
   // Where the autosave of `path` goes.
   static std::string AutosavePath(const std::string& path) { return path + ".autosave"; }
+  // Where a level that has no file yet autosaves ("" for nowhere); `recover` without a path reads it.
+  void SetUnsavedAutosave(std::string path) { unsavedAutosave_ = std::move(path); }
+  const std::string& UnsavedAutosave() const { return unsavedAutosave_; }
+  // The autosave written now: beside the file, or the unsaved level's.
+  std::string AutosaveTarget() const { return path_.empty() ? unsavedAutosave_ : AutosavePath(path_); }
 
   // Writes the level with `solution` (pairs of character id, seat id) to `path`; false with `error`.
   bool Save(const std::string& path, const std::vector<std::pair<std::string, std::string>>& solution,
@@ -70,7 +84,8 @@ class LevelEditor {
 
  private:
   bool Edit(const nlohmann::json& op, nlohmann::json& answer, std::string& error);
-  bool Open(const std::string& path, bool fromAutosave, std::string& error);
+  // Reads `source` as the level of file `path` ("" for a level that has no file yet).
+  bool Open(const std::string& path, const std::string& source, std::string& error);
   void Commit(Json before);
   void WriteAutosave();
   std::string FreshId(const std::string& stem) const;
@@ -80,6 +95,7 @@ class LevelEditor {
   Json level_;
   std::vector<Json> undo_, redo_;
   std::string path_;
+  std::string unsavedAutosave_;
   std::vector<LevelProblem> openProblems_;
   long version_ = 0;
   int wordings_ = 0;

@@ -1,6 +1,7 @@
 #include "game/scene/GameScene.hpp"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Content.hpp"
@@ -91,12 +92,16 @@ void BuildGameScene(eng::World& world, const GameSceneConfig& config) {
 }
 
 void RegisterGameScene(eng::World& world, const GameSceneConfig& config) {
-  auto content = std::make_shared<LoadedContent>(LoadGameContent(config));
+  // Read at the first build of the play order, so a run that opens the editor on a new folder (no
+  // order.json yet) neither reads nor complains about it.
+  auto content = std::make_shared<std::optional<LoadedContent>>();
   world.RegisterScene("Game", [config, content](eng::World& w) {
-    if (editor::EditorPlayState().active)
+    if (editor::EditorPlayState().active) {
       BuildEditorPlayScene(w, config);  // the editor's level, played in place
-    else
-      BuildGameScene(w, config, *content);
+      return;
+    }
+    if (!*content) *content = LoadGameContent(config);
+    BuildGameScene(w, config, **content);
   });
 }
 

@@ -169,7 +169,8 @@ TEST(Editor, OpensTheFileNamedOnTheCommandLineAndRefusesBadCommands) {
 }
 
 // The editor killed with SIGKILL in the middle of editing: the autosave beside the file holds every
-// edit it answered, and at most the one under way is lost.
+// edit it answered, and at most the one under way is lost. A new level that has no file yet autosaves
+// in the player's data folder and is back when the editor next starts without a file.
 TEST(Editor, AKillDuringEditingLosesAtMostTheEditUnderWay) {
   const fs::path dir = TempDir("editor-kill");
   const std::string file = (dir / "mine.json").string();
@@ -191,49 +192,68 @@ TEST(Editor, AKillDuringEditingLosesAtMostTheEditUnderWay) {
     after.push_back(reference.Level());
   }
 
-  for (size_t killAfter : {size_t{3}, size_t{8}, ops.size() - 1}) {
-    SCOPED_TRACE(killAfter);
-    int toGame[2], fromGame[2];
-    ASSERT_EQ(pipe(toGame), 0);
-    ASSERT_EQ(pipe(fromGame), 0);
-    const std::string data = (dir / ("data" + std::to_string(killAfter))).string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      dup2(toGame[0], 0);
-      dup2(fromGame[1], 1);
-      close(toGame[1]);
-      close(fromGame[0]);
-      execl(SEATMATES_BIN, SEATMATES_BIN, "--headless", "--scene", "Editor", "--script", "-", "--data-dir",
-            data.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(toGame[0]);
-    close(fromGame[1]);
-    FILE* in = fdopen(fromGame[0], "r");
-    char line[1 << 16];
-    for (size_t i = 0; i < killAfter; ++i) {
-      const std::string command = "editor " + ops[i].dump() + "\n";
+  const std::string levels = (dir / "levels").string();
+  fs::create_directories(levels);
+  for (const bool named : {true, false})
+    for (size_t killAfter : {size_t{3}, size_t{8}, ops.size() - 1}) {
+      SCOPED_TRACE(std::string(named ? "with a file, " : "no file yet, ") + std::to_string(killAfter));
+      ops[0] = named ? json{{"op", "new"}, {"levelId", "mine"}, {"path", file}}
+                     : json{{"op", "new"}, {"levelId", "mine"}};
+      int toGame[2], fromGame[2];
+      ASSERT_EQ(pipe(toGame), 0);
+      ASSERT_EQ(pipe(fromGame), 0);
+      const std::string data = (dir / ((named ? "data" : "unnamed") + std::to_string(killAfter))).string();
+      const pid_t pid = fork();
+      if (pid == 0) {
+        dup2(toGame[0], 0);
+        dup2(fromGame[1], 1);
+        close(toGame[1]);
+        close(fromGame[0]);
+        execl(SEATMATES_BIN, SEATMATES_BIN, "--headless", "--scene", "Editor", "--script", "-", "--levels",
+              levels.c_str(), "--data-dir", data.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      close(toGame[0]);
+      close(fromGame[1]);
+      FILE* in = fdopen(fromGame[0], "r");
+      char line[1 << 16];
+      for (size_t i = 0; i < killAfter; ++i) {
+        const std::string command = "editor " + ops[i].dump() + "\n";
+        ASSERT_EQ(write(toGame[1], command.data(), command.size()), static_cast<ssize_t>(command.size()));
+        ASSERT_NE(fgets(line, sizeof line, in), nullptr);
+        ASSERT_NE(std::string(line).find("\"editor\""), std::string::npos) << line;
+      }
+      // One more edit is sent and the game is killed while it may be working on it.
+      const std::string command = "editor " + ops[killAfter].dump() + "\n";
       ASSERT_EQ(write(toGame[1], command.data(), command.size()), static_cast<ssize_t>(command.size()));
-      ASSERT_NE(fgets(line, sizeof line, in), nullptr);
-      ASSERT_NE(std::string(line).find("\"editor\""), std::string::npos) << line;
-    }
-    // One more edit is sent and the game is killed while it may be working on it.
-    const std::string command = "editor " + ops[killAfter].dump() + "\n";
-    ASSERT_EQ(write(toGame[1], command.data(), command.size()), static_cast<ssize_t>(command.size()));
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    fclose(in);
-    close(toGame[1]);
+      kill(pid, SIGKILL);
+      int status = 0;
+      waitpid(pid, &status, 0);
+      fclose(in);
+      close(toGame[1]);
 
-    game::editor::LevelEditor recovered(game::LoadPeople(eng::Content::Path("people.json"), ignored[0]));
-    json answer;
-    std::string error;
-    ASSERT_TRUE(recovered.Apply({{"op", "recover"}, {"path", file}}, answer, error)) << error;
-    EXPECT_TRUE(recovered.Level() == after[killAfter - 1] || recovered.Level() == after[killAfter])
-        << "recovered " << recovered.Level().dump();
-    fs::remove(game::editor::LevelEditor::AutosavePath(file));
-  }
+      if (!named) {
+        // The next start of the editor, without a file, brings the level back and says so.
+        const auto again =
+            RunGame("state\nquit\n", "--scene Editor --levels '" + levels + "' --data-dir '" + data + "'");
+        const json editor = again.First("editor")["editor"];
+        ASSERT_TRUE(editor.is_object()) << again.errors;
+        const json& level = editor["level"];
+        EXPECT_TRUE(level == json::parse(after[killAfter - 1].dump()) ||
+                    level == json::parse(after[killAfter].dump()))
+            << "at the next start " << level.dump();
+        EXPECT_NE(editor["tools"]["status"].get<std::string>().find("unsaved level"), std::string::npos)
+            << editor["tools"]["status"];
+        continue;
+      }
+      game::editor::LevelEditor recovered(game::LoadPeople(eng::Content::Path("people.json"), ignored[0]));
+      json answer;
+      std::string error;
+      ASSERT_TRUE(recovered.Apply({{"op", "recover"}, {"path", file}}, answer, error)) << error;
+      EXPECT_TRUE(recovered.Level() == after[killAfter - 1] || recovered.Level() == after[killAfter])
+          << "recovered " << recovered.Level().dump();
+      fs::remove(game::editor::LevelEditor::AutosavePath(file));
+    }
   fs::remove_all(dir);
 }
 
