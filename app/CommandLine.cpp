@@ -43,8 +43,10 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int& exitCode) {
       ->check(kNotEmpty);
   uint64_t seed = 0;
   auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator, for repeatable runs");
-  cli.add_option("--scene", o.scene, "The scene to start with")->check(kNotEmpty);
-  cli.add_option("--levels", o.levelsDir, "Play the levels of DIR (with its own order.json)")
+  cli.add_option("--scene", o.scene, "The scene to start with: Game (default) or Editor (the level editor)")
+      ->check(kNotEmpty);
+  cli.add_option("--levels", o.levelsDir,
+                 "Play the levels of DIR (with its own order.json); the editor lists and saves levels there")
       ->check(kNotEmpty);
   cli.add_option("--content", o.contentDir,
                  "The content folder DIR (levels, people, art, sounds; default: content/ beside the binary)")

@@ -69,6 +69,38 @@ int SuggestTimeLimit(long difficulty, size_t drops) {
   return static_cast<int>(std::ceil(limit / 5.0) * 5.0);
 }
 
+// The areas and passengers of a level that does not load, without its wishes and scenery, with a
+// hidden stand-in while nobody is on the street yet; null when even that does not load.
+std::shared_ptr<const LevelFile> DrawableLevel(const std::string& text, const std::string& path,
+                                               const PeopleTable& people) {
+  nlohmann::ordered_json level = nlohmann::ordered_json::parse(text, nullptr, false);
+  if (!level.is_object() || people.people.empty()) return nullptr;
+  for (const char* key : {"props", "setPieces", "solution"}) level.erase(key);
+  level["requirements"] = nlohmann::ordered_json::array();
+  if (!level.contains("characters") || !level["characters"].is_array() || level["characters"].empty())
+    level["characters"] = nlohmann::ordered_json::array({{{"id", "editor_stand_in"},
+                                                          {"person", people.people.front().id},
+                                                          {"position", {0.0, -6.2}},
+                                                          {"initialEmotion", "Neutral"},
+                                                          {"textSatisfaction", "Yes!"},
+                                                          {"textUnsatisfied", "No!"},
+                                                          {"active", false}}});
+  // Released by nothing the editor plays: it only keeps the loader from refusing a hidden passenger.
+  for (const auto& a : level.value("areas", nlohmann::ordered_json::array()))
+    if (a.is_object() && a.contains("id") && a["id"].is_string() &&
+        level["characters"][0]["id"] == "editor_stand_in") {
+      level["setPieces"] = nlohmann::ordered_json::array({{{"kind", "CharacterSpawner"},
+                                                           {"id", "editor_stand_in_spawner"},
+                                                           {"triggerArea", a["id"]},
+                                                           {"charactersToSpawn", {"editor_stand_in"}}}});
+      break;
+    }
+  LevelFile out;
+  std::vector<LevelProblem> ignored;
+  if (!ParseLevelText(level.dump(), path, people, out, ignored)) return nullptr;
+  return std::make_shared<const LevelFile>(std::move(out));
+}
+
 struct PanelSteps::State {
   std::string text, path;
   std::shared_ptr<const PeopleTable> people;
@@ -98,7 +130,10 @@ bool PanelSteps::Step() {
   const std::string& path = s.path;
   if (!s.read) {
     s.read = true;
-    if (!ParseLevelText(s.text, path, *s.people, s.level, f.problems)) return false;
+    if (!ParseLevelText(s.text, path, *s.people, s.level, f.problems)) {
+      f.drawable = DrawableLevel(s.text, path, *s.people);
+      return false;
+    }
     f.loads = true;
     f.level = std::make_shared<const LevelFile>(s.level);
     CheckLevelLayout(s.level, f.problems);

@@ -45,6 +45,9 @@ struct PanelFigures {
   int suggestedTimeLimit = 0;      // seconds, 0 when not clearable
   std::vector<std::pair<std::string, std::string>> shortest;  // (character id, seat id)
   std::shared_ptr<const LevelFile> level;  // the loaded level (null when it does not load), to draw
+  // When the level does not load yet (an area and no passenger, a wish half written): its areas and
+  // passengers alone, to draw the board as it stands; null when even that does not load.
+  std::shared_ptr<const LevelFile> drawable;
 
   nlohmann::json ToJson() const;
 };

@@ -283,19 +283,20 @@ void EditorController::Show() {
 
 void EditorController::DrawBoard() {
   const PanelFigures& f = session->Panel();
-  if (f.level.get() == drawn_ || (!f.level && board_)) return;
-  drawn_ = f.level.get();
+  const std::shared_ptr<const LevelFile>& shown = f.level ? f.level : f.drawable;
+  if (shown == drawn_ || (!shown && board_)) return;
+  drawn_ = shown;
   if (board_) world().Destroy(board_.Get());
   board_ = nullptr;
   marks_.clear();
-  if (!f.level) return;
+  if (!shown) return;
   eng::GameObject* board = world().CreateObject("EditorBoard");
   board_ = board;
-  world().Instantiate(MakeLevelTemplate(*f.level, session->Editor().People()), board);
+  world().Instantiate(MakeLevelTemplate(*shown, session->Editor().People()), board);
   int n = 0;
   for (const auto& [character, seatId] : f.shortest) {
     const AreaDef* area = nullptr;
-    const SeatDef* seat = f.level->FindSeat(seatId, &area);
+    const SeatDef* seat = shown->FindSeat(seatId, &area);
     if (!seat || !area) continue;
     eng::GameObject* mark = world().CreateObject("EditorMark");
     mark->transform().SetParent(&board->transform(), false);

@@ -82,7 +82,8 @@ class EditorController : public eng::Component {
   void Awake() override;
   void Update() override;
   // Shows the panel's text, and the board (drawn by the game's own level builder) with the shortest
-  // sequence as numbered marks on its seats. A level that does not load keeps the board last drawn.
+  // sequence as numbered marks on its seats. A level that does not load yet shows its areas and
+  // passengers as they stand; one of which even that cannot be drawn keeps the board last drawn.
   void Show();
   // The seats marked, in drop order; whether a board is drawn.
   const std::vector<std::string>& Marks() const { return marks_; }
@@ -96,7 +97,7 @@ class EditorController : public eng::Component {
   void DrawBoard();
   eng::Ref<eng::GameObject> board_;
   std::vector<std::string> marks_;
-  const LevelFile* drawn_ = nullptr;
+  std::shared_ptr<const LevelFile> drawn_;  // kept, so a new level never shares its address
 };
 
 // The editing session of this run: made by the first build of the editor scene and kept when the scene

@@ -168,6 +168,24 @@ TEST(Editor, OpensTheFileNamedOnTheCommandLineAndRefusesBadCommands) {
   fs::remove_all(dir);
 }
 
+// A level is drawn as it stands before it loads: the first area shows at once, before any passenger is
+// on the street (the loader refuses a level without passengers).
+TEST(Editor, TheBoardShowsTheFirstAreaBeforeThereIsAPassenger) {
+  const fs::path dir = TempDir("editor-first-area");
+  const auto run = RunGame(
+      "click EditorAreas\nclick EditorLook_taxi_red\neditor {\"op\": \"panel\"}\nframes 2\nstate\n"
+      "click EditorPeople\nclick EditorPersonAdd\neditor {\"op\": \"panel\"}\nframes 2\nstate\n",
+      "--scene Editor --strict --levels '" + dir.string() + "' --data-dir '" + (dir / "data").string() + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto states = run.All("frame");
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_FALSE(states[0]["editor"]["panel"]["loads"]) << "a level without passengers does not load";
+  EXPECT_TRUE(states[0]["editor"]["board"]["shown"]) << "the taxi is drawn all the same";
+  EXPECT_TRUE(states[1]["editor"]["panel"]["loads"]);
+  EXPECT_TRUE(states[1]["editor"]["board"]["shown"]);
+  fs::remove_all(dir);
+}
+
 // The editor killed with SIGKILL in the middle of editing: the autosave beside the file holds every
 // edit it answered, and at most the one under way is lost. A new level that has no file yet autosaves
 // in the player's data folder and is back when the editor next starts without a file.
