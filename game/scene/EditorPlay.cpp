@@ -1,6 +1,8 @@
 #include "game/scene/EditorPlay.hpp"
 
+#include <unistd.h>
 #include <algorithm>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "engine/render/Screen.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/UiFactory.hpp"
+#include "game/ads/AdmobAdsScript.hpp"
 #include "game/editor/EditorSession.hpp"
 #include "game/flow/EndScreens.hpp"
 #include "game/flow/GameManager.hpp"
@@ -45,7 +48,8 @@ std::string ScratchDir() {
   std::error_code ec;
   fs::path dir = fs::temp_directory_path(ec);
   if (ec) dir = "/tmp";
-  return (dir / "seatmates-editor-play").string();
+  // One per process: two editors (or tests side by side) never share, or remove, each other's record.
+  return (dir / ("seatmates-editor-play-" + std::to_string(getpid()))).string();
 }
 
 // Puts the player's record aside and plays on a fresh scratch record.
@@ -136,6 +140,8 @@ void LeaveEditorPlay(eng::World& world) {
   editor::EditorPlay& play = editor::EditorPlayState();
   if (!play.active) return;
   play.active = false;
+  // The game's banner does not follow into the editor, whose bottom bars sit where it shows.
+  if (AdmobAdsScript* ads = AdmobAdsScript::Instance.Get()) ads->HideBannerAd();
   RestorePlayerRecord();
   world.time().timeScale = 1;
   eng::Log::Info("Editor: back from playing in place");

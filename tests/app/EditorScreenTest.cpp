@@ -172,6 +172,8 @@ TEST(EditorScreen, BuildsPlaysSavesAndReloadsALevelWithThePointerAlone) {
   EXPECT_EQ(back["editor"]["undo"], undo);
   EXPECT_EQ(back["editor"]["level"], unique["level"]);
   EXPECT_EQ(playerAfter, playerBefore);
+  EXPECT_EQ(states[5]["bannerShown"], true) << "the game's banner shows while playing";
+  EXPECT_EQ(back["bannerShown"], false) << "the editor's bottom bars are not left under the banner";
 
   // Saved beside the order, listed in it, and the game's loader takes the file.
   const json& saved = states[8]["editor"];
