@@ -81,7 +81,10 @@ std::vector<BoardBox> KeepClear(const CharacterController* skipBubbleOf) {
     if (!c || !c->gameObject().activeInHierarchy()) continue;
     if (c->transform().lossyScale().x < 0.05f) continue;  // not grown in yet
     CharacterMessage* bubble = c->characterMessage.Get();
-    if (bubble && bubble->isShown && c != skipBubbleOf) out.push_back(bubble->WorldBox());
+    if (bubble && bubble->isShown && c != skipBubbleOf) {
+      out.push_back(bubble->WorldBox());
+      if (const BoardBox tail = bubble->TailBox(); !tail.Empty()) out.push_back(tail);
+    }
     out.push_back(ReadablePart(*c));
   }
   return out;

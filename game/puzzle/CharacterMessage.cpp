@@ -25,6 +25,21 @@ size_t Utf16Length(const std::string& utf8) {
   return units;
 }
 
+// The gap between two boxes (0 when they touch or overlap).
+float Gap(const BoardBox& a, const BoardBox& b) {
+  const float dx = std::max({0.f, b.min.x - a.max.x, a.min.x - b.max.x});
+  const float dy = std::max({0.f, b.min.y - a.max.y, a.min.y - b.max.y});
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// The tail's picture, in bubble units: it reaches kTailReach out of the edge it sits on, is
+// 2 x kTailHalf wide along it, and its middle sits kTailMiddle out of the edge.
+constexpr float kTailReach = 0.55f;
+constexpr float kTailHalf = 0.6f;
+constexpr float kTailMiddle = 0.1f;
+constexpr float kTailCorner = 1.2f;    // kept from the background's corners (its rounded frame)
+constexpr float kTailMostTurn = 1.1f;  // radians the tail may lean from straight out of its edge
+
 }  // namespace
 
 bool CharacterMessage::ShowMessage(const std::string& message, const std::string& name, bool isLeft) {
@@ -35,6 +50,7 @@ bool CharacterMessage::ShowMessage(const std::string& message, const std::string
     if (t) t->text = message;
   for (const auto& t : textsName)
     if (t) t->text = name;
+  narrowed_ = false;
   UpdateSpriteRendererSizes();
 
   eng::GameObject* left = anchors.size() > 0 ? anchors[0].Get() : nullptr;
@@ -46,6 +62,10 @@ bool CharacterMessage::ShowMessage(const std::string& message, const std::string
   if (eng::Transform* speaker = transform().parent()) placedFor_ = lastSeen_ = speaker->position();
   restingFor_ = 0;
   tailShown_ = true;
+  // Until it is placed: the tail under the background's whole width.
+  tailBox_ = {{0, -kTailReach}, {backgroundSize_.x, 0}};
+  tailBox_.min.x = isLeft ? frameInset - backgroundSize_.x : -frameInset;
+  tailBox_.max.x = tailBox_.min.x + backgroundSize_.x;
   for (const auto& t : tails)
     if (t) t->SetActive(true);
   if (left) {
@@ -73,30 +93,85 @@ BoardBox CharacterMessage::BoxAt(eng::Vec2 a, bool left, float scale) const {
 BoardBox CharacterMessage::WorldBox() const {
   if (!isShown || backgroundSize_.x <= 0) return {};
   const eng::Transform& t = transform();
-  const float scale = std::abs(t.lossyScale().y);
   const eng::Vec3 p = t.position();
-  BoardBox box = BoxAt({p.x, p.y}, opensLeft_, scale);
-  // The tail reaches a little under the anchor, to the head.
-  if (tailShown_) box.min.y -= 0.55f * scale;
-  return box;
+  return BoxAt({p.x, p.y}, opensLeft_, std::abs(t.lossyScale().y));
 }
 
-void CharacterMessage::PlaceClear(const std::vector<BoardBox>& keepClear, const BoardBox& field,
-                                  eng::Vec3 speakerFeet, bool preferLeft) {
-  if (backgroundSize_.x <= 0) return;
+BoardBox CharacterMessage::TailBox() const {
+  if (!isShown || !tailShown_ || backgroundSize_.x <= 0) return {};
+  const eng::Transform& t = transform();
+  const float scale = std::abs(t.lossyScale().y);
+  const eng::Vec3 p = t.position();
+  return {{p.x + tailBox_.min.x * scale, p.y + tailBox_.min.y * scale},
+          {p.x + tailBox_.max.x * scale, p.y + tailBox_.max.y * scale}};
+}
+
+CharacterMessage::TailSpot CharacterMessage::TailFor(const BoardBox& box, const BoardBox& speaker,
+                                                     float scale) {
+  TailSpot tail;
+  const eng::Vec2 mid{(box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f};
+  const eng::Vec2 face{(speaker.min.x + speaker.max.x) * 0.5f, (speaker.min.y + speaker.max.y) * 0.5f};
+  const float corner = kTailCorner * scale;
+  auto along = [](float v, float lo, float hi) {
+    return lo <= hi ? std::clamp(v, lo, hi) : (lo + hi) * 0.5f;
+  };
+  // The edge that faces the speaker most: the one across the wider of the two gaps.
+  const float dx = std::max(speaker.min.x - box.max.x, box.min.x - speaker.max.x);
+  const float dy = std::max(speaker.min.y - box.max.y, box.min.y - speaker.max.y);
+  eng::Vec2 normal, target;
+  if (dy >= dx || (dx <= 0 && dy <= 0)) {
+    const bool below = face.y <= mid.y;
+    normal = {0, below ? -1.f : 1.f};
+    tail.base = {along(face.x, box.min.x + corner, box.max.x - corner), below ? box.min.y : box.max.y};
+    target = {std::clamp(tail.base.x, speaker.min.x, speaker.max.x), below ? speaker.max.y : speaker.min.y};
+  } else {
+    const bool right = face.x >= mid.x;
+    normal = {right ? 1.f : -1.f, 0};
+    tail.base = {right ? box.max.x : box.min.x, along(face.y, box.min.y + corner, box.max.y - corner)};
+    target = {right ? speaker.min.x : speaker.max.x, std::clamp(tail.base.y, speaker.min.y, speaker.max.y)};
+  }
+  // Pointing at the speaker, but never lying along its edge.
+  const eng::Vec2 to = target - tail.base;
+  float turn = std::atan2(to.y, to.x) - std::atan2(normal.y, normal.x);
+  while (turn > 3.14159265f) turn -= 6.2831853f;
+  while (turn < -3.14159265f) turn += 6.2831853f;
+  if (to.x * to.x + to.y * to.y < 1e-8f) turn = 0;
+  turn = std::clamp(turn, -kTailMostTurn, kTailMostTurn);
+  const float c = std::cos(turn), s = std::sin(turn);
+  tail.direction = {normal.x * c - normal.y * s, normal.x * s + normal.y * c};
+  const eng::Vec2 edge{-normal.y, normal.x};
+  const eng::Vec2 tip = tail.base + tail.direction * (kTailReach * scale);
+  const eng::Vec2 a = tail.base + edge * (kTailHalf * scale), b = tail.base - edge * (kTailHalf * scale);
+  tail.box = {{std::min({a.x, b.x, tip.x}), std::min({a.y, b.y, tip.y})},
+              {std::max({a.x, b.x, tip.x}), std::max({a.y, b.y, tip.y})}};
+  return tail;
+}
+
+BoardBox CharacterMessage::SpeakerPart(eng::Vec3 speakerFeet) const {
+  if (const eng::Transform* speaker = transform().parent())
+    if (const auto* c = speaker->gameObject().GetComponent<CharacterController>()) {
+      BoardBox part = board_space::ReadablePart(*c);
+      const eng::Vec3 shift = speakerFeet - speaker->position();
+      part.min = {part.min.x + shift.x, part.min.y + shift.y};
+      part.max = {part.max.x + shift.x, part.max.y + shift.y};
+      return part;
+    }
+  return {{speakerFeet.x - 0.55f, speakerFeet.y + 0.15f}, {speakerFeet.x + 0.55f, speakerFeet.y + 1.3f}};
+}
+
+CharacterMessage::Spot CharacterMessage::Search(const std::vector<BoardBox>& keepClear, const BoardBox& field,
+                                                eng::Vec3 speakerFeet, bool preferLeft,
+                                                float reachOut) const {
   const float scale = std::abs(transform().lossyScale().y);
   const eng::Vec2 home{speakerFeet.x + kOverHead.x, speakerFeet.y + kOverHead.y};
+  const BoardBox speaker = SpeakerPart(speakerFeet);
   constexpr float kStep = 0.15f;
-  constexpr float kOtherSide = 0.3f;   // a spot opened the other way must be this much nearer to win
-  constexpr float kTolerance = 1e-4f;  // covered areas this close are taken as equal
-  struct Best {
-    float covered = std::numeric_limits<float>::infinity();
-    float cost = std::numeric_limits<float>::infinity();
-    eng::Vec2 at;
-    bool left = false;
-  } best;
-  // Every spot weighed lies in the field (its tail a little below it), so only what reaches into that
-  // strip can cover one: the rest adds nothing to any sum, and a board of thousands weighs only the few
+  constexpr float kOtherSide = 0.3f;    // a spot opened the other way must be this much nearer to win
+  constexpr float kHomeWeight = 0.25f;  // of the anchor's distance from over the head, against the gap
+  constexpr float kNoTail = 0.6f;       // a spot whose tail would cover something, shown without it
+  Spot best;
+  // Every spot weighed lies in the field (its tail a little out of it), so only what reaches into that
+  // band can cover one: the rest adds nothing to any sum, and a board of thousands weighs only the few
   // on screen, in the same order.
   const BoardBox reach = Reach(field);
   std::vector<BoardBox> near;
@@ -104,113 +179,112 @@ void CharacterMessage::PlaceClear(const std::vector<BoardBox>& keepClear, const 
     if (reach.Overlap(k) > 0) near.push_back(k);
   const board_space::CoverGrid grid(near, reach);
   const bool plain = board_space::PlainCover();
-  // One arithmetic for a spot's distance from its place, shared by both searches below.
-  auto costOf = [&](eng::Vec2 a, bool left) {
-    return eng::Distance(eng::Vec3{a.x, a.y, 0}, eng::Vec3{home.x, home.y, 0}) +
-           (left == preferLeft ? 0.f : kOtherSide);
+  auto cover = [&](const BoardBox& box) {
+    return plain ? board_space::Covered(box, near) : grid.Covered(box);
   };
-  auto consider = [&](eng::Vec2 a, bool left) {
-    BoardBox box = BoxAt(a, left, scale);
+  // Near the speaker first: the nearest spot that covers nothing, else the near one that covers least.
+  // Only when no near spot lies on the field (a speaker at its very edge) is the whole field weighed.
+  auto consider = [&](eng::Vec2 a, bool left, bool nearOnly) {
+    const BoardBox box = BoxAt(a, left, scale);
     if (!box.Inside(field)) return;
-    box.min.y -= 0.55f * scale;  // room for the tail
-    const float cost = costOf(a, left);
-    // No farther spot can win once the best covers nothing (no sum is below nothing): not summed.
-    if (!plain && !(cost < best.cost) && !(best.covered - kTolerance > 0)) return;
-    const float covered = plain ? board_space::Covered(box, near) : grid.Covered(box);
-    if (covered < best.covered - kTolerance || (covered < best.covered + kTolerance && cost < best.cost)) {
+    const float gap = Gap(box, speaker);
+    if (nearOnly && gap > reachOut) return;
+    const float cost = gap +
+                       kHomeWeight * eng::Distance(eng::Vec3{a.x, a.y, 0}, eng::Vec3{home.x, home.y, 0}) +
+                       (left == preferLeft ? 0.f : kOtherSide);
+    // No dearer spot can win once the best covers nothing (no sum is below nothing): not summed.
+    if (!plain && !(cost < best.cost) && !(best.covered - 1e-4f > 0)) return;
+    const float onBox = cover(box);
+    if (!plain && !(onBox < best.covered + 1e-4f)) return;  // already worse, tail or none
+    TailSpot tail = TailFor(box, speaker, scale);
+    float covered = onBox + cover(tail.box);
+    float paid = cost;
+    if (covered > onBox + 1e-4f) {  // the tail would cover something: none, for a price
+      tail.shown = false;
+      covered = onBox;
+      paid += kNoTail;
+    }
+    if (covered < best.covered - 1e-4f || (covered < best.covered + 1e-4f && paid < best.cost)) {
       best.covered = covered;
-      best.cost = cost;
+      best.cost = paid;
       best.at = a;
       best.left = left;
+      best.tail = tail;
     }
   };
-  // The spots of the field, as the scan below steps over it.
-  std::vector<float> xs, ys;
-  for (float y = field.min.y; y <= field.max.y; y += kStep) ys.push_back(y);
-  for (float x = field.min.x; x <= field.max.x; x += kStep) xs.push_back(x);
-  // The same spot the scan below picks, found nearest first: the cheapest spot that covers nothing
-  // (the first in the scan's order among equally cheap ones) wins the scan whenever no spot at most as
-  // cheap covers a sliver (more than nothing, but no more than the tolerance within which the scan takes
-  // two sums as equal).
-  // It is weighed out from home in square rings of the spots' grid and stops once no ring can hold a
-  // spot that cheap, so an open corner near the speaker costs a few dozen sums, not the whole field.
-  // False (the scan decides) when no spot is clear or a sliver is as cheap.
-  auto nearestClearSpot = [&](const board_space::CoverGrid& cover, const BoardBox& area, eng::Vec2 from,
-                              const std::vector<float>& columns, const std::vector<float>& rows,
-                              bool leftFirst, auto&& cost, eng::Vec2& at, bool& atLeft) {
-    const int nx = int(columns.size()), ny = int(rows.size());
-    const uint64_t perSide = uint64_t(nx) * uint64_t(ny) + 1;  // home first, then the grid row by row
-    float clearCost = std::numeric_limits<float>::infinity(), sliverCost = clearCost;
-    uint64_t clearOrder = ~uint64_t{0};
-    uint32_t lastCover[2] = {~0u, ~0u};  // per side, the box that covered the last spot weighed
-    auto weigh = [&](eng::Vec2 a, uint64_t seq) {
-      for (int side = 0; side < 2; ++side) {
-        const bool left = side == 0 ? leftFirst : !leftFirst;
-        const float c = cost(a, left);
-        if (c > clearCost) continue;  // neither the winner nor able to disturb it
-        BoardBox box = BoxAt(a, left, scale);
-        if (!box.Inside(area)) continue;
-        box.min.y -= 0.55f * scale;
-        const float covered = cover.CoveredUpTo(box, kTolerance, &lastCover[side]);  // exact up to it
-        const uint64_t order = uint64_t(side) * perSide + seq;
-        if (covered == 0) {
-          if (c < clearCost || order < clearOrder) {
-            clearCost = c;
-            clearOrder = order;
-            at = a;
-            atLeft = left;
-          }
-        } else if (!(covered > kTolerance)) {
-          sliverCost = std::min(sliverCost, c);
-        }
-      }
-    };
-    weigh(from, 0);
-    if (nx == 0 || ny == 0) return clearCost < sliverCost;
-    auto nearestIndex = [](const std::vector<float>& v, float value) {
-      const auto it = std::lower_bound(v.begin(), v.end(), value);
-      size_t i = size_t(it - v.begin());
-      if (i == v.size() || (i > 0 && value - v[i - 1] <= v[i] - value)) --i;
-      return int(i);
-    };
-    const int hx = nearestIndex(columns, from.x), hy = nearestIndex(rows, from.y);
-    for (int k = 0;; ++k) {
-      // Every spot of ring k lies on one of its four sides, at least that side's offset from home (the
-      // offsets only grow with k, the columns and rows being sorted and home nearest to hx, hy).
-      float ringNear = std::numeric_limits<float>::infinity();
-      const bool west = hx - k >= 0, east = hx + k < nx, south = hy - k >= 0, north = hy + k < ny;
-      if (!west && !east && !south && !north) break;  // every spot weighed
-      if (k == 0) ringNear = 0;
-      if (west) ringNear = std::min(ringNear, std::abs(columns[size_t(hx - k)] - from.x));
-      if (east) ringNear = std::min(ringNear, std::abs(columns[size_t(hx + k)] - from.x));
-      if (south) ringNear = std::min(ringNear, std::abs(rows[size_t(hy - k)] - from.y));
-      if (north) ringNear = std::min(ringNear, std::abs(rows[size_t(hy + k)] - from.y));
-      if (ringNear - ringNear * 1e-5f - 1e-6f > clearCost)
-        break;  // (with room for the rounding of a distance)
-      const int y0 = std::max(hy - k, 0), y1 = std::min(hy + k, ny - 1);
-      const int x0 = std::max(hx - k, 0), x1 = std::min(hx + k, nx - 1);
-      for (int iy = y0; iy <= y1; ++iy) {
-        const bool edgeRow = iy == hy - k || iy == hy + k;
-        for (int ix = x0; ix <= x1; ++ix) {
-          if (!edgeRow && ix != hx - k && ix != hx + k) {
-            if (ix < hx + k) ix = hx + k - 1;  // on to the ring's east side
-            continue;
-          }
-          weigh({columns[size_t(ix)], rows[size_t(iy)]}, 1 + uint64_t(iy) * uint64_t(nx) + uint64_t(ix));
-        }
-      }
+  auto sweep = [&](bool nearOnly) {
+    // The spots are the field's grid of kStep; near the speaker only those whose bubble can be near.
+    float x0 = field.min.x, x1 = field.max.x, y0 = field.min.y, y1 = field.max.y;
+    if (nearOnly) {
+      const float w = backgroundSize_.x * scale, h = backgroundSize_.y * scale;
+      x0 = std::max(x0, speaker.min.x - reachOut - w);
+      x1 = std::min(x1, speaker.max.x + reachOut + w);
+      y0 = std::max(y0, speaker.min.y - reachOut - h);
+      y1 = std::min(y1, speaker.max.y + reachOut);
     }
-    return std::isfinite(clearCost) && clearCost < sliverCost;
-  };
-  if (plain || !nearestClearSpot(grid, field, home, xs, ys, preferLeft, costOf, best.at, best.left)) {
+    const int i0 = std::max(0, int(std::ceil((x0 - field.min.x) / kStep))),
+              j0 = std::max(0, int(std::ceil((y0 - field.min.y) / kStep)));
     for (bool left : {preferLeft, !preferLeft}) {
-      consider(home, left);
-      for (float y : ys)
-        for (float x : xs) consider({x, y}, left);
+      consider(home, left, nearOnly);
+      for (int j = j0;; ++j) {
+        const float y = field.min.y + float(j) * kStep;
+        if (y > y1) break;
+        for (int i = i0;; ++i) {
+          const float x = field.min.x + float(i) * kStep;
+          if (x > x1) break;
+          consider({x, y}, left, nearOnly);
+        }
+      }
     }
-  } else {
-    best.cost = 0;  // found: finite
+  };
+  sweep(true);
+  if (!std::isfinite(best.cost)) sweep(false);
+  return best;
+}
+
+void CharacterMessage::PlaceClear(const std::vector<BoardBox>& keepClear, const BoardBox& field,
+                                  eng::Vec3 speakerFeet, bool preferLeft) {
+  if (backgroundSize_.x <= 0) return;
+  if (narrowed_) {
+    narrowed_ = false;
+    UpdateSpriteRendererSizes();
   }
+  // Nearest first: within kNearReach of the speaker, at the bubble's own width and then with its words
+  // wrapped to the narrowest bubble (a crowded board); a clear spot ends the search. With none, a little
+  // farther out (kFarReach); with none there either, the near spot that covers least.
+  const bool mayNarrow = backgroundSize_.x > minWidth + 1e-3f;
+  Spot nearest, best;
+  bool nearestNarrow = false, bestNarrow = false;
+  for (float reach : {kNearReach, kFarReach, std::numeric_limits<float>::infinity()}) {
+    for (bool narrow : {false, true}) {
+      if (narrow && !mayNarrow) continue;
+      if (narrowed_ != narrow) {
+        narrowed_ = narrow;
+        UpdateSpriteRendererSizes();
+      }
+      if (narrow && naturalHeight_ > maxHeight) continue;  // its words would not fit
+      const Spot found = Search(keepClear, field, speakerFeet, preferLeft, reach);
+      if (reach == kNearReach && found.covered < nearest.covered - 1e-4f) {
+        nearest = found;
+        nearestNarrow = narrow;
+      }
+      if (found.covered < best.covered - 1e-4f) {
+        best = found;
+        bestNarrow = narrow;
+      }
+      if (best.covered <= 1e-4f) break;
+    }
+    if (best.covered <= 1e-4f) break;
+  }
+  if (!(best.covered <= 1e-4f) && std::isfinite(nearest.cost)) {
+    best = nearest;
+    bestNarrow = nearestNarrow;
+  }
+  if (narrowed_ != bestNarrow) {
+    narrowed_ = bestNarrow;
+    UpdateSpriteRendererSizes();
+  }
+  const float scale = std::abs(transform().lossyScale().y);
   placedFor_ = speakerFeet;
   lastSeen_ = speakerFeet;
   restingFor_ = 0;
@@ -223,9 +297,20 @@ void CharacterMessage::PlaceClear(const std::vector<BoardBox>& keepClear, const 
       if (anchors[1]) anchors[1]->SetActive(!opensLeft_);
     }
   }
-  tailShown_ = std::abs(offset_.y - kOverHead.y) < 0.05f && std::abs(offset_.x - kOverHead.x) < 0.35f;
+  // The tail on the edge facing the speaker, pointing at it (anchor units, the anchor at the spot).
+  const TailSpot& tail = best.tail;
+  const float inv = scale > 0 ? 1.f / scale : 1.f;
+  tailBox_ = {{(tail.box.min.x - best.at.x) * inv, (tail.box.min.y - best.at.y) * inv},
+              {(tail.box.max.x - best.at.x) * inv, (tail.box.max.y - best.at.y) * inv}};
+  const eng::Vec2 middle = (tail.base - best.at) * inv + tail.direction * kTailMiddle;
+  const float degrees = std::atan2(tail.direction.y, tail.direction.x) * 57.2957795f + 90.f;
+  tailShown_ = tail.shown;
   for (const auto& t : tails)
-    if (t) t->SetActive(tailShown_);
+    if (t) {
+      t->SetActive(tailShown_);
+      t->transform().SetLocalPosition({middle.x, middle.y, 0});
+      t->transform().SetLocalRotation(degrees);
+    }
   transform().TellWatcher();  // its side and tail may have changed where its place did not
   LateUpdate();
 }
@@ -233,9 +318,11 @@ void CharacterMessage::PlaceClear(const std::vector<BoardBox>& keepClear, const 
 BoardBox CharacterMessage::Reach(const BoardBox& field) const {
   constexpr float kReachMargin = 0.01f;  // more than the field test's tolerance
   const float scale = std::abs(transform().lossyScale().y);
+  // The tail may sit on any edge of a spot at the field's border.
+  const float tailOut = kTailReach * scale + kReachMargin;
   BoardBox reach = field;
-  reach.min = {reach.min.x - kReachMargin, reach.min.y - 0.55f * scale - kReachMargin};
-  reach.max = {reach.max.x + kReachMargin, reach.max.y + kReachMargin};
+  reach.min = {reach.min.x - tailOut, reach.min.y - tailOut};
+  reach.max = {reach.max.x + tailOut, reach.max.y + tailOut};
   return reach;
 }
 
@@ -313,7 +400,8 @@ void CharacterMessage::UpdateSpriteRendererSizes() {
   if (!measured) return;
 
   // Measure at the widest the message may wrap, then narrow the wrap if the background ends up narrower.
-  float widestWrap = std::max(maxWidth - 2 * textMargin, 1.f);
+  const float widest = narrowed_ ? minWidth : maxWidth;
+  float widestWrap = std::max(widest - 2 * textMargin, 1.f);
   for (const auto& t : texts)
     if (t) t->wrapWidth = widestWrap;
   measured->ForceUpdate();
@@ -338,15 +426,15 @@ void CharacterMessage::UpdateSpriteRendererSizes() {
   float width = 2 * paddingHorizontal + 0.75f * w * factor;
   if (width < minWidth)
     width = minWidth;
-  else if (width > maxWidth)
-    width = maxWidth;
+  else if (width > widest)
+    width = widest;
 
   // The height is the text's at the chosen width: a text that fits on one line inside the background's
   // padding stays on that line; a longer one wraps with textMargin clear on both sides.
   // A line kept whole keeps a fifth of an em clear of the background's drawn edge (inside its outline); a
   // line that would need a background wider than the largest wraps instead.
   const float clear = frameEdge + std::max(paddingHorizontal, 0.2f * measured->fontSize);
-  const bool keepWhole = w <= width - 2 * paddingHorizontal && w + 2 * clear <= maxWidth;
+  const bool keepWhole = w <= width - 2 * paddingHorizontal && w + 2 * clear <= widest;
   if (keepWhole) width = std::max(width, w + 2 * clear);
   float wrap = width - 2 * textMargin;
   if (keepWhole) wrap = std::max(wrap, width - 2 * paddingHorizontal);
@@ -358,7 +446,8 @@ void CharacterMessage::UpdateSpriteRendererSizes() {
     if (rewrapped > 0) h = rewrapped;
   }
 
-  float height = std::min(h + 3.f + 2 * paddingVertical, maxHeight);
+  naturalHeight_ = h + 3.f + 2 * paddingVertical;
+  float height = std::min(naturalHeight_, maxHeight);
   for (const auto& sr : spriteRenderers) {
     if (!sr) continue;
     sr->size = {width, height};

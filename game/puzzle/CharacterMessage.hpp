@@ -3,6 +3,7 @@
 // mirrored variants (anchors[0] opens to the left, anchors[1] to the right), popping open and shut with
 // a short scale-and-swing animation targeted at the bubble.
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -47,10 +48,12 @@ class CharacterMessage : public eng::Component {
   // Opens with `message` titled `name`; left-opening when isLeft. The same text already open does nothing
   // (and answers false).
   bool ShowMessage(const std::string& message, const std::string& name, bool isLeft);
-  // Moves the open bubble to the spot nearest its place over the speaker's head (`speakerFeet` + 1.3 up,
-  // world) where it lies inside `field` and covers nothing of `keepClear`, either way open (`preferLeft`
-  // first); where no spot is clear, the one that covers least. Its tail shows only when it stays over
-  // the head. It then follows the speaker at that offset, upright however the speaker is turned.
+  // Moves the open bubble to a spot inside `field` near its speaker (the bubble at most kNearReach from
+  // the speaker's face and tag; the speaker stands at `speakerFeet`, world), either way open
+  // (`preferLeft` first): the nearest that covers nothing of `keepClear`, else the near one that covers
+  // least; only where no near spot lies on the field, the same over the whole field. Its tail sits on
+  // the edge facing the speaker and points at it (the tail counts as part of the bubble). It then
+  // follows the speaker at that offset, upright however the speaker is turned.
   void PlaceClear(const std::vector<BoardBox>& keepClear, const BoardBox& field, eng::Vec3 speakerFeet,
                   bool preferLeft);
   // The part of the screen whose keep-clear boxes can cover a spot of `field` (the field and, below it,
@@ -64,12 +67,19 @@ class CharacterMessage : public eng::Component {
   bool PlacedFarFrom(eng::Vec3 speakerFeet) const;
   static constexpr float kMoved = 0.05f;  // world units a speaker moves before its bubble is re-placed
   static constexpr int kRestFrames = 3;   // frames a moved speaker stands still before that
-  // The open bubble's box in the world (background and tail); empty while closed.
+  // The open bubble's background in the world; empty while closed.
   BoardBox WorldBox() const;
+  // Its tail's picture in the world; empty while closed or shown without a tail.
+  BoardBox TailBox() const;
   // Where the bubble's anchor sits relative to the speaker's feet (world units, upright).
   eng::Vec3 OffsetFromSpeaker() const { return offset_; }
   bool OpensLeft() const { return opensLeft_; }
   static constexpr eng::Vec3 kOverHead{0, 1.3f, 0};  // the anchor's place over the speaker's feet
+  // World units from the speaker's face and tag a near bubble keeps (two rows of standing passengers are
+  // 1.35 apart: the front one's bubble goes over the back row).
+  static constexpr float kNearReach = 1.6f;
+  // Where nothing that near is clear, a clear spot this far out is taken before a near one that covers.
+  static constexpr float kFarReach = 3.6f;
   void HideMessage();
   // Resizes the backgrounds to texts[0] (and lays the texts out in their frames).
   void UpdateSpriteRendererSizes();
@@ -79,6 +89,27 @@ class CharacterMessage : public eng::Component {
 
  private:
   void LayOut(float height, float messageHeight);
+  // Where the tail of a background at `box` goes to point at `speaker` (world units).
+  struct TailSpot {
+    eng::Vec2 base;              // on the background's edge
+    eng::Vec2 direction{0, -1};  // unit, out of the edge towards the speaker
+    BoardBox box;                // the tail's picture
+    bool shown = true;           // false where the tail would cover something
+  };
+  static TailSpot TailFor(const BoardBox& box, const BoardBox& speaker, float scale);
+  // The best spot of a search (anchor, side, tail), what it covers and its price.
+  struct Spot {
+    float covered = std::numeric_limits<float>::infinity();
+    float cost = std::numeric_limits<float>::infinity();
+    eng::Vec2 at;
+    bool left = false;
+    TailSpot tail;
+  };
+  // The best spot with the bubble within `reachOut` of the speaker (the whole field when none is).
+  Spot Search(const std::vector<BoardBox>& keepClear, const BoardBox& field, eng::Vec3 speakerFeet,
+              bool preferLeft, float reachOut) const;
+  // The speaker's face and tag with its feet at `speakerFeet` (world).
+  BoardBox SpeakerPart(eng::Vec3 speakerFeet) const;
   // The box of the background opened at world anchor `a` (world scale `scale`).
   BoardBox BoxAt(eng::Vec2 a, bool left, float scale) const;
   // One new sequence tweening both anchors together to `scale`, each turning to its angle.
@@ -95,6 +126,10 @@ class CharacterMessage : public eng::Component {
   eng::Vec3 keptOffset_;
   bool opensLeft_ = false;
   bool tailShown_ = true;
+  BoardBox tailBox_;  // the tail's picture relative to the anchor (bubble units)
+  // Laid out at minWidth (the words wrapped narrower) because the natural width found no clear spot.
+  bool narrowed_ = false;
+  float naturalHeight_ = 0;  // the last layout's height before the maxHeight cap (bubble units)
 };
 
 }  // namespace game

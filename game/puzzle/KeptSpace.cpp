@@ -121,7 +121,7 @@ void KeptSpace::ReadPassenger(uint32_t i) {
   List(passengerCells_, p.cells, i, false);
   p.cells = {};
   p.shown = p.bubbleOpen = false;
-  p.readable = p.bubble = {};
+  p.readable = p.bubble = p.tail = {};
   CharacterController* c = p.ref.Get();
   if (!c) return;
   // Read both transforms whatever comes of it, so that their next move tells again.
@@ -134,9 +134,11 @@ void KeptSpace::ReadPassenger(uint32_t i) {
   if (bubble && bubble->isShown) {
     p.bubbleOpen = true;
     p.bubble = bubble->WorldBox();
+    p.tail = bubble->TailBox();
   }
   BoardBox listed = p.readable;
   if (!p.bubble.Empty()) listed = listed.Union(p.bubble);
+  if (!p.tail.Empty()) listed = listed.Union(p.tail);
   p.cells = CellsOf(listed);
   List(passengerCells_, p.cells, i, true);
 }
@@ -230,7 +232,10 @@ void KeptSpace::KeepClear(const CharacterController* skipBubbleOf, const BoardBo
     if (!p.shown) continue;
     const CharacterController* c = p.ref.Get();
     if (!c) continue;  // destroyed since: as the list reads it
-    if (p.bubbleOpen && c != skipBubbleOf && within.Overlap(p.bubble) > 0) out.push_back(p.bubble);
+    if (p.bubbleOpen && c != skipBubbleOf) {
+      if (within.Overlap(p.bubble) > 0) out.push_back(p.bubble);
+      if (!p.tail.Empty() && within.Overlap(p.tail) > 0) out.push_back(p.tail);
+    }
     if (within.Overlap(p.readable) > 0) out.push_back(p.readable);
   }
 }

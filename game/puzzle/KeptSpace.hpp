@@ -31,7 +31,7 @@ class KeptSpace : public eng::MoveWatcher {
   ~KeptSpace() override;
 
   // board_space::KeepClear(skipBubbleOf)'s boxes for this level, without those that share no area with
-  // `within`, in the same order (each passenger's open bubble, then its readable part).
+  // `within`, in the same order (each passenger's open bubble and its tail, then its readable part).
   void KeepClear(const CharacterController* skipBubbleOf, const BoardBox& within, std::vector<BoardBox>& out);
   // The positions in the level's activeSeats (ascending) of every seat that may stand within `radius`
   // of `point`: all that do and perhaps a few more, so the caller measures each.
@@ -51,6 +51,7 @@ class KeptSpace : public eng::MoveWatcher {
     bool shown = false;  // active and grown in: in the keep-clear list
     BoardBox readable;
     BoardBox bubble;  // empty while its bubble is closed
+    BoardBox tail;    // its bubble's tail; empty while closed or shown without one
     bool bubbleOpen = false;
     bool queued = false;  // a change noted and not read yet
     Cells cells;

@@ -22,9 +22,11 @@ using game::CharacterController;
 
 namespace {
 
-// A bubble is near its speaker when the gap between the bubble and the speaker's face and tag is at
-// most this (world units; seats are 1.1 apart).
-constexpr float kNear = 1.2f;
+// The gap between a bubble and its speaker's face and tag (world units; seats are 1.1 apart, two rows of
+// standing passengers 1.35): near, and on a board so crowded that nothing near is clear, still within
+// about three seats.
+constexpr float kNear = game::CharacterMessage::kNearReach + 0.1f;
+constexpr float kFarthest = game::CharacterMessage::kFarReach + 0.1f;
 
 // The picture's drawn box, turned with it.
 BoardBox BoxOf(const eng::SpriteRenderer& picture) {
@@ -92,7 +94,10 @@ class BubbleClearance : public FlowFixture {
     for (CharacterController* c : Shown()) {
       out.push_back({game::board_space::ReadablePart(*c), Name(*c) + "'s face or tag"});
       const game::CharacterMessage* m = c->characterMessage.Get();
-      if (c != &speaker && m && m->isShown) out.push_back({m->WorldBox(), Name(*c) + "'s bubble"});
+      if (c != &speaker && m && m->isShown) {
+        out.push_back({m->WorldBox(), Name(*c) + "'s bubble"});
+        out.push_back({m->TailBox(), Name(*c) + "'s bubble's tail"});
+      }
     }
     for (game::LevelProp* prop : world_->FindObjectsOfType<game::LevelProp>())
       if (const eng::SpriteRenderer* p = prop->picture.Get(); p && p->sortingOrder >= 0)
@@ -111,15 +116,17 @@ class BubbleClearance : public FlowFixture {
     return out;
   }
   // Failures for `speaker`'s open bubble: what it covers, and whether it is far from its speaker.
-  std::string Faults(const CharacterController& speaker, bool nearToo = true) const {
+  std::string Faults(const CharacterController& speaker) const {
     const game::CharacterMessage* m = speaker.characterMessage.Get();
     if (!m || !m->isShown) return "no bubble open";
     const BoardBox box = m->WorldBox();
     std::ostringstream out;
-    for (const auto& [what, name] : MustSee(speaker))
+    for (const auto& [what, name] : MustSee(speaker)) {
       if (box.Overlap(what) > 1e-4f) out << " covers " << name << ";";
+      if (m->TailBox().Overlap(what) > 1e-4f) out << " its tail covers " << name << ";";
+    }
     const float gap = Gap(box, game::board_space::ReadablePart(speaker));
-    if (nearToo && gap > kNear) out << " opens " << gap << " units from its speaker;";
+    if (gap > kFarthest) out << " opens " << gap << " units from its speaker;";
     if (!box.Inside(game::board_space::Playfield())) out << " leaves the board;";
     return out.str();
   }
@@ -143,7 +150,7 @@ TEST_F(BubbleClearance, AHintedWishKeepsClearOfTheHintsMarksAndTheSeatsTheyPoint
       Run(0.3f);
       ASSERT_TRUE(c->characterMessage->isShown);
       ++hinted;
-      EXPECT_EQ(Faults(*c, false), "") << Name(*c) << "'s hinted wish";
+      EXPECT_EQ(Faults(*c), "") << Name(*c) << "'s hinted wish";
       hint->ClearHintBoosterEffects();
       Run(0.3f);
     }
@@ -169,6 +176,80 @@ TEST_F(BubbleClearance, EveryBubbleKeepsClearOfThePropsStandingOnTheBoard) {
       }
     }
   }
+}
+
+// A bubble opens near its speaker, with its tail on the edge facing the speaker: level 6, a train of
+// two columns in the middle, seated one by one by the stored solution, every passenger's wish opened
+// after each drop (the far spots were clear, the near ones crowded by the train's passengers).
+TEST_F(BubbleClearance, ABubbleOpensNearItsSpeakerWithItsTailTowardsIt) {
+  LaunchAndStart();
+  Open(6);
+  for (size_t seated = 0; seated <= file_.solution.size(); ++seated) {
+    SCOPED_TRACE(std::to_string(seated) + " seated");
+    SeatSolution(seated);
+    for (CharacterController* c : Shown()) {
+      for (const game::Requirement& r : Level()->requirements)
+        if (r.character.Get() == c) c->ShowMessage(r.description);
+      Run(0.2f);
+      game::CharacterMessage* bubble = c->characterMessage.Get();
+      const BoardBox box = bubble->WorldBox();
+      const BoardBox face = game::board_space::ReadablePart(*c);
+      EXPECT_LE(Gap(box, face), kNear) << Name(*c) << "'s bubble is far from its speaker";
+      EXPECT_LE(game::board_space::Covered(box, game::board_space::BubbleKeepClear(c)), 1e-4f)
+          << Name(*c) << "'s bubble covers what must be read";
+      // The tail shows, on the bubble's edge, and its tip is nearer the speaker than its base.
+      eng::GameObject* tail = bubble->tails[bubble->OpensLeft() ? 0 : 1].Get();
+      ASSERT_TRUE(tail && tail->activeInHierarchy()) << Name(*c);
+      const eng::Vec3 base = tail->transform().position();
+      const eng::Vec3 tip = tail->transform().TransformPoint({0, -0.15f, 0});
+      const eng::Vec3 head{(face.min.x + face.max.x) * 0.5f, (face.min.y + face.max.y) * 0.5f, 0};
+      EXPECT_LT(eng::Distance(tip, head), eng::Distance(base, head)) << Name(*c) << "'s tail points away";
+      c->HideMessage();
+    }
+  }
+}
+
+// Every passenger's longest line on every authored level, at the level's start and with everyone seated
+// by the stored solution: opened alone, no bubble covers a face, a name tag or a prop, each stays on the
+// board and near its speaker; opened while the one before is still open, it covers that one neither.
+TEST_F(BubbleClearance, OnEveryAuthoredLevelEveryBubbleIsClearAndNearItsSpeaker) {
+  const std::vector<std::string> ids = AuthoredLevelIds();
+  LaunchAndStart();
+  int opened = 0, near = 0;
+  for (size_t n = 1; n <= ids.size(); ++n) {
+    Open(int(n));
+    for (bool seated : {false, true}) {
+      if (seated) SeatSolution(file_.solution.size());
+      for (bool pairs : {false, true}) {
+        SCOPED_TRACE(ids[n - 1] + (seated ? ", everyone seated" : ", at the start") +
+                     (pairs ? ", the one before still open" : ""));
+        CharacterController* before = nullptr;
+        for (CharacterController* c : Shown()) {
+          std::string longest = c->TextSatisfaction();
+          for (const game::Requirement& r : Level()->requirements)
+            if (r.character.Get() == c && r.description.size() > longest.size()) longest = r.description;
+          c->ShowMessage(longest);
+          Run(2 * kFrame);
+          std::string faults = Faults(*c);
+          if (pairs) {
+            faults = faults.substr(0, faults.find(" opens "));  // the nearest spots may be the other's
+          } else {
+            ++opened;
+            if (Gap(c->characterMessage->WorldBox(), game::board_space::ReadablePart(*c)) <= kNear) ++near;
+          }
+          EXPECT_EQ(faults, "") << Name(*c) << ": \"" << longest << "\"";
+          if (before) before->HideMessage();
+          before = pairs ? c : nullptr;
+          if (!pairs) c->HideMessage();
+        }
+        if (before) before->HideMessage();
+        Run(0.2f);
+      }
+    }
+  }
+  EXPECT_GT(opened, 700);
+  // Only on the most crowded boards (two full vehicles side by side) is the nearest clear spot farther.
+  EXPECT_GT(near, opened * 95 / 100) << near << " of " << opened << " bubbles near their speaker";
 }
 
 }  // namespace
