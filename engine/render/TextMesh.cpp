@@ -63,6 +63,17 @@ void TextMesh::Premeasure(const std::string& text, float fontSize, float wrapWid
   if (pixelsPerUnit > 0 && fontPx >= 1) Fonts::Measure(wrapWidth > 0 ? m.laidText : text, fontPx, 0, bold);
 }
 
+bool TextMesh::PrepareShown(const Camera& camera, float shownScale) {
+  if (text.empty()) return true;
+  const float fontPx = fontSize * camera.pixelsPerUnit() * std::fabs(shownScale);
+  if (fontPx < 1) return true;
+  Refresh();
+  // As Collect hands it to the painter: the measured breaks in the text, no wrapping of its own.
+  const std::string& drawn = wrapWidth > 0 ? laidText_ : text;
+  Fonts::Prepare(drawn, fontPx, 0, bold);
+  return Fonts::Prepared(drawn, fontPx, 0, bold);
+}
+
 float TextMesh::PreferredWidth() {
   Refresh();
   return unwrappedWidth_;

@@ -29,6 +29,10 @@ class TextMesh : public Renderer {
   Vec2 Bounds();
   // Re-measures now (text or size changed this frame and a measurement is needed at once).
   void ForceUpdate();
+  // Asks for the rasters of this text's lines as `camera` will draw them with the transform's scale at
+  // `shownScale` (what it will be once everything above it has grown in); true when they are ready
+  // (always where no painter works on the background worker: see Fonts::Prepare).
+  bool PrepareShown(const Camera& camera, float shownScale);
   void Collect(const Camera& camera, DrawList& out) override;
 
   // Asks the fonts now for every measurement a text of these fields, drawn at `pixelsPerUnit` screen

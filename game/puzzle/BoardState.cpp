@@ -57,11 +57,25 @@ nlohmann::json TagBox(const CharacterController& c) {
   return {Rounded(min.x), Rounded(min.y), Rounded(max.x), Rounded(max.y)};
 }
 
+nlohmann::json BoxJson(const BoardBox& b) {
+  if (b.Empty()) return nullptr;
+  return {Rounded(b.min.x), Rounded(b.min.y), Rounded(b.max.x), Rounded(b.max.y)};
+}
+
+// How far the open bubble has grown in (its open variant's scale, 0 while it waits for its words).
+nlohmann::json Grown(const CharacterMessage& m) {
+  if (!m.isShown) return nullptr;
+  const size_t open = m.OpensLeft() ? 0 : 1;
+  const eng::GameObject* anchor = open < m.anchors.size() ? m.anchors[open].Get() : nullptr;
+  return anchor ? Rounded(anchor->transform().localScale().y) : 1.0;
+}
+
 nlohmann::json Describe(const std::string& id, const CharacterController& c, const LevelIndex& index) {
   SeatController* seat = c.SeatController().Get();
   nlohmann::json bubble = nullptr;
   if (CharacterMessage* m = c.characterMessage.Get(); m && m->isShown && !m->texts.empty() && m->texts[0])
     bubble = m->texts[0]->text;
+  const CharacterMessage* bubbleOf = c.characterMessage.Get();
   return {{"id", id},
           {"name", c.CharacterData() ? c.CharacterData()->characterName : c.gameObject().name},
           {"seat", seat ? nlohmann::json(index.IdOf(seat)) : nlohmann::json(nullptr)},
@@ -72,6 +86,9 @@ nlohmann::json Describe(const std::string& id, const CharacterController& c, con
           {"active", c.gameObject().activeInHierarchy()},
           {"nameTag", TagShown(c)},
           {"nameTagBox", TagBox(c)},
+          {"bubbleBox", bubbleOf ? BoxJson(bubbleOf->WorldBox()) : nlohmann::json(nullptr)},
+          {"bubbleTail", bubbleOf ? BoxJson(bubbleOf->TailBox()) : nlohmann::json(nullptr)},
+          {"bubbleGrown", bubbleOf ? Grown(*bubbleOf) : nlohmann::json(nullptr)},
           {"turn", Rounded(std::remainder(c.transform().rotation(), 360.f))},
           {"position", Position(c.transform().position())}};
 }

@@ -1,6 +1,7 @@
 #include "game/puzzle/CharacterMessage.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -8,12 +9,19 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/tween/Tween.hpp"
 #include "game/puzzle/BoardSpace.hpp"
 #include "game/puzzle/CharacterController.hpp"
 
 namespace game {
 namespace {
+
+// The wall clock: a bubble's wait for its words' rasters gives the worker the same time however fast
+// frames come.
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // Length of UTF-8 text in 16-bit units: one per code point, two for those beyond the basic plane.
 size_t Utf16Length(const std::string& utf8) {
@@ -78,10 +86,33 @@ bool CharacterMessage::ShowMessage(const std::string& message, const std::string
   }
 
   eng::Tweens::Kill(this);
-  TweenAnchors(left, right, 1.f, 0.f, 0.f);
   isShown = true;
   transform().TellWatcher();  // open, sized, sided: read again where it is kept
+  waitingForWords_ = !WordsReady();
+  if (waitingForWords_)
+    wordsAskedAt_ = WallSeconds();
+  else
+    TweenAnchors(left, right, 1.f, 0.f, 0.f);
   return true;
+}
+
+bool CharacterMessage::WordsReady() const {
+  const eng::Camera* camera = eng::Camera::main();
+  if (!camera) return true;
+  const size_t open = opensLeft_ ? 0 : 1;
+  const eng::GameObject* anchor = open < anchors.size() ? anchors[open].Get() : nullptr;
+  const float bubbleScale = std::abs(transform().lossyScale().y);
+  bool ready = true;
+  for (const auto* list : {&texts, &textsName}) {
+    if (open >= list->size() || !(*list)[open]) continue;
+    eng::TextMesh* text = (*list)[open].Get();
+    // Its size once the anchor has grown to 1: the scales between the text and the bubble's root.
+    float scale = bubbleScale;
+    for (const eng::Transform* t = &text->transform(); t && t != &transform(); t = t->parent())
+      if (!anchor || &t->gameObject() != anchor) scale *= std::abs(t->localScale().y);
+    if (!text->PrepareShown(*camera, scale)) ready = false;
+  }
+  return ready;
 }
 
 BoardBox CharacterMessage::BoxAt(eng::Vec2 a, bool left, float scale) const {
@@ -327,6 +358,11 @@ BoardBox CharacterMessage::Reach(const BoardBox& field) const {
 }
 
 void CharacterMessage::LateUpdate() {
+  if (waitingForWords_ && (WordsReady() || WallSeconds() - wordsAskedAt_ >= kMaxWordsWait)) {
+    waitingForWords_ = false;
+    TweenAnchors(anchors.size() > 0 ? anchors[0].Get() : nullptr,
+                 anchors.size() > 1 ? anchors[1].Get() : nullptr, 1.f, 0.f, 0.f);
+  }
   eng::Transform& t = transform();
   eng::Transform* speaker = t.parent();
   if (!speaker) return;
@@ -366,6 +402,7 @@ bool CharacterMessage::PlacedFarFrom(eng::Vec3 speakerFeet) const {
 void CharacterMessage::HideMessage() {
   eng::Log::Info("HideMessage");
   if (!isShown) return;
+  waitingForWords_ = false;
   eng::GameObject* left = anchors.size() > 0 ? anchors[0].Get() : nullptr;
   eng::GameObject* right = anchors.size() > 1 ? anchors[1].Get() : nullptr;
   TweenAnchors(left, right, 0.f, 90.f, -90.f);

@@ -81,6 +81,11 @@ class CharacterMessage : public eng::Component {
   // Where nothing that near is clear, a clear spot this far out is taken before a near one that covers.
   static constexpr float kFarReach = 3.6f;
   void HideMessage();
+  // In the window a line never drawn before is rasterised on the background worker: an opening bubble
+  // grows in once its words' rasters are ready (a frame or two), so its words show with it; it waits
+  // kMaxWordsWait real seconds at most. Where nothing is rasterised aside (headless) it grows at once.
+  static constexpr float kMaxWordsWait = 0.5f;
+  bool WaitingForWords() const { return waitingForWords_; }
   // Resizes the backgrounds to texts[0] (and lays the texts out in their frames).
   void UpdateSpriteRendererSizes();
 
@@ -89,6 +94,8 @@ class CharacterMessage : public eng::Component {
 
  private:
   void LayOut(float height, float messageHeight);
+  // Asks for the rasters of the open variant's name and words at their full size; true when ready.
+  bool WordsReady() const;
   // Where the tail of a background at `box` goes to point at `speaker` (world units).
   struct TailSpot {
     eng::Vec2 base;              // on the background's edge
@@ -124,6 +131,8 @@ class CharacterMessage : public eng::Component {
   // whose speaker, offset and own placement are as they were is not placed again.
   uint64_t keptVersion_ = ~uint64_t{0};
   eng::Vec3 keptOffset_;
+  bool waitingForWords_ = false;
+  double wordsAskedAt_ = 0;  // wall-clock seconds of the ask
   bool opensLeft_ = false;
   bool tailShown_ = true;
   BoardBox tailBox_;  // the tail's picture relative to the anchor (bubble units)

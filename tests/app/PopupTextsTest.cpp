@@ -96,4 +96,43 @@ TEST(PopupTexts, EveryLabelOfAPopupHasItsRasterOnTheFirstFrameItShows) {
   }
 }
 
+// A bubble's words show in the frame its bubble does: tapped with words never drawn before, the bubble
+// grows in only once its name line's and words' rasters are ready, so no frame draws the bubble without
+// them. (The words were set at the tap and drawn a frame or two after the bubble.)
+TEST(PopupTexts, ABubblesWordsShowInTheFirstFrameItsBubbleDoes) {
+  auto squeezed = [](std::string s) {
+    std::erase_if(s, [](char ch) { return ch == ' ' || ch == '\n'; });
+    return s;
+  };
+  for (int level : {4, 12, 31}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const std::vector<std::string> drops = Drops(level);
+    const std::string who = Id(drops[drops.size() / 2]);
+    std::string script = Level(level) + "state\npaint window\nframes 2\ntap " + who + "\nstate\n";
+    for (int i = 0; i < 40; ++i) script += "frames 1\nstate\n";
+    auto run = testsupport::RunGame(script, "--data-dir " + testsupport::TempDir("bubble-texts"));
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    std::vector<json> states = run.All("frame");
+    ASSERT_EQ(states.size(), 42u) << run.errors;
+    int drawn = 0;
+    for (size_t i = 1; i < states.size(); ++i) {
+      const json* c = nullptr;
+      for (const json& ch : states[i]["characters"])
+        if (ch["id"] == who) c = &ch;
+      ASSERT_NE(c, nullptr);
+      ASSERT_TRUE((*c)["bubble"].is_string()) << who << "'s bubble is open from the tap on";
+      if (!(*c)["bubbleGrown"].is_number() || (*c)["bubbleGrown"].get<double>() <= 0) continue;
+      ++drawn;
+      for (const json& left : states[i]["textsLeftOut"]) {
+        const std::string t = squeezed(left.get<std::string>());
+        EXPECT_NE(t, squeezed((*c)["bubble"].get<std::string>()))
+            << "frame " << i << ": the words are missing";
+        EXPECT_NE(t, squeezed((*c)["name"].get<std::string>()))
+            << "frame " << i << ": the name line is missing";
+      }
+    }
+    EXPECT_GT(drawn, 20) << "the bubble grew in within a few frames";
+  }
+}
+
 }  // namespace
