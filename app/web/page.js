@@ -189,11 +189,13 @@
 
   window.Module = {
     canvas: canvas,
-    preRun: [function () {
-      openStorage();
-      // A hook for tools that change the packed files before the game starts (e.g. a broken level).
+    preRun: [openStorage],
+    // A hook for tools that change the packed files before the game starts (e.g. a broken level).
+    // It runs once the packed files are in place: before that, a file it wrote would be in the
+    // packer's way ("FS error" on the packed copy) whenever the data arrives after preRun.
+    onRuntimeInitialized: function () {
       if (typeof window.seatmatesBeforeStart === 'function') window.seatmatesBeforeStart(Module.FS);
-    }],
+    },
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
     setStatus: setStatus,
