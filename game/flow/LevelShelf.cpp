@@ -71,6 +71,12 @@ struct LevelShelf::Shared {
   std::vector<Checked> inbox;
   bool running = false;
 
+  // Held by the worker while it reads a file. When the last shelf goes, it takes this and marks the
+  // check stopped, so no file is being read once a shelf's owner is gone (at exit that would read the
+  // loader's tables while they are torn down).
+  std::mutex stepMutex;
+  bool stopped = false;
+
   void Accept(int layout, bool ok, LevelFile&& level, std::vector<LevelProblem>&& problems) {
     Entry& e = entries[static_cast<size_t>(layout - 1)];
     if (e.state != State::Unread) return;  // read on both sides: the first answer stands (they agree)
@@ -92,7 +98,12 @@ struct LevelShelf::Shared {
   }
 };
 
-LevelShelf::LevelShelf() : shared_(std::make_shared<Shared>()) {}
+LevelShelf::LevelShelf() : shared_(std::make_shared<Shared>()) {
+  owners_ = std::shared_ptr<void>(nullptr, [s = shared_](void*) {
+    std::lock_guard step(s->stepMutex);
+    s->stopped = true;
+  });
+}
 
 LevelShelf LevelShelf::FromOrder(std::vector<std::string> files, PeopleTable people) {
   LevelShelf shelf;
@@ -169,6 +180,8 @@ void LevelShelf::CheckOthersInBackground() {
   eng::BackgroundWork::PostSteps([weak, unread, next = size_t{0}]() mutable {
     std::shared_ptr<Shared> live = weak.lock();
     if (!live) return false;  // the game has ended: the rest is of no use
+    std::unique_lock step(live->stepMutex);
+    if (live->stopped) return false;
     if (next < unread.size()) {
       Checked c;
       c.layout = unread[next++];

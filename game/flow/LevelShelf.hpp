@@ -68,6 +68,7 @@ class LevelShelf {
  private:
   struct Shared;
   std::shared_ptr<Shared> shared_;
+  std::shared_ptr<void> owners_;  // the last copy to go stops the background check (see Shared)
 };
 
 // Sits in the game scene: once the level is in play and the loading cover is gone, starts the shelf's
