@@ -45,20 +45,28 @@ struct BoosterButton {
   eng::GameObject* adsBadge;
 };
 
-// A round booster button with its icon, a red stock badge and a green advertisement badge (top right).
+// Where a booster button's badges sit on it: an anchor on the button and the badges' centre from it.
+struct BadgePlace {
+  Vec2 anchor{1, 1};
+  Vec2 offset{-14, -14};
+};
+
+// A round booster button with its icon, a red stock badge and a green advertisement badge (top right
+// unless told otherwise).
 BoosterButton MakeBoosterButton(eng::GameObject* hud, const std::string& name, const std::string& icon,
-                                Vec2 position) {
+                                Vec2 position, BadgePlace badges = {}) {
   BoosterButton out{};
   out.button = eng::UiFactory::MakeButton(hud, name, "", eng::Sprites::Load("art/hints/booster_button.svg"),
                                           {140, 140});
   ui::Centre(ui::Rect(out.button), {0.5f, 1}, position, {140, 140});
   eng::GameObject* go = &out.button->gameObject();
   Picture(go, "Icon", icon, {0.5f, 0.5f}, {0, 6}, {88, 88});
-  eng::Image* badge = Picture(go, "CountBadge", "art/hints/count_badge.svg", {1, 1}, {-14, -14}, {62, 62});
+  eng::Image* badge =
+      Picture(go, "CountBadge", "art/hints/count_badge.svg", badges.anchor, badges.offset, {62, 62});
   out.countBadge = &badge->gameObject();
   out.count = ui::Label(out.countBadge, "Count", "", 38);
   ui::Rect(out.count)->Stretch();
-  eng::Image* ads = Picture(go, "AdsBadge", "art/hints/ad_badge.svg", {1, 1}, {-14, -14}, {78, 56});
+  eng::Image* ads = Picture(go, "AdsBadge", "art/hints/ad_badge.svg", badges.anchor, badges.offset, {78, 56});
   out.adsBadge = &ads->gameObject();
   return out;
 }
@@ -100,10 +108,13 @@ void BuildHintsPart(GameSceneBuild& build) {
   eng::Ref<GameManager> ref(&gm);
 
   // Either side of the timer, under the top bar.
-  // Far enough left that its count badge clears the daily reward's badge under the coin counter.
-  BoosterButton time = MakeBoosterButton(hud, "timeBoosterButton", "art/hints/time_icon.svg", {-380, -196});
-  BoosterButton hintButton =
-      MakeBoosterButton(hud, "hintBoosterButton", "art/hints/hint_icon.svg", {310, -196});
+  // Far enough left that its count badge clears the daily reward's badge under the coin counter. Each
+  // button's badges sit on its side towards the timer: in its top corner they lay on the coin counter's
+  // edge (time) and on the settings button's corner (hint).
+  BoosterButton time = MakeBoosterButton(hud, "timeBoosterButton", "art/hints/time_icon.svg", {-380, -196},
+                                         {{1, 0.5f}, {-14, 14}});
+  BoosterButton hintButton = MakeBoosterButton(hud, "hintBoosterButton", "art/hints/hint_icon.svg",
+                                               {310, -196}, {{0, 0.5f}, {14, 14}});
   boosters->timeBoosterButton = time.button;
   boosters->timeBoosterCount = time.countBadge;
   boosters->timeBoosterCountText = time.count;
