@@ -203,8 +203,22 @@ struct EditorOnHundred {
     eng::BackgroundWork::WaitIdle();
     fs::remove_all(dir);
   }
+  // Whether the editor is up; else the benchmark is skipped with what went wrong.
+  bool Open(benchmark::State& state) {
+    const std::string why = Start();
+    if (!why.empty()) state.SkipWithError(why.c_str());
+    return why.empty();
+  }
+
+  fs::path dir;
+  eng::InputSystem input;
+  eng::RenderSystem render;
+  std::unique_ptr<eng::World> world;
+  game::editor::EditorController* controller = nullptr;
+
+ private:
   // Empty once the editor is up; else what went wrong.
-  std::string Open() {
+  std::string Start() {
     benchbits::UseGameContent();
     fs::create_directories(dir);
     const std::string file = (dir / "hundred.json").string();
@@ -227,12 +241,6 @@ struct EditorOnHundred {
     controller = game::editor::EditorController::Instance.Get();
     return controller && controller->session ? "" : "no editor";
   }
-
-  fs::path dir;
-  eng::InputSystem input;
-  eng::RenderSystem render;
-  std::unique_ptr<eng::World> world;
-  game::editor::EditorController* controller = nullptr;
 };
 
 // One frame of the editor scene (input, the tools, the panel's hand-over, the draw list) while the
@@ -240,10 +248,7 @@ struct EditorOnHundred {
 // level changes once, on release.
 void BM_EditorFrameDraggingAnArea(benchmark::State& state) {
   EditorOnHundred editor("seatmates-editor-drag");
-  if (const std::string why = editor.Open(); !why.empty()) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
+  if (!editor.Open(state)) return;
   eng::World* world = editor.world.get();
   game::editor::EditorController* c = editor.controller;
   c->session->Finish();
@@ -276,10 +281,7 @@ BENCHMARK(BM_EditorFrameDraggingAnArea)->Unit(benchmark::kMicrosecond);
 // board again (the game's level builder), with the panel's text and the toolbar's lines.
 void BM_EditorFrameNewBoard100Passengers(benchmark::State& state) {
   EditorOnHundred editor("seatmates-editor-redraw");
-  if (const std::string why = editor.Open(); !why.empty()) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
+  if (!editor.Open(state)) return;
   eng::World* world = editor.world.get();
   game::editor::EditorController* c = editor.controller;
   nlohmann::json answer;
@@ -300,10 +302,7 @@ void BM_EditorFrameNewBoard100Passengers(benchmark::State& state) {
 // and `over16ms` counts the frames past 16.7 ms.
 void BM_EditorFramesWhileAProposalIsSearched(benchmark::State& state) {
   EditorOnHundred editor("seatmates-editor-search");
-  if (const std::string why = editor.Open(); !why.empty()) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
+  if (!editor.Open(state)) return;
   eng::World* world = editor.world.get();
   game::editor::EditorController* c = editor.controller;
   c->session->Finish();
