@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kW = 160, kH = 120;
 
-DrawList Label(const std::string& text, uint64_t source, float wrap = 0) {
+DrawList Label(const std::string& text, uint64_t source, float wrap = 0, float px = 36) {
   DrawList list;
   list.SetBackground(Color::Hex(0x102030));
   DrawItem item;
@@ -27,7 +27,7 @@ DrawList Label(const std::string& text, uint64_t source, float wrap = 0) {
   item.center = {80, 60};
   item.size = {wrap, 0};
   item.text = text;
-  item.fontPx = 36;
+  item.fontPx = px;
   item.bold = true;
   item.wrapWidth = wrap;
   item.source = source;
@@ -126,15 +126,6 @@ TEST_F(ThreadedTexts, AWrappedTextShowsWhenAllItsLinesAreReady) {
 TEST_F(ThreadedTexts, ATextPreparedAheadIsDrawnFromTheFirstPaintAtItsSizeAndWhileItGrows) {
   const std::string words = "Level 4 cleared";
   EXPECT_TRUE(Fonts::Prepared(words, 36, 0, true)) << "no painter works on the worker: nothing to wait for";
-  auto at = [](const std::string& text, uint64_t source, float px) {
-    DrawList list = Label(text, source);
-    DrawItem item = list.items()[0];
-    item.fontPx = px;
-    DrawList out;
-    out.SetBackground(list.background());
-    out.Add(item);
-    return out;
-  };
   const sdl::PixelImage blank = PaintedInFull(Label("", 1));
   const sdl::PixelImage full = PaintedInFull(Label(words, 1));
 
@@ -156,7 +147,7 @@ TEST_F(ThreadedTexts, ATextPreparedAheadIsDrawnFromTheFirstPaintAtItsSizeAndWhil
   EXPECT_EQ(off.Pixels().argb, full.argb) << "drawn from the raster made ahead";
   for (float px : {6.f, 18.f, 30.f}) {
     SCOPED_TRACE(px);
-    ASSERT_TRUE(off.Paint(at(words, 2, px), kW, kH));
+    ASSERT_TRUE(off.Paint(Label(words, 2, 0, px), kW, kH));
     EXPECT_TRUE(off.TextsLeftOut().empty()) << "growing in, scaled from its full size";
     EXPECT_NE(off.Pixels().argb, blank.argb);
   }
@@ -179,15 +170,6 @@ class ThreadlessTexts : public ::testing::Test {
     BackgroundWork::WaitIdle();
     BackgroundWork::SetThreadless(false);
   }
-  static DrawList At(const std::string& text, float px) {
-    DrawList list = Label(text, 5);
-    DrawItem item = list.items()[0];
-    item.fontPx = px;
-    DrawList out;
-    out.SetBackground(list.background());
-    out.Add(item);
-    return out;
-  }
 };
 
 TEST_F(ThreadlessTexts, AGrowingLabelAsksForNoRasterOnItsWayAndForItsOwnOnceItHoldsStill) {
@@ -202,20 +184,21 @@ TEST_F(ThreadlessTexts, AGrowingLabelAsksForNoRasterOnItsWayAndForItsOwnOnceItHo
 
   for (float px : {4.f, 9.f, 15.f, 22.f, 30.f}) {  // a size a paint
     SCOPED_TRACE(px);
-    ASSERT_TRUE(off.Paint(At(words, px), kW, kH));
+    ASSERT_TRUE(off.Paint(Label(words, 5, 0, px), kW, kH));
     EXPECT_TRUE(off.TextsLeftOut().empty());
     EXPECT_NE(off.Pixels().argb, blank.argb) << "drawn, scaled from its full size";
     EXPECT_EQ(BackgroundWork::Queued(), 0u) << "no raster asked for on its way";
   }
-  ASSERT_TRUE(off.Paint(At(words, 30), kW, kH));
+  ASSERT_TRUE(off.Paint(Label(words, 5, 0, 30), kW, kH));
   EXPECT_EQ(BackgroundWork::Queued(), 1u) << "held still at 30 px: its own line is asked for";
   BackgroundWork::WaitIdle();
-  ASSERT_TRUE(off.Paint(At(words, 30), kW, kH));
-  EXPECT_EQ(off.Pixels().argb, PaintedInFull(At(words, 30)).argb);
+  ASSERT_TRUE(off.Paint(Label(words, 5, 0, 30), kW, kH));
+  EXPECT_EQ(off.Pixels().argb, PaintedInFull(Label(words, 5, 0, 30)).argb);
 
-  ASSERT_TRUE(off.Paint(At(words, 36), kW, kH));
+  ASSERT_TRUE(off.Paint(Label(words, 5, 0, 36), kW, kH));
   EXPECT_EQ(BackgroundWork::Queued(), 0u);
-  EXPECT_EQ(off.Pixels().argb, PaintedInFull(At(words, 36)).argb) << "at its full size, its prepared raster";
+  EXPECT_EQ(off.Pixels().argb, PaintedInFull(Label(words, 5, 0, 36)).argb)
+      << "at its full size, its prepared raster";
 }
 
 // A label nobody prepared, growing in a pixel a paint (a bubble's words): rasterised at a few sizes on
@@ -228,7 +211,7 @@ TEST_F(ThreadlessTexts, AnUnpreparedGrowingLabelIsRasterisedAtAFewSizesOnItsWayA
   size_t asked = 0;
   for (int px = 4; px <= 20; ++px) {
     SCOPED_TRACE(px);
-    ASSERT_TRUE(off.Paint(At(words, float(px)), kW, kH));
+    ASSERT_TRUE(off.Paint(Label(words, 5, 0, float(px)), kW, kH));
     if (px > 4) {
       EXPECT_TRUE(off.TextsLeftOut().empty()) << "drawn from a size asked for before";
     }
@@ -236,11 +219,11 @@ TEST_F(ThreadlessTexts, AnUnpreparedGrowingLabelIsRasterisedAtAFewSizesOnItsWayA
     BackgroundWork::WaitIdle();  // between frames
   }
   EXPECT_EQ(asked, 3u) << "4, 9 and 19 px: not a raster at every size";
-  ASSERT_TRUE(off.Paint(At(words, 20), kW, kH));
+  ASSERT_TRUE(off.Paint(Label(words, 5, 0, 20), kW, kH));
   EXPECT_EQ(BackgroundWork::Queued(), 1u) << "held still: its own size";
   BackgroundWork::WaitIdle();
-  ASSERT_TRUE(off.Paint(At(words, 20), kW, kH));
-  EXPECT_EQ(off.Pixels().argb, PaintedInFull(At(words, 20)).argb);
+  ASSERT_TRUE(off.Paint(Label(words, 5, 0, 20), kW, kH));
+  EXPECT_EQ(off.Pixels().argb, PaintedInFull(Label(words, 5, 0, 20)).argb);
 }
 
 }  // namespace
