@@ -217,7 +217,8 @@ std::string EditorSession::PanelText() const {
                     f.placeAmongAuthored.empty() ? std::string() : " (" + f.placeAmongAuthored + ")", "\n");
     out += eng::Str("Suggested time limit ", f.suggestedTimeLimit, " s; the shortest clear is ",
                     f.shortest.size(), f.shortest.size() == 1 ? " drop" : " drops",
-                    f.shortest.empty() ? std::string() : " (the red numbers on the seats)", "\n");
+                    f.shortest.empty() ? std::string() : " (on the seats in red: who sits where, in order)",
+                    "\n");
   } else if (f.loads) {
     out += "Cannot be cleared yet: no seating makes every wish hold\n";
   }
@@ -289,6 +290,7 @@ void EditorController::DrawBoard() {
   if (board_) world().Destroy(board_.Get());
   board_ = nullptr;
   marks_.clear();
+  markLabels_.clear();
   if (!shown) return;
   eng::GameObject* board = world().CreateObject("EditorBoard");
   board_ = board;
@@ -298,16 +300,30 @@ void EditorController::DrawBoard() {
     const AreaDef* area = nullptr;
     const SeatDef* seat = shown->FindSeat(seatId, &area);
     if (!seat || !area) continue;
+    // Who sits there, in drop order: the number and, under it, the passenger's name as their tag reads.
+    std::string who = character;
+    for (const CharacterDef& c : shown->characters)
+      if (c.id == character)
+        if (const PersonDef* person = session->Editor().People().Find(c.person)) who = person->name;
     eng::GameObject* mark = world().CreateObject("EditorMark");
     mark->transform().SetParent(&board->transform(), false);
     mark->transform().SetLocalPosition(
-        {area->position.x + seat->position.x, area->position.y + seat->position.y + 0.2f});
+        {area->position.x + seat->position.x, area->position.y + seat->position.y + 0.32f});
     auto* number = mark->AddComponent<eng::TextMesh>(std::to_string(++n));
-    number->fontSize = 0.45f;
+    number->fontSize = 0.42f;
     number->bold = true;
     number->color = eng::Color::Hex(0xd9304f);
     number->sortingOrder = 30;
+    eng::GameObject* tag = world().CreateObject("EditorMarkName");
+    tag->transform().SetParent(&mark->transform(), false);
+    tag->transform().SetLocalPosition({0, -0.36f});
+    auto* name = tag->AddComponent<eng::TextMesh>(who);
+    name->fontSize = 0.27f;
+    name->bold = true;
+    name->color = eng::Color::Hex(0x8c1030);
+    name->sortingOrder = 30;
     marks_.push_back(seatId);
+    markLabels_.push_back(std::to_string(n) + " " + who);
   }
 }
 
@@ -315,8 +331,9 @@ void BuildEditorScene(eng::World& world, const EditorSceneConfig& config) {
   using namespace eng;
   GameObject* camObj = world.CreateObject("Main Camera");
   camObj->tag = "MainCamera";
+  camObj->transform().SetLocalPosition({0, kEditorViewCentreY, 0});
   auto* cam = camObj->AddComponent<Camera>();
-  cam->orthographicSize = 8;
+  cam->orthographicSize = kEditorViewSize;
   cam->backgroundColor = Color::Hex(0xf3efe6);
 
   const std::string dir = config.levelsDir.empty() ? Content::Path("levels") : config.levelsDir;
@@ -375,7 +392,7 @@ void DescribeEditorState(const StateContext&, nlohmann::json& state) {
     return;
   }
   nlohmann::json j = c->session->Describe();
-  j["board"] = {{"shown", c->BoardShown()}, {"marks", c->Marks()}};
+  j["board"] = {{"shown", c->BoardShown()}, {"marks", c->Marks()}, {"markLabels", c->MarkLabels()}};
   if (EditorTools* tools = c->tools.Get()) j["tools"] = tools->Describe();
   state["editor"] = j;
 }

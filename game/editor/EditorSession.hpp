@@ -71,6 +71,13 @@ class EditorSession {
 
 class EditorTools;
 
+// The editor's camera: 20 world units of height around y 1.4. The board's tallest extent (the layout
+// rules keep areas below y 5.5 and passengers' feet above y -6.5) then lies between the panel over the
+// top (toolbar, status line and figures: up to 557 of the screen's 1920 UI units) and the bars at the
+// bottom (190 UI units), so neither covers an area or a passenger.
+inline constexpr float kEditorViewSize = 10;
+inline constexpr float kEditorViewCentreY = 1.4f;
+
 // The editor scene's controller: keeps the panel current off the frame and shows it. The on-screen
 // tools (EditorTools.hpp) sit beside it.
 class EditorController : public eng::Component {
@@ -82,11 +89,14 @@ class EditorController : public eng::Component {
   void Awake() override;
   void Update() override;
   // Shows the panel's text, and the board (drawn by the game's own level builder) with the shortest
-  // sequence as numbered marks on its seats. A level that does not load yet shows its areas and
-  // passengers as they stand; one of which even that cannot be drawn keeps the board last drawn.
+  // sequence as marks on its seats: the drop's number and who sits there. A level that does not load yet
+  // shows its areas and passengers as they stand; one of which even that cannot be drawn keeps the board last
+  // drawn.
   void Show();
   // The seats marked, in drop order; whether a board is drawn.
   const std::vector<std::string>& Marks() const { return marks_; }
+  // What each mark reads, in the same order: "1 Ana".
+  const std::vector<std::string>& MarkLabels() const { return markLabels_; }
   bool BoardShown() const { return board_.Get() != nullptr; }
   // The ids of the board drawn (null when none).
   LevelIds* DrawnIds() const;
@@ -96,7 +106,7 @@ class EditorController : public eng::Component {
  private:
   void DrawBoard();
   eng::Ref<eng::GameObject> board_;
-  std::vector<std::string> marks_;
+  std::vector<std::string> marks_, markLabels_;
   std::shared_ptr<const LevelFile> drawn_;  // kept, so a new level never shares its address
 };
 

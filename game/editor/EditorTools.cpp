@@ -142,10 +142,10 @@ void EditorTools::BuildToolbar(eng::GameObject* canvas) {
                        {"EditorWish", "Wish", &B::StartWish},   {"EditorUnique", "Unique", &B::MakeUnique},
                        {"EditorDelete", "Delete", &B::Delete},  {"EditorPieces", "Scenery", &B::ShowPieces}};
   const Tool row2[] = {
-      {"EditorRename", "Rename", &B::Rename},  {"EditorVariant", "Colour", &B::NextVariant},
-      {"EditorLevel", "Level", &B::ShowLevel}, {"EditorFiles", "Files", &B::ShowFiles},
-      {"EditorSave", "Save", &B::Save},        {"EditorAddToOrder", "To order", &B::AddToOrder},
-      {"EditorPlay", "Play", &B::Play}};
+      {"EditorSeats", "Seats", &B::ShowSeats},          {"EditorRename", "Rename", &B::Rename},
+      {"EditorVariant", "Colour", &B::NextVariant},     {"EditorLevel", "Level", &B::ShowLevel},
+      {"EditorFiles", "Files", &B::ShowFiles},          {"EditorSave", "Save", &B::Save},
+      {"EditorAddToOrder", "To order", &B::AddToOrder}, {"EditorPlay", "Play", &B::Play}};
   const float w = eng::Canvas::kReferenceWidth / static_cast<float>(std::size(row1));
   for (size_t i = 0; i < std::size(row1); ++i)
     AddButton(canvas, row1[i].name, row1[i].label, {w * float(i) + 4, 4}, {w - 8, 84}, true, row1[i].action);
@@ -263,6 +263,15 @@ void EditorTools::BuildToolbar(eng::GameObject* canvas) {
   }
   bars_.push_back({Bar::Pieces, pieces});
 
+  // The seat tool: while its bar is open, taps on an area's grid take seats away and put them back.
+  eng::GameObject* seats = AddBar(canvas, "EditorSeatsBar");
+  eng::Text* seatsHelp = eng::UiFactory::MakeText(
+      seats, "EditorSeatsHelp", "Tap a seat to take it away, an empty cell of its area to put it back", 30,
+      eng::Color::Hex(0x3b2f4a));
+  seatsHelp->rectTransform()->Place({0, 0}, {16, 100}, {eng::Canvas::kReferenceWidth - 32, 84});
+  AddButton(seats, "EditorSeatsDone", "Done with seats", {240, 6}, {600, 84}, false, &B::SeatsDone);
+  bars_.push_back({Bar::Seats, seats});
+
   OpenBarOf(Bar::None);
 }
 
@@ -321,7 +330,7 @@ void EditorTools::Refresh() {
            ": drag to move, Wish gives a wish, Delete removes";
   else if (line.empty() && selection_.kind == "area")
     line = "Selected " + AreaName(level, selection_.id) +
-           ": drag to move, tap a cell to add or take away a seat, Rename, Colour, Delete";
+           ": drag to move, Seats to take seats away or put them back, Rename, Colour, Delete";
   if (eng::Text* t = statusText_.Get()) t->text = line;
   LayOutTop();
   // A board drawn this frame starts its outlines hidden when it first runs (next frame): the
@@ -380,7 +389,8 @@ void EditorTools::LayOutTop() {
 }
 
 nlohmann::json EditorTools::Describe() const {
-  static const char* const bars[] = {"", "areas", "people", "wish", "proposal", "level", "files", "pieces"};
+  static const char* const bars[] = {"",      "areas", "people", "wish", "proposal",
+                                     "level", "files", "pieces", "seats"};
   nlohmann::json j;
   j["selected"] = {{"kind", selection_.kind}, {"id", selection_.id}};
   j["bar"] = bars[static_cast<int>(bar_)];
@@ -569,6 +579,10 @@ void EditorTools::TapBoard(eng::Vec2 p) {
     selection_ = {"passenger", who};
     return;
   }
+  if (cell && bar_ != Bar::Seats) {
+    selection_ = {"area", area};  // selecting an area never changes its seats: that is the seat tool's
+    return;
+  }
   if (cell) {
     selection_ = {"area", area};
     nlohmann::json answer;
@@ -581,6 +595,16 @@ void EditorTools::TapBoard(eng::Vec2 p) {
   }
   const std::string areaId = AreaAt(p);
   selection_ = areaId.empty() ? Selection{} : Selection{"area", areaId};
+}
+
+void EditorTools::ShowSeats() {
+  Say("");
+  OpenBarOf(bar_ == Bar::Seats ? Bar::None : Bar::Seats);
+}
+
+void EditorTools::SeatsDone() {
+  Say("");
+  OpenBarOf(Bar::None);
 }
 
 // ---- typing
@@ -660,7 +684,7 @@ void EditorTools::AddArea(const std::string& look, const std::string& variant) {
   Say("");
   if (Do(op, &answer)) {
     selection_ = {"area", answer.value("id", "")};
-    Say(LookName(look, variant) + " added: drag it into place, tap cells to add or remove seats");
+    Say(LookName(look, variant) + " added with every seat: drag it into place; Seats takes seats away");
   }
   OpenBarOf(Bar::None);
 }

@@ -2,20 +2,21 @@
 // The editor's tools on screen, for the mouse or a finger: a toolbar of buttons (each reachable by the
 // runner's `click NAME`) and the board under it.
 //
-// On the board: a tap on a passenger or an area selects it; a tap on a cell of an area's seat grid adds
-// or removes that seat; a drag moves an area or a passenger (one edit, on release). With the wish tool
-// open, taps pick the wish's targets instead: passengers, seats (existing ones) or areas (outside
-// their cells). Typed text (the keyboard, or the runner's `type` and `key`) edits the field opened by a
-// Rename or Edit button; Enter keeps it, Escape drops it.
+// On the board: a tap on a passenger or an area selects it; a drag moves an area or a passenger (one
+// edit, on release). With the seat tool open (Seats, its bar at the bottom), a tap on a cell of an
+// area's seat grid takes that seat away or puts it back; without it a tap never changes a seat. With the
+// wish tool open, taps pick the wish's targets instead: passengers, seats (existing ones) or areas
+// (outside their cells). Typed text (the keyboard, or the runner's `type` and `key`) edits the field opened
+// by a Rename or Edit button; Enter keeps it, Escape drops it.
 //
 // Buttons: EditorUndo, EditorRedo, EditorAreas (the looks: EditorLook_<look>[_<variant>]), EditorPeople
 // (EditorPersonPrev/Next/Add), EditorWish (EditorWish<Type>, EditorWishReword, EditorWishEdit,
 // EditorWishDone, EditorWishCancel, EditorWishRemove), EditorUnique (EditorAccept, EditorReject),
-// EditorHappyLine, EditorUnhappyLine (the selected passenger's reaction lines), EditorDelete, EditorRename,
-// EditorVariant, EditorLevel (EditorTimeMinus/Plus/Suggested/Untimed, EditorMusic, EditorLevelId),
-// EditorFiles (EditorFilePrev/Next/Open, EditorNew, EditorRecover), EditorSave, EditorAddToOrder, EditorPlay,
-// EditorPieces (props and set pieces: EditorPiecePrev/Next, EditorAddProp, EditorAddSetPiece,
-// EditorPieceField, EditorPieceEdit, EditorPieceRemove).
+// EditorSeats (EditorSeatsDone), EditorHappyLine, EditorUnhappyLine (the selected passenger's reaction
+// lines), EditorDelete, EditorRename, EditorVariant, EditorLevel (EditorTimeMinus/Plus/Suggested/Untimed,
+// EditorMusic, EditorLevelId), EditorFiles (EditorFilePrev/Next/Open, EditorNew, EditorRecover), EditorSave,
+// EditorAddToOrder, EditorPlay, EditorPieces (props and set pieces: EditorPiecePrev/Next, EditorAddProp,
+// EditorAddSetPiece, EditorPieceField, EditorPieceEdit, EditorPieceRemove).
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ class EditorTools : public eng::Component {
  public:
   static eng::Ref<EditorTools> Instance;
 
-  enum class Bar { None, Areas, People, Wish, Proposal, Level, Files, Pieces };
+  enum class Bar { None, Areas, People, Wish, Proposal, Level, Files, Pieces, Seats };
   struct Selection {
     std::string kind;  // "", "area", "passenger"
     std::string id;
@@ -118,6 +119,8 @@ class EditorTools : public eng::Component {
   void ShowAreas() { OpenBarOf(bar_ == Bar::Areas ? Bar::None : Bar::Areas); }
   void ShowPeople() { OpenBarOf(bar_ == Bar::People ? Bar::None : Bar::People); }
   void ShowLevel() { OpenBarOf(bar_ == Bar::Level ? Bar::None : Bar::Level); }
+  void ShowSeats();
+  void SeatsDone();
   void ShowFiles();
   void AddArea(const std::string& look, const std::string& variant);
   void PersonPrev();

@@ -24,9 +24,9 @@ using testsupport::TempDir;
 
 namespace {
 
-// The default window: 540 x 960 pixels showing 9 x 16 world units around the origin.
+// The default window: 540 x 960 pixels showing 11.25 x 20 world units around (0, 1.4).
 std::string Pixels(double x, double y) {
-  return std::to_string(std::lround((x + 4.5) * 60)) + " " + std::to_string(std::lround((y + 8) * 60));
+  return std::to_string(std::lround(270 + x * 48)) + " " + std::to_string(std::lround(480 + (y - 1.4) * 48));
 }
 std::string Tap(double x, double y) { return "press " + Pixels(x, y) + "\nrelease " + Pixels(x, y) + "\n"; }
 std::string Drag(double x0, double y0, double x1, double y1) {
@@ -71,8 +71,8 @@ TEST(EditorScreen, BuildsPlaysSavesAndReloadsALevelWithThePointerAlone) {
   s += "click EditorAreas\nclick EditorLook_taxi_red\nclick EditorAreas\nclick EditorLook_taxi_blue\n";
   s += "editor {\"op\":\"panel\"}\n" + Drag(-2, 3.7, -1.5, 3.2) + "editor {\"op\":\"panel\"}\n";
   s += "state\n" + Drag(-1.5, 3.2, -2, 3.7);
-  // A seat removed with a tap and put back with another.
-  s += TapCell(1, 1, 1) + "state\n" + TapCell(1, 1, 1);
+  // A seat removed with a tap of the seat tool and put back with another.
+  s += "click EditorSeats\n" + TapCell(1, 1, 1) + "state\n" + TapCell(1, 1, 1) + "click EditorSeatsDone\n";
   // Eight passengers, one added and removed again.
   s += "click EditorPeople\n";
   for (int i = 0; i < 9; ++i) s += "click EditorPersonAdd\n";

@@ -131,7 +131,7 @@ TEST(Editor, OpensTheFileNamedOnTheCommandLineAndRefusesBadCommands) {
   EXPECT_NE(all.find("the operation must be one JSON object"), std::string::npos) << all;
 
   // An authored level opens on the board, drawn by the game's builder, with the shortest sequence as
-  // numbered marks on its seats.
+  // marks on its seats: each the drop's number and the name of the passenger who sits there.
   const std::string level5 = eng::Content::Path("levels") + "/level05.json";
   const auto shown = RunGame("editor {\"op\": \"panel\"}\nframes 2\nstate\n",
                              "--scene Editor '" + level5 + "' --data-dir '" + (dir / "data3").string() + "'");
@@ -144,21 +144,57 @@ TEST(Editor, OpensTheFileNamedOnTheCommandLineAndRefusesBadCommands) {
   for (const json& drop : opened["panel"]["shortest"]) seats.push_back(drop[1]);
   EXPECT_EQ(opened["board"]["marks"], seats);
   EXPECT_FALSE(seats.empty());
+  std::vector<game::LevelProblem> peopleProblems;
+  const game::PeopleTable people = game::LoadPeople(eng::Content::Path("people.json"), peopleProblems);
+  json labels = json::array();
+  for (const json& drop : opened["panel"]["shortest"])
+    for (const json& c : opened["level"]["characters"])
+      if (c["id"] == drop[0])
+        labels.push_back(std::to_string(labels.size() + 1) + " " +
+                         people.Find(c["person"].get<std::string>())->name);
+  EXPECT_EQ(opened["board"]["markLabels"], labels);
 
-  // A tap on a seat of the board removes it, a second tap puts it back: edits like any other. The
-  // editor's camera shows 16 units of height on 960 pixels around the origin: 60 pixels a unit.
+  // Seats change only with the seat tool open: a tap on a seat cell otherwise selects the area and
+  // keeps the seat; with the tool a tap takes the seat away and a second puts it back, and a drag that
+  // starts on a seat moves the area with its seats. The editor's camera shows 20 units of height on 960
+  // pixels around (0, 1.4): 48 pixels a unit, the world point (x, y) at the pixel (270 + 48 x,
+  // 480 + 48 (y - 1.4)). The taxi's back right seat is at (-1.45, 2.25): pixel (200, 521).
   const auto tapped = RunGame(
       "editor {\"op\": \"addArea\", \"look\": \"taxi\", \"position\": [-2, 3.3]}\n"
-      "press 183 615\nrelease 183 615\nframes 2\nstate\npress 183 615\nrelease 183 615\nframes 2\nstate\n",
+      "press 200 521\nrelease 200 521\nframes 2\nstate\n"
+      "click EditorSeats\npress 200 521\nrelease 200 521\nframes 2\nstate\n"
+      "press 200 521\nmove 224 545\nmove 248 569\nrelease 248 569\nframes 2\nstate\n"
+      "press 248 569\nrelease 248 569\nframes 2\nstate\n"
+      "click EditorSeatsDone\npress 248 569\nrelease 248 569\nframes 2\nstate\n",
       "--scene Editor --strict --data-dir '" + (dir / "data4").string() + "'");
   ASSERT_EQ(tapped.exitCode, 0) << tapped.errors;
   const auto taps = tapped.All("frame");
-  ASSERT_EQ(taps.size(), 2u);
-  json seatIds = json::array();
-  for (const json& seat : taps[0]["editor"]["level"]["areas"][0]["seats"]) seatIds.push_back(seat["id"]);
-  EXPECT_EQ(seatIds, json({"taxi1_r0c0", "taxi1_r0c1", "taxi1_r1c0"})) << "the back right seat (-1.45, 2.25)";
-  EXPECT_EQ(taps[0]["editor"]["undo"], 2);
-  EXPECT_EQ(taps[1]["editor"]["level"]["areas"][0]["seats"].size(), 4u);
+  ASSERT_EQ(taps.size(), 5u);
+  const auto seatIds = [&](size_t i) {
+    json ids = json::array();
+    for (const json& seat : taps[i]["editor"]["level"]["areas"][0]["seats"]) ids.push_back(seat["id"]);
+    return ids;
+  };
+  const json all4 = {"taxi1_r0c0", "taxi1_r0c1", "taxi1_r1c0", "taxi1_r1c1"};
+  const json but1 = {"taxi1_r0c0", "taxi1_r0c1", "taxi1_r1c0"};
+  struct Step {
+    const char* what;
+    json seats;
+    int undo;
+    const char* bar;
+  };
+  const Step steps[] = {{"a tap without the seat tool selects the taxi", all4, 1, ""},
+                        {"with the seat tool a tap takes the seat away", but1, 2, "seats"},
+                        {"a drag from a seat moves the taxi, seats and all", but1, 3, "seats"},
+                        {"a tap on the empty cell puts the seat back", all4, 4, "seats"},
+                        {"with the tool put away a tap changes nothing", all4, 4, ""}};
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    EXPECT_EQ(seatIds(i), steps[i].seats) << steps[i].what;
+    EXPECT_EQ(taps[i]["editor"]["undo"], steps[i].undo) << steps[i].what;
+    EXPECT_EQ(taps[i]["editor"]["tools"]["bar"], steps[i].bar) << steps[i].what;
+    EXPECT_EQ(taps[i]["editor"]["tools"]["selected"]["id"], "taxi1") << steps[i].what;
+  }
+  EXPECT_EQ(taps[2]["editor"]["level"]["areas"][0]["position"], json::array({-1.0, 4.3}));
 
   // A file outside the editor is a flag error; the game scene has no editor.
   EXPECT_EQ(testsupport::RunBinary("--headless '" + broken.string() + "'").exitCode, 2);
