@@ -4,6 +4,10 @@ namespace eng {
 
 OwnedEvent<UserFiles, const std::string&> UserFiles::OnWritten;
 
+OwnedEvent<UserFiles, const std::string&> UserFiles::OnKept;
+
 void UserFiles::Written(const std::string& path) { OnWritten.Raise(path); }
+
+void UserFiles::Kept(const std::string& path) { OnKept.Raise(path); }
 
 }  // namespace eng

@@ -475,6 +475,7 @@ void LevelEditor::WriteAutosave() {
   }
   std::error_code ec;
   fs::rename(temp, target, ec);
+  if (!ec) eng::UserFiles::Kept(target);
 }
 
 bool LevelEditor::Open(const std::string& path, const std::string& source, std::string& error) {

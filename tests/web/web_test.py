@@ -16,6 +16,8 @@ Serves BUILD_WEB_DIR with tools/serve_web.py and checks, each in a fresh browser
   - the editor's copy of the levels follows a newer build where the designer left it alone;
   - the page's link opens the level editor (?editor): a level made with its toolbar plays in place and
     comes back, and its save is kept in the page's storage and offered as a download;
+  - the editor's autosave (of a saved file, and of a new level with no file yet) survives a reload, a
+    closed tab and a killed renderer right after an edit;
   - the service worker keeps one build's files, a new build replaces them, and the page starts again
     with the server gone.
 When chromium cannot start at all, it says so on one line and exits 0 with "SKIPPED" in it.
@@ -542,6 +544,51 @@ def test_editor_levels_follow_the_build(url):
         b.close()
 
 
+def test_editor_autosave_page_gone(url):
+    """The editor's autosave survives the page going away right after an edit (a reload, a closed tab, a
+    killed renderer): a new level that has no file yet comes back by itself at the next ?editor, and an
+    edit of a saved file comes back with Files, then Recover."""
+    editor = url + "?editor"
+    for how in HOW:
+        b = Browser()
+        try:
+            b.navigate(editor)
+            b.wait_for("window.seatmates && window.seatmates.firstFrameAt !== null", 60, "the editor's first frame")
+            # Saved once (a file in the page's storage), then edited and at once gone.
+            out = b.evaluate("window.seatmates.run(%s)" % json.dumps(
+                'editor {"op":"open","path":"/save/levels/level01.json"}\n'
+                'editor {"op":"set","field":"timeLimit","value":95}\neditor {"op":"save"}'))
+            check('"error"' not in out, "level01 saved in the page's storage (%s)" % out.strip()[:300])
+            go_away_at_once(b, editor, how, 'editor {"op":"set","field":"timeLimit","value":40}')
+            b.wait_for("!window.__gone && window.seatmates && window.seatmates.firstFrameAt !== null", 60,
+                       "the editor's first frame after " + HOW[how])
+            opened = b.evaluate("window.seatmates.lines(%s).pop()" % json.dumps(
+                'editor {"op":"open","path":"/save/levels/level01.json"}'))
+            check((opened or {}).get("editor", {}).get("autosave") is True,
+                  "level01 edited and at once %s: the editor offers its autosave (%s)" % (HOW[how], opened))
+            s = b.evaluate("window.seatmates.lines('click EditorFiles\\nclick EditorRecover\\nstate').pop()")
+            check(s["editor"]["level"].get("timeLimit") == 40,
+                  "Files, Recover after %s: the edit is back (time limit %s, expected 40)"
+                  % (HOW[how], s["editor"]["level"].get("timeLimit")))
+
+            # A new level with no file yet: two edits on screen, the page gone right after the second.
+            b.evaluate("window.seatmates.run('click EditorFiles\\nclick EditorNew')")
+            go_away_at_once(b, editor, how, "click EditorAreas\nclick EditorLook_taxi_red\nclick EditorPeople\n"
+                            "click EditorPersonAdd")
+            b.wait_for("!window.__gone && window.seatmates && window.seatmates.firstFrameAt !== null", 60,
+                       "the editor's first frame after " + HOW[how])
+            s = state(b)
+            level = s["editor"]["level"]
+            check(len(level.get("areas", [])) == 1 and len(level.get("characters", [])) == 1,
+                  "a new level edited and at once %s: it comes back with its taxi and passenger (%d areas, %d"
+                  " passengers)" % (HOW[how], len(level.get("areas", [])), len(level.get("characters", []))))
+            check("unsaved level from last time is back" in s["editor"]["tools"]["status"],
+                  "the status line says the unsaved level is back (%s)" % s["editor"]["tools"]["status"])
+            check(b.errors() == [], "no console error in the editor after %s: %s" % (HOW[how], b.errors()))
+        finally:
+            b.close()
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__)
@@ -569,6 +616,8 @@ def main():
                            ("level editor", lambda: test_editor(server.url)),
                            ("the editor's levels follow the build",
                             lambda: test_editor_levels_follow_the_build(server.url)),
+                           ("the editor's autosave, then at once the page goes away",
+                            lambda: test_editor_autosave_page_gone(server.url)),
                            ("offline", lambda: test_offline(web_dir))]:
             print("== browser: " + name, flush=True)
             try:

@@ -25,6 +25,7 @@ bool gHidden = false;
 std::chrono::steady_clock::time_point gLastStep, gFrameStart;
 Subscription gPrefsWritten;  // copies every written save to the browser's storage
 Subscription gFileWritten;   // offers every file the user made as a download
+Subscription gFileKept;      // copies every file kept for the user (an autosave) to the browser's storage
 
 // Runs on the browser's visibility event, between frames: the same pause the desktop sends when its
 // window is minimised, so the player record writes what it holds back and the ad policy notes it.
@@ -74,6 +75,7 @@ WebBackend::~WebBackend() {
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
   gPrefsWritten.Reset();
   gFileWritten.Reset();
+  gFileKept.Reset();
 }
 
 bool WebBackend::Open(const AppConfig& config) {
@@ -96,6 +98,7 @@ bool WebBackend::Open(const AppConfig& config) {
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
   gPrefsWritten = Prefs::OnWritten.Subscribe(AfterPrefsWrite);
   gFileWritten = UserFiles::OnWritten.Subscribe(OfferUserFile);
+  gFileKept = UserFiles::OnKept.Subscribe([](const std::string&) { AfterPrefsWrite(); });
   gLastStep = std::chrono::steady_clock::now();
   return true;
 }

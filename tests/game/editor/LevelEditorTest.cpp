@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/core/Content.hpp"
+#include "engine/platform/UserFiles.hpp"
 #include "game/data/LevelFile.hpp"
 #include "game/editor/EditorPanel.hpp"
 #include "game/editor/EditorSession.hpp"
@@ -105,12 +106,20 @@ TEST(LevelEditor, UndoGoesBackToTheEmptyLevelAndRedoForwardAgainWithAnAutosaveAf
       {{"op", "removePassenger"}, {"id", "p2"}},
   };
   std::vector<Json> steps = {empty};
+  // Each autosave is told to the platform as a file kept for the user (the browser copies it into its
+  // storage at once): once per edit, by its path.
+  std::vector<std::string> kept;
+  eng::Subscription keptLink =
+      eng::UserFiles::OnKept.Subscribe([&](const std::string& p) { kept.push_back(p); });
   for (const json& op : edits) {
+    kept.clear();
     ASSERT_TRUE(Do(editor, op));
     steps.push_back(editor.Level());
     // The autosave beside the file is the level as it stands.
     EXPECT_EQ(ReadJson(LevelEditor::AutosavePath(path)), json::parse(editor.Level().dump())) << op.dump();
+    EXPECT_EQ(kept, std::vector<std::string>{LevelEditor::AutosavePath(path)}) << op.dump();
   }
+  keptLink.Reset();
   ASSERT_EQ(editor.Level()["requirements"].size(), 1u);
   EXPECT_FALSE(editor.Level()["requirements"][0].contains("targetCharacters"))
       << "a removed passenger is no one's target any more";
