@@ -108,14 +108,23 @@ void TextMesh::Collect(const Camera& camera, DrawList& out) {
   // size, hinting and rounding could break it elsewhere and disagree with PreferredHeight.
   Refresh();
   const std::string& drawn = wrapWidth > 0 ? laidText_ : text;
-  // Measured again only when the text, its wrapping, boldness or drawn size changed.
-  if (drawnPx_ != fontPx || drawnBold_ != bold || drawnLine_ != drawn) {
+  // A centred text's box only says how large it shows (the painter places each line by its own
+  // raster): its measured layout scaled to the drawn size, so a text growing in asks the fonts for no
+  // size on its way. A text set on its left or right edge is placed by its width at the drawn size
+  // (hinting makes it no exact scale of another size): measured again only when the text, its wrapping,
+  // boldness or drawn size changed.
+  TextMetrics scaled;
+  if (alignment == TextAlign::Center) {
+    const float toPx = fontPx / fontSize;
+    scaled.width = bounds_.x * toPx;
+    scaled.height = bounds_.y * toPx;
+  } else if (drawnPx_ != fontPx || drawnBold_ != bold || drawnLine_ != drawn) {
     drawnMetrics_ = Fonts::Measure(drawn, fontPx, 0, bold);
     drawnPx_ = fontPx;
     drawnBold_ = bold;
     drawnLine_ = drawn;
   }
-  const TextMetrics& m = drawnMetrics_;
+  const TextMetrics& m = alignment == TextAlign::Center ? scaled : drawnMetrics_;
   float rotation = t.rotation();
   float shift = 0;  // from the anchor to the block's centre along the text's right direction, pixels
   if (alignment == TextAlign::Left) shift = m.width * 0.5f;

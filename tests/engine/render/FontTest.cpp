@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/World.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/DrawList.hpp"
 #include "engine/render/Font.hpp"
+#include "engine/render/Screen.hpp"
 #include "engine/render/TextMesh.hpp"
 
 using namespace eng;
@@ -76,6 +79,57 @@ TEST(TextMesh, SizesAreWorldUnitsIndependentOfTheScreen) {
   EXPECT_LE(bounds.x, text->wrapWidth);
   EXPECT_GT(bounds.y, 2.f * Fonts::LineHeight(60) / 100.f - 1e-4f);
   EXPECT_FLOAT_EQ(text->PreferredHeight(), bounds.y);
+}
+
+TEST(TextMesh, GrowingInKeepsItsLinesAndPlacesEachAlignmentAsAtRest) {
+  // A text growing in (its object scaled up over frames) is drawn at every size on its way. A centred
+  // one's box is its measured layout scaled, so the frames on the way ask the fonts for no new size; one
+  // set on its left or right edge keeps that edge where it stands, placed by its width at the drawn size.
+  struct ScreenRestore {
+    Vec2 size = Screen::size();
+    ~ScreenRestore() { Screen::SetSize(int(size.x), int(size.y)); }
+  } restore;
+  Screen::SetSize(540, 960);
+  World world;
+  auto* camera = world.CreateObject("Camera")->AddComponent<Camera>();
+  const float ppu = camera->pixelsPerUnit();
+  struct Case {
+    TextAlign alignment;
+    float wrapWidth;
+  };
+  for (const Case& c : {Case{TextAlign::Center, 0.f}, Case{TextAlign::Center, 3.f},
+                        Case{TextAlign::Left, 0.f}, Case{TextAlign::Right, 3.f}}) {
+    auto* text = world.CreateObject("Label")->AddComponent<TextMesh>(kVietnamese);
+    text->fontSize = 0.3f;
+    text->alignment = c.alignment;
+    text->wrapWidth = c.wrapWidth;
+    const Vec2 laid = text->Bounds();
+    for (float scale : {0.1f, 0.2f, 0.37f, 0.5f, 0.81f, 1.f}) {
+      text->transform().SetLocalScale(scale);
+      DrawList list;
+      text->Collect(*camera, list);
+      ASSERT_EQ(list.items().size(), 1u) << scale;
+      const DrawItem& drawn = list.items()[0];
+      const float fontPx = 0.3f * ppu * scale;
+      EXPECT_FLOAT_EQ(drawn.fontPx, fontPx);
+      // The lines are the measured ones at every size.
+      EXPECT_EQ(int(Fonts::Layout(drawn.text, drawn.fontPx).size()),
+                int(std::lround(laid.y * 100.f / Fonts::LineHeight(30.f))))
+          << scale;
+      const float anchor = camera->WorldToScreenPoint(text->transform().position()).x;
+      if (c.alignment == TextAlign::Center) {
+        EXPECT_FLOAT_EQ(drawn.size.x, laid.x * fontPx / 0.3f) << scale;
+        EXPECT_FLOAT_EQ(drawn.size.y, laid.y * fontPx / 0.3f) << scale;
+        EXPECT_FLOAT_EQ(drawn.center.x, anchor) << scale;
+      } else {
+        const TextMetrics exact = Fonts::Measure(drawn.text, fontPx);
+        EXPECT_FLOAT_EQ(drawn.size.x, exact.width) << scale;
+        const float edge = c.alignment == TextAlign::Left ? drawn.center.x - drawn.size.x * 0.5f
+                                                          : drawn.center.x + drawn.size.x * 0.5f;
+        EXPECT_NEAR(edge, anchor, 1e-3f) << scale;
+      }
+    }
+  }
 }
 
 }  // namespace
