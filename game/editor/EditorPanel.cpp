@@ -223,32 +223,47 @@ nlohmann::json PanelFigures::ToJson() const {
   return j;
 }
 
-struct WishSearch::State {
-  std::string text, path, character;
-  std::shared_ptr<const PeopleTable> people;
-  int vary = 0;
-  bool read = false;
-  LevelFile level;
-  solver::SolveOptions options;
-  std::vector<RequirementDef> candidates;  // every wish to try, in the order tried
-  size_t next = 0;                         // the candidate counted now (candidates.size(): the level as is)
-  solver::PuzzleModel base;                // the level's model; a trial adds its candidate's wish to a copy
-  // The count under way: the model with candidate `next` and the solver's steps.
-  std::unique_ptr<solver::PuzzleModel> model;
-  std::unique_ptr<solver::PuzzleSolve> solve;
-  bool counted = false;  // the level as it stands has been counted
-  std::pair<long, long> best;
-  RequirementDef chosen;
-  solver::SolveResult chosenResult;
-  bool found = false;
-};
-
 namespace {
 
 constexpr int kProposalCap = 1000;
 
-// Every wish ProposeWish tries for the passengers of `level` (all, or only `character`).
+// One seat each: when no wish of the kinds above cuts the count any more, a passenger may ask for one
+// seat ("the front left seat of the bus"); tried only then, since a level of such wishes is no puzzle.
+std::vector<RequirementDef> SeatCandidates(const LevelFile& level, const std::string& character) {
+  std::vector<RequirementDef> out;
+  for (const CharacterDef& c : level.characters) {
+    if (!character.empty() && c.id != character) continue;
+    RequirementDef wish;
+    wish.character = c.id;
+    wish.wishType = WishType::NextTo;
+    for (const AreaDef& a : level.areas)
+      for (const SeatDef& seat : a.seats) {
+        wish.targetSeats = {seat.id};
+        out.push_back(wish);
+      }
+  }
+  return out;
+}
+
+// Every wish ProposeWish tries first for the passengers of `level` (all, or only `character`).
 std::vector<RequirementDef> Candidates(const LevelFile& level, const std::string& character) {
+  // Seats as a passenger names them: a whole row (front, back) or side (left, right) of an area.
+  std::vector<std::vector<std::string>> groups;
+  for (const AreaDef& a : level.areas) {
+    int lastRow = 0, lastCol = 0;
+    for (const SeatDef& s : a.seats) {
+      lastRow = std::max(lastRow, s.row);
+      lastCol = std::max(lastCol, s.col);
+    }
+    for (int group = 0; group < 4; ++group) {
+      std::vector<std::string> seats;
+      for (const SeatDef& s : a.seats)
+        if ((group == 0 && s.row == 0) || (group == 1 && s.row == lastRow) || (group == 2 && s.col == 0) ||
+            (group == 3 && s.col == lastCol))
+          seats.push_back(s.id);
+      if (!seats.empty() && seats.size() < a.seats.size()) groups.push_back(std::move(seats));
+    }
+  }
   std::vector<RequirementDef> out;
   for (const CharacterDef& c : level.characters) {
     if (!character.empty() && c.id != character) continue;
@@ -271,27 +286,23 @@ std::vector<RequirementDef> Candidates(const LevelFile& level, const std::string
       }
     }
     wish.targetAreas.clear();
-    // Seats as a passenger names them: a whole row (front, back) or side (left, right) of an area.
-    for (const AreaDef& a : level.areas) {
-      int lastRow = 0, lastCol = 0;
-      for (const SeatDef& s : a.seats) {
-        lastRow = std::max(lastRow, s.row);
-        lastCol = std::max(lastCol, s.col);
+    for (const std::vector<std::string>& seats : groups)
+      for (WishType type : {WishType::NextTo, WishType::NotNextTo}) {
+        wish.wishType = type;
+        wish.targetSeats = seats;
+        out.push_back(wish);
       }
-      for (int group = 0; group < 4; ++group) {
-        std::vector<std::string> seats;
-        for (const SeatDef& s : a.seats)
-          if ((group == 0 && s.row == 0) || (group == 1 && s.row == lastRow) || (group == 2 && s.col == 0) ||
-              (group == 3 && s.col == lastCol))
-            seats.push_back(s.id);
-        if (seats.empty() || seats.size() == a.seats.size()) continue;
-        for (WishType type : {WishType::NextTo, WishType::NotNextTo}) {
-          wish.wishType = type;
-          wish.targetSeats = seats;
-          out.push_back(wish);
-        }
+    // Beside someone on one of those seats ("next to Leo in the front row of the bus").
+    wish.wishType = WishType::NextToAll;
+    for (const CharacterDef& other : level.characters) {
+      if (other.id == c.id) continue;
+      wish.targetCharacters = {other.id};
+      for (const std::vector<std::string>& seats : groups) {
+        wish.targetSeats = seats;
+        out.push_back(wish);
       }
     }
+    wish.targetCharacters.clear();
     wish.targetSeats.clear();
     wish.wishType = WishType::Alone;
     out.push_back(wish);
@@ -314,7 +325,100 @@ wishes::Wish ModelWish(const solver::PuzzleModel& model, const RequirementDef& r
   return w;
 }
 
+// A wish tried for a passenger: added when they have none, else in place of theirs (a passenger tells
+// the player one wish: the bubble shows it and the hint reads it).
+struct Trial {
+  RequirementDef wish;
+  bool replaces = false;
+  bool solvable = false;
+  std::pair<long, long> score;  // Score() of the level with this wish; everyone's part once counted
+  solver::SolveResult result;
+};
+
+bool SameWish(const RequirementDef& a, const RequirementDef& b) {
+  return a.character == b.character && a.wishType == b.wishType && a.targetCharacters == b.targetCharacters &&
+         a.targetSeats == b.targetSeats && a.targetAreas == b.targetAreas;
+}
+
+// Trials tied at the best count that are counted in full (everyone's seatings) to choose among them.
+constexpr size_t kFinalists = 12;
+
 }  // namespace
+
+struct WishSearch::State {
+  std::string text, path, character;
+  std::shared_ptr<const PeopleTable> people;
+  int vary = 0;
+  enum class Phase { Read, Base, Binding, Everyone, Done };
+  Phase phase = Phase::Read;
+  LevelFile level;
+  solver::PuzzleModel base;  // the level's model; a trial changes a copy
+  std::vector<Trial> trials;
+  size_t next = 0;                // the trial counted now
+  std::vector<size_t> finalists;  // trials counted again with everyone's seatings
+  // The count under way: the model of the level as it stands or of a trial, and the solver's steps.
+  std::unique_ptr<solver::PuzzleModel> model;
+  std::unique_ptr<solver::PuzzleSolve> solve;
+  std::pair<long, long> baseScore;
+  bool seats = false;  // the trials are of one seat each (after the others cut nothing)
+
+  // Adds a trial of each wish, but none that is a passenger's own wish again.
+  void Try(std::vector<RequirementDef> wishesToTry) {
+    for (RequirementDef& wish : wishesToTry) {
+      Trial t;
+      bool same = false;
+      for (const RequirementDef& r : level.requirements) {
+        t.replaces = t.replaces || r.character == wish.character;
+        same = same || SameWish(r, wish);
+      }
+      if (same) continue;
+      t.wish = std::move(wish);
+      trials.push_back(std::move(t));
+    }
+  }
+
+  // Starts counting `trial` (nullptr: the level as it stands).
+  void Count(const Trial* trial, bool everyone) {
+    model = std::make_unique<solver::PuzzleModel>(base);
+    if (trial) {
+      const wishes::Wish wish = ModelWish(base, trial->wish);
+      auto& list = model->wishes;
+      list.erase(std::remove_if(list.begin(), list.end(),
+                                [&](const wishes::Wish& w) { return w.character == wish.character; }),
+                 list.end());
+      list.push_back(wish);
+    }
+    solver::SolveOptions options;
+    options.countCap = kProposalCap;
+    options.rate = false;
+    options.countEveryone = everyone;
+    solve = std::make_unique<solver::PuzzleSolve>(*model, options);
+  }
+
+  // After every trial's binding count: the trials to choose among (all with the same count and kind),
+  // or none. A cut of the count comes first (on a tie, a first wish for someone before a replacement);
+  // failing one, a first wish for a passenger who has none, compared among themselves (the first wish
+  // in a level raises the count from the one seating of nobody); else nothing.
+  std::vector<size_t> Choose() const {
+    const Trial* best = nullptr;
+    const Trial* bestAdded = nullptr;
+    for (const Trial& t : trials) {
+      if (!t.solvable) continue;
+      if (!best ||
+          std::make_pair(t.score.first, t.replaces) < std::make_pair(best->score.first, best->replaces))
+        best = &t;
+      if (!t.replaces && (!bestAdded || t.score.first < bestAdded->score.first)) bestAdded = &t;
+    }
+    const Trial* chosen = best && best->score.first < baseScore.first ? best : bestAdded;
+    std::vector<size_t> out;
+    if (!chosen) return out;
+    for (size_t i = 0; i < trials.size(); ++i)
+      if (trials[i].solvable && trials[i].replaces == chosen->replaces &&
+          trials[i].score.first == chosen->score.first)
+        out.push_back(i);
+    return out;
+  }
+};
 
 WishSearch::WishSearch(std::string text, std::string path, std::shared_ptr<const PeopleTable> people,
                        std::string character, int vary)
@@ -330,41 +434,82 @@ WishSearch::~WishSearch() = default;
 
 bool WishSearch::Step() {
   State& s = *s_;
-  if (!s.read) {
-    s.read = true;
-    std::vector<LevelProblem> problems;
-    if (!ParseLevelText(s.text, s.path, *s.people, s.level, problems)) return false;
-    s.options.countCap = kProposalCap;
-    s.options.rate = false;
-    s.candidates = Candidates(s.level, s.character);
-    s.next = s.candidates.size();  // the level as it stands first
-    s.base = solver::BuildPuzzleModel(s.level);
-    return true;
+  using Phase = State::Phase;
+  switch (s.phase) {
+    case Phase::Read: {
+      std::vector<LevelProblem> problems;
+      if (!ParseLevelText(s.text, s.path, *s.people, s.level, problems)) return false;
+      s.base = solver::BuildPuzzleModel(s.level);
+      s.Try(Candidates(s.level, s.character));
+      s.Count(nullptr, false);
+      s.phase = Phase::Base;
+      return true;
+    }
+    case Phase::Base: {
+      if (s.solve->Step(kSearchesPerStep)) return true;
+      const solver::SolveResult& r = s.solve->Result();
+      if (!r.solvable) return false;  // nothing to keep clearable
+      s.baseScore = Score(r, kProposalCap);
+      s.solve.reset();
+      // One way already, and nobody without a wish to give one: nothing to propose.
+      bool wishless = false;
+      for (const Trial& t : s.trials) wishless = wishless || !t.replaces;
+      if (s.baseScore.first <= 1 && !wishless) return false;
+      s.next = 0;
+      s.phase = Phase::Binding;
+      if (!s.trials.empty()) s.Count(&s.trials[0], false);
+      return !s.trials.empty();
+    }
+    case Phase::Binding: {
+      if (s.solve->Step(kSearchesPerStep)) return true;
+      Trial& t = s.trials[s.next];
+      t.result = s.solve->Result();
+      t.solvable = t.result.solvable;
+      t.score = Score(t.result, kProposalCap);
+      s.solve.reset();
+      if (++s.next < s.trials.size()) {
+        s.Count(&s.trials[s.next], false);
+        return true;
+      }
+      s.finalists = s.Choose();
+      if (s.finalists.empty() && !s.seats) {
+        // Stalled: one seat each, in place of a wish.
+        s.seats = true;
+        s.trials.clear();
+        s.Try(SeatCandidates(s.level, s.character));
+        s.next = 0;
+        if (!s.trials.empty()) s.Count(&s.trials[0], false);
+        return !s.trials.empty();
+      }
+      if (s.finalists.empty()) return false;
+      if (s.finalists.size() > kFinalists) s.finalists.resize(kFinalists);
+      s.next = 0;
+      s.phase = Phase::Everyone;
+      s.Count(&s.trials[s.finalists[0]], true);
+      return true;
+    }
+    case Phase::Everyone: {
+      if (s.solve->Step(kSearchesPerStep)) return true;
+      Trial& t = s.trials[s.finalists[s.next]];
+      t.result = s.solve->Result();
+      t.score = Score(t.result, kProposalCap);
+      s.solve.reset();
+      if (++s.next < s.finalists.size()) {
+        s.Count(&s.trials[s.finalists[s.next]], true);
+        return true;
+      }
+      s.phase = Phase::Done;
+      break;
+    }
+    case Phase::Done:
+      return false;
   }
-  if (!s.solve) {
-    s.model = std::make_unique<solver::PuzzleModel>(s.base);
-    if (s.next < s.candidates.size()) s.model->wishes.push_back(ModelWish(s.base, s.candidates[s.next]));
-    s.solve = std::make_unique<solver::PuzzleSolve>(*s.model, s.options);
-  }
-  if (s.solve->Step(kSearchesPerStep)) return true;
-  const solver::SolveResult& r = s.solve->Result();
-  const bool base = !s.counted;
-  if (base) {
-    s.counted = true;
-    if (!r.solvable) return false;  // nothing to keep clearable
-    s.best = Score(r, kProposalCap);
-  } else if (r.solvable && Score(r, kProposalCap) < s.best) {
-    s.best = Score(r, kProposalCap);
-    s.chosen = s.candidates[s.next];
-    s.chosenResult = r;
-    s.found = true;
-  }
-  s.solve.reset();
-  s.model.reset();
-  s.next = base ? 0 : s.next + 1;
-  if (s.next < s.candidates.size()) return true;
-  if (!s.found) return false;
-  const RequirementDef& chosen = s.chosen;
+
+  // The first of the finalists with the fewest seatings of everyone.
+  const Trial* chosenTrial = &s.trials[s.finalists[0]];
+  for (size_t i : s.finalists)
+    if (s.trials[i].score.second < chosenTrial->score.second) chosenTrial = &s.trials[i];
+  const RequirementDef& chosen = chosenTrial->wish;
   const Json levelJson = Json::parse(s.text);
   nlohmann::json p;
   p["character"] = chosen.character;
@@ -374,11 +519,22 @@ bool WishSearch::Step() {
   p["targetAreas"] = chosen.targetAreas;
   p["description"] = SuggestWording(levelJson, *s.people, WishTypeName(chosen.wishType),
                                     chosen.targetCharacters, chosen.targetSeats, chosen.targetAreas, s.vary);
-  p["seatings"] = s.chosenResult.seatings;
-  p["seatingsMore"] = s.chosenResult.seatingsMore;
-  p["bindingSeatings"] = s.chosenResult.bindingSeatings;
-  p["bindingMore"] = s.chosenResult.bindingMore;
+  std::vector<long> replaces;
+  for (size_t i = 0; i < s.level.requirements.size(); ++i)
+    if (s.level.requirements[i].character == chosen.character) replaces.push_back(static_cast<long>(i));
+  if (!replaces.empty()) {
+    p["replaces"] = replaces;
+    p["replacing"] = s.level.requirements[static_cast<size_t>(replaces[0])].description;
+  }
+  const solver::SolveResult& r = chosenTrial->result;
+  p["seatings"] = r.seatings;
+  p["seatingsMore"] = r.seatingsMore;
+  p["bindingSeatings"] = r.bindingSeatings;
+  p["bindingMore"] = r.bindingMore;
+  p["bindingBefore"] = std::min(s.baseScore.first, static_cast<long>(kProposalCap));
+  p["bindingBeforeMore"] = s.baseScore.first > kProposalCap;
   proposal_ = std::move(p);
+  s_->phase = Phase::Done;
   return false;
 }
 

@@ -5,8 +5,10 @@
 // the time limit it suggests, and the shortest clearing sequence. PanelWorker computes them off the
 // frame on eng::BackgroundWork (between frames, in slices, in builds without threads).
 //
-// "Make it unique" (ProposeWish) tries one more wish for a passenger, every type on every target, and
-// proposes the one that leaves the fewest clearing seatings while the level stays clearable.
+// "Make it unique" (ProposeWish) tries wishes for the passengers, one wish a passenger (the bubble shows
+// a passenger's wish and the hint reads it, so a second one would be unreadable): a first wish for one
+// who has none, or one in place of theirs, and proposes the one that cuts the count the most while the
+// level stays clearable.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -93,14 +95,24 @@ class FolderRating {
 int SuggestTimeLimit(long difficulty, size_t drops);
 
 // A proposed wish: {"character", "wishType", targets..., "description", "seatings", "bindingSeatings",
-// "seatingsMore", "bindingMore"}; null when no single wish keeps the level clearable and cuts the count.
-// `character` "" lets it choose among all passengers.
+// "seatingsMore", "bindingMore", "bindingBefore", "bindingBeforeMore", "replaces"?, "replacing"?}, or
+// null when there is nothing to propose. `character` "" lets it choose among all passengers.
+//   The wishes tried: beside or away from each other passenger, in or out of each area, on or off each
+// whole row or side of an area, beside a passenger on such a row or side, alone. The one proposed cuts
+// the binding seatings the most (on a tie: a first wish before a replacement, then the fewest seatings
+// of everyone); when none cuts, the best first wish for a passenger who has none (first wishes compared
+// among themselves: the first wish of a level always raises the count from the one seating of nobody);
+// when there is none of that either, a single seat each is tried ("the front left seat of the bus").
+//   For a passenger who has a wish the proposal takes its place: "replaces" lists the indexes in
+// "requirements" of their wishes (accept sets the first and drops the rest), "replacing" is the first
+// one's description. "bindingBefore" is the count of the level as it stands.
 nlohmann::json ProposeWish(const std::string& text, const std::string& path, const PeopleTable& people,
                            const std::string& character, int vary);
 
 // ProposeWish in bounded steps: the first reads the level, the next count it as it stands, then each
-// candidate wish (every type on every target, passenger by passenger) is counted a few searches of the
-// solver at a time. Holds its own copy of everything, so its steps may run on any one thread.
+// wish tried (passenger by passenger) has its binding seatings counted a few searches of the solver at a
+// time, and the few tied best have everyone's seatings counted too. Holds its own copy of everything,
+// so its steps may run on any one thread.
 class WishSearch {
  public:
   WishSearch(std::string text, std::string path, std::shared_ptr<const PeopleTable> people,

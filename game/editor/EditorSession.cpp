@@ -133,9 +133,20 @@ bool EditorSession::Apply(const nlohmann::json& op, nlohmann::json& answer, std:
       return false;
     }
     nlohmann::json wish = editor_.proposal;
-    wish["op"] = "addWish";
-    for (const char* key : {"seatings", "seatingsMore", "bindingSeatings", "bindingMore"}) wish.erase(key);
+    const nlohmann::json replaces = wish.value("replaces", nlohmann::json::array());
+    for (const char* key : {"seatings", "seatingsMore", "bindingSeatings", "bindingMore", "bindingBefore",
+                            "bindingBeforeMore", "replaces", "replacing"})
+      wish.erase(key);
     editor_.proposal = nullptr;
+    if (replaces.empty()) {
+      wish["op"] = "addWish";
+      return editor_.Apply(wish, answer, error);
+    }
+    // In place of the passenger's wish, in one edit (undo brings theirs back).
+    wish.erase("character");
+    wish["op"] = "setWish";
+    wish["index"] = replaces[0];
+    wish["onlyWish"] = true;
     return editor_.Apply(wish, answer, error);
   }
   if (name == "reject") {

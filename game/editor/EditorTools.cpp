@@ -315,15 +315,22 @@ void EditorTools::Refresh() {
   else if (bar_ == Bar::Proposal && !level.is_null()) {
     const nlohmann::json& p = session->Editor().proposal;
     if (!p.is_null()) {
-      const int left = p.value("bindingSeatings", 0);
-      line =
-          eng::Str("Proposed for ", PassengerName(level, people, p.value("character", "")), ": ",
-                   TargetsLine(p.value("wishType", ""), p.value("targetCharacters", nlohmann::json::array()),
-                               p.value("targetSeats", nlohmann::json::array()),
-                               p.value("targetAreas", nlohmann::json::array())),
-                   ", \"", p.value("description", ""), "\"\nIt leaves ",
-                   p.value("bindingMore", false) ? "more than " : "", left, left == 1 ? " way" : " ways",
-                   " to seat the passengers with wishes. Accept adds it, Reject drops it");
+      auto ways = [](bool more, int n) {
+        return eng::Str(more ? "more than " : "", n, !more && n == 1 ? " way" : " ways");
+      };
+      const bool replaces = p.contains("replaces");
+      const std::string who = PassengerName(level, people, p.value("character", ""));
+      line = eng::Str(
+          replaces ? "Proposed for " + who + ", in place of their wish \"" + p.value("replacing", "") + "\": "
+                   : "Proposed a first wish for " + who + ": ",
+          TargetsLine(p.value("wishType", ""), p.value("targetCharacters", nlohmann::json::array()),
+                      p.value("targetSeats", nlohmann::json::array()),
+                      p.value("targetAreas", nlohmann::json::array())),
+          ", \"", p.value("description", ""), "\"\nIt leaves ",
+          ways(p.value("bindingMore", false), p.value("bindingSeatings", 0)),
+          " to seat the passengers with wishes (now ",
+          ways(p.value("bindingBeforeMore", false), p.value("bindingBefore", 0)), "). ",
+          replaces ? "Accept replaces their wish, Reject keeps it" : "Accept adds it, Reject drops it");
     }
   } else if (line.empty() && selection_.kind == "passenger")
     line = "Selected " + PassengerName(level, people, selection_.id) +
@@ -867,7 +874,7 @@ void EditorTools::SearchEnded(EditorSession::SearchEnd end) {
       OpenBarOf(Bar::Proposal);
       break;
     case EditorSession::SearchEnd::NothingFound:
-      Say("No single wish cuts the count while the level stays clearable");
+      Say(NothingFoundLine());
       OpenBarOf(Bar::None);
       break;
     case EditorSession::SearchEnd::Dropped:
@@ -877,6 +884,18 @@ void EditorTools::SearchEnded(EditorSession::SearchEnd end) {
     case EditorSession::SearchEnd::None:
       break;
   }
+}
+
+std::string EditorTools::NothingFoundLine() const {
+  EditorSession* session = SessionOf(controller);
+  if (session && session->PanelCurrent()) {
+    const PanelFigures& f = session->Panel();
+    if (!f.loads) return "Nothing to propose: the level does not load yet (see the panel)";
+    if (!f.clearable) return "Nothing to propose: the level cannot be cleared as it stands";
+    if (f.bindingSeatings == 1 && !f.bindingMore)
+      return "Already a real puzzle: one way to seat the passengers with wishes";
+  }
+  return "No single wish cuts the count while the level stays clearable";
 }
 
 void EditorTools::Accept() {

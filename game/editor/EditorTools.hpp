@@ -109,6 +109,8 @@ class EditorTools : public eng::Component {
   void ToggleTarget(std::vector<std::string>& list, const std::string& id);
   void SuggestDescription();
   std::string DraftLine() const;
+  // Why "make it unique" found nothing to propose.
+  std::string NothingFoundLine() const;
   // "next to Ana, the red taxi": a wish's type and targets by what the board shows.
   std::string TargetsLine(const std::string& type, const nlohmann::json& characters,
                           const nlohmann::json& seats, const nlohmann::json& areas) const;

@@ -861,6 +861,14 @@ bool LevelEditor::Edit(const nlohmann::json& op, nlohmann::json& answer, std::st
     }
     if (!description.empty() || !r->contains("description")) (*r)["description"] = description;
     answer["description"] = (*r)["description"];
+    // "onlyWish": the passenger's other wishes go in the same edit (a passenger tells one wish).
+    if (name == "setWish" && op.value("onlyWish", false)) {
+      const Json kept = (*r);
+      Json others = Json::array();
+      for (const Json& w : wishes)
+        if (&w == r || w.value("character", "") != kept.value("character", "")) others.push_back(w);
+      wishes = others;
+    }
     return true;
   }
 

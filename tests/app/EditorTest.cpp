@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 
 #include "engine/core/Content.hpp"
 #include "game/data/People.hpp"
@@ -64,7 +65,9 @@ TEST(Editor, BuildsALevelFromNothingToOneClearingSeatingThatLevelcheckAccepts) {
                   {"targetCharacters", {"p" + std::to_string((i + 1) % 4 + 1)}}});
   }
   script += "state\n";
-  for (int round = 0; round < 4; ++round) script += Op({{"op", "makeUnique"}}) + Op({{"op", "accept"}});
+  // Everyone has a wish: each proposal is one in place of a passenger's own, until none cuts the count.
+  for (int round = 0; round < 3; ++round) script += Op({{"op", "makeUnique"}}) + Op({{"op", "accept"}});
+  script += Op({{"op", "makeUnique"}});
   script += Op({{"op", "set"}, {"field", "timeLimit"}, {"value", 90}});
   script += Op({{"op", "save"}}) + Op({{"op", "addToOrder"}, {"dir", dir.string()}}) + "state\n";
   const auto run = RunGame(script, "--scene Editor --strict --data-dir '" + (dir / "data").string() + "'");
@@ -84,7 +87,22 @@ TEST(Editor, BuildsALevelFromNothingToOneClearingSeatingThatLevelcheckAccepts) {
   EXPECT_TRUE(panel["problems"].empty()) << panel["problems"].dump();
   EXPECT_EQ(panel["bindingSeatings"], 1) << "made unique";
   EXPECT_EQ(panel["authoredCount"], 41);
-  EXPECT_EQ(last["level"]["requirements"].size(), 8u) << "four proposals accepted";
+  std::vector<json> proposals;
+  for (const json& line : run.Json())
+    if (!line.contains("scene") && line.contains("editor") && line["editor"].contains("proposal"))
+      proposals.push_back(line["editor"]["proposal"]);
+  ASSERT_EQ(proposals.size(), 4u);
+  for (int round = 0; round < 3; ++round) {
+    const json& p = proposals[static_cast<size_t>(round)];
+    ASSERT_TRUE(p.is_object()) << round;
+    EXPECT_TRUE(p.contains("replaces")) << "everyone has a wish: " << p.dump();
+    EXPECT_LT(p["bindingSeatings"], p["bindingBefore"]) << "each cuts the count: " << p.dump();
+  }
+  EXPECT_TRUE(proposals[3].is_null()) << "nothing left to cut: " << proposals[3].dump();
+  std::set<std::string> wishing;
+  for (const json& r : last["level"]["requirements"])
+    EXPECT_TRUE(wishing.insert(r["character"].get<std::string>()).second) << "one wish each: " << r.dump();
+  EXPECT_EQ(wishing.size(), 4u);
 
   // The saved file is the level as it stands with the shortest sequence stored; levelcheck agrees.
   std::ifstream in(file);

@@ -94,8 +94,18 @@ TEST_F(EditorSearch, RunsInStepsAndShowsTheProposalTheSearchInOnePieceFinds) {
   EXPECT_EQ(session->PollSearch(), EditorSession::SearchEnd::None) << "reported once";
   EXPECT_TRUE(session->Describe()["proposal"] == expected);
 
+  // Everyone has a wish: the proposal takes the place of its passenger's one, in one edit.
+  ASSERT_TRUE(expected.contains("replaces")) << expected.dump();
+  const json before = session->Editor().Level()["requirements"];
+  const size_t index = expected["replaces"][0];
+  EXPECT_EQ(expected["replacing"], before[index]["description"]);
   Do({{"op", "accept"}});
-  EXPECT_EQ(session->Editor().Level()["requirements"].size(), 5u);
+  const json after = session->Editor().Level()["requirements"];
+  ASSERT_EQ(after.size(), 4u) << after.dump();
+  EXPECT_EQ(after[index]["character"], expected["character"]);
+  EXPECT_EQ(after[index]["description"], expected["description"]);
+  Do({{"op", "undo"}});
+  EXPECT_EQ(json(session->Editor().Level()["requirements"]), before) << "undo brings their wish back";
 }
 
 TEST_F(EditorSearch, ALevelChangedWhileTheSearchRunsDropsIt) {
