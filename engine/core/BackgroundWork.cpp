@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -174,6 +175,15 @@ void BackgroundWork::PostFirst(std::function<void()> job) {
 
 void BackgroundWork::PostSteps(Step step) {
   if (step) TheWorker().Post(std::move(step));
+}
+
+void BackgroundWork::PostInTurns(Step step) {
+  if (!step) return;
+  auto job = std::make_shared<Step>(std::move(step));
+  TheWorker().Post([job] {
+    if ((*job)()) PostInTurns(std::move(*job));  // behind what was posted meanwhile
+    return false;
+  });
 }
 
 void BackgroundWork::WaitIdle() { TheWorker().WaitIdle(); }

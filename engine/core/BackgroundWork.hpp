@@ -6,6 +6,9 @@
 //
 // A long job is posted in steps (PostSteps): each call of its step does one bounded piece of the work
 // and says whether more is left. The worker thread runs the steps of a job back to back, as one job.
+// A long job that must not hold up the others (an editor's search that runs for seconds while the
+// screen's new texts wait to be rasterised) is posted in turns (PostInTurns): after each step it goes
+// behind every job posted meanwhile.
 //
 // A build without threads (the browser build, SEATMATES_NO_THREADS) keeps the same queue and runs it
 // on the main thread between frames: the host loop calls RunFor after each frame with the time it can
@@ -29,6 +32,9 @@ class BackgroundWork {
   static void Post(std::function<void()> job);
   // Any thread. `step` is called until it returns false (on the worker, or between frames).
   static void PostSteps(Step step);
+  // Any thread. The same, taking turns: after each step that leaves more, the job is posted again, so
+  // every job posted meanwhile (PostFirst's included) runs before its next step.
+  static void PostInTurns(Step step);
   // Any thread: ahead of every job not begun yet (what a screen about to open waits for); a job partly
   // run stays first.
   static void PostFirst(std::function<void()> job);

@@ -563,7 +563,9 @@ void ProposalWorker::Start(long version, std::string text, std::string path, std
   auto search =
       std::make_shared<WishSearch>(std::move(text), std::move(path), people_, std::move(character), vary);
   std::shared_ptr<Shared> shared = shared_;
-  eng::BackgroundWork::PostSteps([shared, search, generation] {
+  // In turns: the search runs for seconds on a large level, and the screen's texts ("Looking for...")
+  // are rasterised on the same worker between its steps.
+  eng::BackgroundWork::PostInTurns([shared, search, generation] {
     {
       std::lock_guard lock(shared->mutex);
       if (shared->generation != generation) return false;  // asked anew or cancelled: dropped
@@ -620,7 +622,7 @@ void PanelWorker::Request(long version, std::string text, std::string path) {
   auto job = std::make_shared<Job>();
   std::shared_ptr<Shared> shared = shared_;
   std::shared_ptr<const PeopleTable> people = people_;
-  eng::BackgroundWork::PostSteps([shared, people, job] {
+  eng::BackgroundWork::PostInTurns([shared, people, job] {
     if (!shared->authored) {
       if (!shared->rating) shared->rating = std::make_shared<FolderRating>(shared->levelsDir, people);
       if (shared->rating->Step()) return true;

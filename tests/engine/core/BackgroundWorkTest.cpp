@@ -103,6 +103,41 @@ TEST(ThreadedBackgroundWork, AJobPostedFirstRunsBeforeTheJobsThatHaveNotBegun) {
   EXPECT_EQ(ran, (std::vector<std::string>{"running", "text line", "picture", "another picture"}));
 }
 
+// A long job posted in turns lets every job posted meanwhile run between two of its steps, in the
+// thread-less queue and on the worker alike; its own steps still run in order.
+TEST_F(ThreadlessQueue, AJobInTurnsLetsTheJobsPostedMeanwhileRunBetweenItsSteps) {
+  std::vector<std::string> log;
+  BackgroundWork::PostInTurns([&log, n = 0]() mutable {
+    log.push_back("search" + std::to_string(++n));
+    if (n == 1) BackgroundWork::Post([&log] { log.push_back("status line"); });
+    if (n == 2) BackgroundWork::PostFirst([&log] { log.push_back("text line"); });
+    return n < 3;
+  });
+  BackgroundWork::Post([&log] { log.push_back("picture"); });
+  BackgroundWork::WaitIdle();
+  EXPECT_EQ(log, (std::vector<std::string>{"search1", "picture", "status line", "search2", "text line",
+                                           "search3"}));
+}
+
+TEST(ThreadedBackgroundWork, AJobInTurnsLetsTheJobsPostedMeanwhileRunBetweenItsSteps) {
+  std::promise<void> release, begun;
+  std::shared_future<void> released = release.get_future().share();
+  std::vector<std::string> ran;  // written on the worker, read after WaitIdle
+  BackgroundWork::PostInTurns([released, &begun, &ran, n = 0]() mutable {
+    ran.push_back("search" + std::to_string(++n));
+    if (n == 1) {
+      begun.set_value();
+      released.wait();  // the main thread posts a text line meanwhile
+    }
+    return n < 3;
+  });
+  begun.get_future().wait();
+  BackgroundWork::Post([&ran] { ran.push_back("text line"); });
+  release.set_value();
+  BackgroundWork::WaitIdle();
+  EXPECT_EQ(ran, (std::vector<std::string>{"search1", "text line", "search2", "search3"}));
+}
+
 // A step starts only when a step's usual length fits in what the frame has left: with steps of 3 ms, a
 // frame that gives 10 ms runs three of them (ending at 9 ms), not a fourth that would end at 12 ms. The
 // first step of a frame always runs; the queue's own clock is a fake one here, moved by the steps.
