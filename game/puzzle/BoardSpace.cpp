@@ -9,10 +9,12 @@
 #include "engine/core/World.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/SpriteRenderer.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/CharacterMessage.hpp"
 #include "game/puzzle/KeptSpace.hpp"
 #include "game/puzzle/LevelContainer.hpp"
+#include "game/puzzle/SeatController.hpp"
 
 namespace game {
 
@@ -51,11 +53,41 @@ void BoardMark::AddBoxes(std::vector<BoardBox>& out) const {
       const BoardBox box{{r.x, r.y}, {r.x + r.w, r.y + r.h}};
       if (!box.Empty()) out.push_back(box);
     }
+  if (const eng::Camera* camera = eng::Camera::main())
+    for (const auto& ref : screenPictures)
+      if (const eng::RectTransform* rect = ref.Get(); rect && rect->gameObject().activeInHierarchy()) {
+        eng::Vec2 corners[4];
+        rect->GetScreenCorners(corners);
+        BoardBox box{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+        const float pad = screenPadding;
+        for (const eng::Vec2& c : corners)
+          for (const eng::Vec2 d : {eng::Vec2{-pad, -pad}, eng::Vec2{pad, pad}}) {
+            const eng::Vec3 p = camera->ScreenToWorldPoint({c.x + d.x, c.y + d.y, 0});
+            box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y)};
+            box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y)};
+          }
+        if (!box.Empty()) out.push_back(box);
+      }
   const eng::GameObject* anchor = follows ? follows.Get() : &gameObject();
-  if (!anchor) return;
+  if (!anchor || boxes.empty()) return;
   const eng::Vec3 at = anchor->transform().position();
   for (const BoardBox& b : boxes)
     out.push_back({{b.min.x + at.x, b.min.y + at.y}, {b.max.x + at.x, b.max.y + at.y}});
+}
+
+void BoardMark::MoveBubblesOff() const {
+  LevelContainer* level = LevelContainer::Current();
+  if (!level) return;
+  std::vector<BoardBox> mine;
+  AddBoxes(mine);
+  if (mine.empty()) return;
+  for (const auto& ref : level->activeCharacters) {
+    CharacterController* c = ref.Get();
+    CharacterMessage* bubble = c ? c->characterMessage.Get() : nullptr;
+    if (!bubble || !bubble->isShown || !c->gameObject().activeInHierarchy()) continue;
+    const BoardBox box = bubble->WorldBox(), tail = bubble->TailBox();
+    if (board_space::Covered(box, mine) > 0 || board_space::Covered(tail, mine) > 0) c->PlaceMessage();
+  }
 }
 
 namespace board_space {
@@ -127,6 +159,31 @@ std::vector<BoardBox> KeepClear(const CharacterController* skipBubbleOf, const B
     eng::Log::Error("Level " + level->levelData.levelId +
                     ": the kept space missed a change (keep-clear boxes)");
 #endif
+  return out;
+}
+
+std::vector<BoardBox> EmptySeats(const BoardBox& within) {
+  std::vector<BoardBox> out;
+  LevelContainer* level = LevelContainer::Current();
+  if (!level || within.Empty()) return out;
+  // A seat's picture stands above the seat's point, less than this far from it.
+  constexpr float kPictureReach = 1.5f;
+  const eng::Vec2 mid = (within.min + within.max) * 0.5f;
+  const float radius = 0.5f * eng::Distance(eng::Vec3{within.min.x, within.min.y, 0},
+                                            eng::Vec3{within.max.x, within.max.y, 0});
+  std::vector<uint32_t> near;
+  level->Space().SeatsNear({mid.x, mid.y, 0}, radius + kPictureReach, near);
+  for (uint32_t i : near) {
+    if (i >= level->activeSeats.size()) continue;
+    SeatController* seat = level->activeSeats[i].Get();
+    if (!seat || seat->currentCharacter || !seat->gameObject().activeInHierarchy() || !level->IsInPlay(seat))
+      continue;
+    const eng::SpriteRenderer* picture = seat->gameObject().GetComponentInChildren<eng::SpriteRenderer>();
+    if (!picture || !picture->enabled()) continue;
+    const eng::Rect r = picture->WorldBounds();
+    const BoardBox box{{r.x, r.y}, {r.x + r.w, r.y + r.h}};
+    if (within.Overlap(box) > 0) out.push_back(box);
+  }
   return out;
 }
 

@@ -12,6 +12,7 @@
 
 namespace eng {
 class GameObject;
+class RectTransform;
 class SpriteRenderer;
 }  // namespace eng
 
@@ -35,10 +36,17 @@ struct BoardBox {
 class BoardMark : public eng::Component {
  public:
   std::vector<eng::Ref<eng::SpriteRenderer>> pictures;  // kept clear where they are drawn
-  std::vector<BoardBox> boxes;        // world units, upright, relative to the position of `follows`
+  // Screen pictures (a tutorial's pointing hand and what it points at), kept clear where they show
+  // over the board (while active in the hierarchy).
+  std::vector<eng::Ref<eng::RectTransform>> screenPictures;
+  float screenPadding = 0;      // pixels added on every side of each screen picture (its bob, its swing)
+  std::vector<BoardBox> boxes;  // world units, upright, relative to the position of `follows`
   eng::Ref<eng::GameObject> follows;  // what `boxes` move with; this mark's own object when empty
-  // Appends the boxes of the pictures (those drawn at some size) and of `boxes`, in the world.
+  // Appends the boxes of the pictures (those drawn at some size), of the screen pictures and of
+  // `boxes`, in the world.
   void AddBoxes(std::vector<BoardBox>& out) const;
+  // Open bubbles that cover this mark now (it was just put down or moved) are placed again.
+  void MoveBubblesOff() const;
 };
 
 namespace board_space {
@@ -60,6 +68,9 @@ void AddMarks(std::vector<BoardBox>& out);
 // the current level's kept space (what lies near `within` and what moved since, not every passenger).
 // Debug builds compare it with the whole list and log an error "the kept space missed a change".
 std::vector<BoardBox> KeepClear(const CharacterController* skipBubbleOf, const BoardBox& within);
+// The drawn pictures of the current level's free seats in play (those a drop may take) that share area
+// with `within`, in the level's seat order: open board a bubble had rather not cover.
+std::vector<BoardBox> EmptySeats(const BoardBox& within);
 // The part of the screen the board owns: the camera's view without the HUD and the banner.
 BoardBox Playfield();
 // The summed overlap of `box` with `keepClear`.

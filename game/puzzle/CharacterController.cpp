@@ -169,8 +169,9 @@ void CharacterController::PlaceMessage(bool preferLeft) {
   // Off the faces, name tags and bubbles of the others, the props and a hint's marks: the nearest
   // clear spot to its speaker.
   const BoardBox field = board_space::Playfield();
-  bubble->PlaceClear(board_space::BubbleKeepClear(this, bubble->Reach(field)), field, transform().position(),
-                     preferLeft);
+  const BoardBox reach = bubble->Reach(field);
+  bubble->PlaceClear(board_space::BubbleKeepClear(this, reach), field, transform().position(), preferLeft,
+                     board_space::EmptySeats(reach));
 }
 
 void CharacterController::HideMessage() {

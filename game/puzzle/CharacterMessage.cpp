@@ -58,7 +58,7 @@ bool CharacterMessage::ShowMessage(const std::string& message, const std::string
     if (t) t->text = message;
   for (const auto& t : textsName)
     if (t) t->text = name;
-  narrowed_ = false;
+  narrowed_ = kOwnWidth;
   UpdateSpriteRendererSizes();
 
   eng::GameObject* left = anchors.size() > 0 ? anchors[0].Get() : nullptr;
@@ -190,8 +190,9 @@ BoardBox CharacterMessage::SpeakerPart(eng::Vec3 speakerFeet) const {
   return {{speakerFeet.x - 0.55f, speakerFeet.y + 0.15f}, {speakerFeet.x + 0.55f, speakerFeet.y + 1.3f}};
 }
 
-CharacterMessage::Spot CharacterMessage::Search(const std::vector<BoardBox>& keepClear, const BoardBox& field,
-                                                eng::Vec3 speakerFeet, bool preferLeft,
+CharacterMessage::Spot CharacterMessage::Search(const std::vector<BoardBox>& keepClear,
+                                                const std::vector<BoardBox>& emptySeats,
+                                                const BoardBox& field, eng::Vec3 speakerFeet, bool preferLeft,
                                                 float reachOut) const {
   const float scale = std::abs(transform().lossyScale().y);
   const eng::Vec2 home{speakerFeet.x + kOverHead.x, speakerFeet.y + kOverHead.y};
@@ -208,6 +209,18 @@ CharacterMessage::Spot CharacterMessage::Search(const std::vector<BoardBox>& kee
   std::vector<BoardBox> near;
   for (const BoardBox& k : keepClear)
     if (reach.Overlap(k) > 0) near.push_back(k);
+  std::vector<BoardBox> seats;
+  for (const BoardBox& k : emptySeats)
+    if (reach.Overlap(k) > 0) seats.push_back(k);
+  // How many whole empty seats `box` covers.
+  auto seatShare = [&](const BoardBox& box) {
+    float share = 0;
+    for (const BoardBox& k : seats) {
+      const float area = (k.max.x - k.min.x) * (k.max.y - k.min.y);
+      if (area > 0) share += box.Overlap(k) / area;
+    }
+    return share;
+  };
   const board_space::CoverGrid grid(near, reach);
   const bool plain = board_space::PlainCover();
   auto cover = [&](const BoardBox& box) {
@@ -230,14 +243,22 @@ CharacterMessage::Spot CharacterMessage::Search(const std::vector<BoardBox>& kee
     TailSpot tail = TailFor(box, speaker, scale);
     float covered = onBox + cover(tail.box);
     float paid = cost;
-    if (covered > onBox + 1e-4f) {  // the tail would cover something: none, for a price
+    const float onSeats = seats.empty() ? 0.f : seatShare(box);
+    const float tailOnSeats = seats.empty() ? 0.f : seatShare(tail.box);
+    // The small tail over a seat's edge costs only its share; over a face it goes.
+    float tailOnSeatCost = kEmptySeatShare * tailOnSeats;
+    // The tail would cover something: none, for a price (also where that is cheaper than its seats).
+    if (covered > onBox + 1e-4f || kNoTail < tailOnSeatCost) {
       tail.shown = false;
       covered = onBox;
+      tailOnSeatCost = 0;
       paid += kNoTail;
     }
+    paid += EmptySeatCost(onSeats) + tailOnSeatCost;
     if (covered < best.covered - 1e-4f || (covered < best.covered + 1e-4f && paid < best.cost)) {
       best.covered = covered;
       best.cost = paid;
+      best.seats = onSeats;
       best.at = a;
       best.left = left;
       best.tail = tail;
@@ -274,36 +295,43 @@ CharacterMessage::Spot CharacterMessage::Search(const std::vector<BoardBox>& kee
 }
 
 void CharacterMessage::PlaceClear(const std::vector<BoardBox>& keepClear, const BoardBox& field,
-                                  eng::Vec3 speakerFeet, bool preferLeft) {
+                                  eng::Vec3 speakerFeet, bool preferLeft,
+                                  const std::vector<BoardBox>& emptySeats) {
   if (backgroundSize_.x <= 0) return;
-  if (narrowed_) {
-    narrowed_ = false;
+  if (narrowed_ != kOwnWidth) {
+    narrowed_ = kOwnWidth;
     UpdateSpriteRendererSizes();
   }
-  // Nearest first: within kNearReach of the speaker, at the bubble's own width and then with its words
-  // wrapped to the narrowest bubble (a crowded board); a clear spot ends the search. With none, a little
-  // farther out (kFarReach); with none there either, the near spot that covers least.
-  const bool mayNarrow = backgroundSize_.x > minWidth + 1e-3f;
+  // Nearest first: within kNearReach of the speaker, at the bubble's own width, then with its words
+  // wrapped to minWidth and last to narrowestWidth (a crowded board: a column between two vehicles);
+  // a spot clear of faces and seats ends the search. With none clear of faces, a little farther out
+  // (kFarReach); with none there either, the near spot that covers least.
   Spot nearest, best;
-  bool nearestNarrow = false, bestNarrow = false;
+  int nearestNarrow = kOwnWidth, bestNarrow = kOwnWidth;
+  auto better = [](const Spot& a, const Spot& b) {
+    return a.covered < b.covered - 1e-4f || (a.covered < b.covered + 1e-4f && a.cost < b.cost);
+  };
   for (float reach : {kNearReach, kFarReach, std::numeric_limits<float>::infinity()}) {
-    for (bool narrow : {false, true}) {
-      if (narrow && !mayNarrow) continue;
+    float lastWidth = -1;
+    for (int narrow : {kOwnWidth, kMinWidth, kNarrowest}) {
       if (narrowed_ != narrow) {
         narrowed_ = narrow;
         UpdateSpriteRendererSizes();
       }
-      if (narrow && naturalHeight_ > maxHeight) continue;  // its words would not fit
-      const Spot found = Search(keepClear, field, speakerFeet, preferLeft, reach);
-      if (reach == kNearReach && found.covered < nearest.covered - 1e-4f) {
+      if (backgroundSize_.x > lastWidth - 1e-3f && lastWidth > 0) continue;  // no narrower than before
+      lastWidth = backgroundSize_.x;
+      if (narrow != kOwnWidth && naturalHeight_ > HeightCap()) continue;  // its words would not fit
+      const Spot found = Search(keepClear, emptySeats, field, speakerFeet, preferLeft, reach);
+      if (reach == kNearReach && better(found, nearest)) {
         nearest = found;
         nearestNarrow = narrow;
       }
-      if (found.covered < best.covered - 1e-4f) {
+      if (better(found, best)) {
         best = found;
         bestNarrow = narrow;
       }
-      if (best.covered <= 1e-4f) break;
+      // Clear of faces and seats: done; clear of faces only: narrower words may miss the seats.
+      if (best.covered <= 1e-4f && best.seats <= 1e-4f) break;
     }
     if (best.covered <= 1e-4f) break;
   }
@@ -437,7 +465,9 @@ void CharacterMessage::UpdateSpriteRendererSizes() {
   if (!measured) return;
 
   // Measure at the widest the message may wrap, then narrow the wrap if the background ends up narrower.
-  const float widest = narrowed_ ? minWidth : maxWidth;
+  const float narrowest = std::min(minWidth, narrowestWidth);
+  const float widest = narrowed_ == kNarrowest ? narrowest : narrowed_ == kMinWidth ? minWidth : maxWidth;
+  const float least = narrowed_ == kNarrowest ? narrowest : minWidth;
   float widestWrap = std::max(widest - 2 * textMargin, 1.f);
   for (const auto& t : texts)
     if (t) t->wrapWidth = widestWrap;
@@ -461,8 +491,8 @@ void CharacterMessage::UpdateSpriteRendererSizes() {
   // Short texts are widened: a 10-character text is doubled, long ones tend to their own width.
   float factor = length > 0 ? 10.f / float(length) + 1.f : std::numeric_limits<float>::infinity();
   float width = 2 * paddingHorizontal + 0.75f * w * factor;
-  if (width < minWidth)
-    width = minWidth;
+  if (width < least)
+    width = least;
   else if (width > widest)
     width = widest;
 
@@ -484,7 +514,7 @@ void CharacterMessage::UpdateSpriteRendererSizes() {
   }
 
   naturalHeight_ = h + 3.f + 2 * paddingVertical;
-  float height = std::min(naturalHeight_, maxHeight);
+  float height = std::min(naturalHeight_, HeightCap());
   for (const auto& sr : spriteRenderers) {
     if (!sr) continue;
     sr->size = {width, height};

@@ -29,6 +29,10 @@ class CharacterMessage : public eng::Component {
   float minWidth = 10.f;
   float maxWidth = 17.f;
   float maxHeight = 6.66f;
+  // Where no spot near the speaker is clear at minWidth, the words may wrap this narrow (a column
+  // between two vehicles), the bubble then as tall as narrowestMaxHeight.
+  float narrowestWidth = 5.4f;
+  float narrowestMaxHeight = 10.5f;
   bool isShown = false;  // open or opening
 
   // Layout of the texts inside the background (bubble units). When a variant has a frame, the frame is
@@ -53,9 +57,19 @@ class CharacterMessage : public eng::Component {
   // (`preferLeft` first): the nearest that covers nothing of `keepClear`, else the near one that covers
   // least; only where no near spot lies on the field, the same over the whole field. Its tail sits on
   // the edge facing the speaker and points at it (the tail counts as part of the bubble). It then
-  // follows the speaker at that offset, upright however the speaker is turned.
+  // follows the speaker at that offset, upright however the speaker is turned. `emptySeats` are the
+  // pictures of the free seats a drop may take: a spot that covers one is dearer than open board
+  // (kEmptySeat, and kEmptySeatShare for each whole seat covered) but never as bad as covering a face.
   void PlaceClear(const std::vector<BoardBox>& keepClear, const BoardBox& field, eng::Vec3 speakerFeet,
-                  bool preferLeft);
+                  bool preferLeft, const std::vector<BoardBox>& emptySeats = {});
+  // The price of a spot whose bubble covers `seatShare` whole empty seats (0 for none): more than any
+  // near spot's distance costs, so a near spot clear of every seat wins where there is one. Its tail
+  // over a seat costs kEmptySeatShare for each whole seat.
+  static constexpr float kEmptySeat = 4.f;
+  static constexpr float kEmptySeatShare = 2.f;
+  static float EmptySeatCost(float seatShare) {
+    return seatShare > 1e-4f ? kEmptySeat + kEmptySeatShare * seatShare : 0.f;
+  }
   // The part of the screen whose keep-clear boxes can cover a spot of `field` (the field and, below it,
   // the strip the tail of a spot at its bottom reaches into): PlaceClear weighs only those.
   BoardBox Reach(const BoardBox& field) const;
@@ -108,13 +122,14 @@ class CharacterMessage : public eng::Component {
   struct Spot {
     float covered = std::numeric_limits<float>::infinity();
     float cost = std::numeric_limits<float>::infinity();
+    float seats = 0;  // the empty seats' share the bubble covers
     eng::Vec2 at;
     bool left = false;
     TailSpot tail;
   };
   // The best spot with the bubble within `reachOut` of the speaker (the whole field when none is).
-  Spot Search(const std::vector<BoardBox>& keepClear, const BoardBox& field, eng::Vec3 speakerFeet,
-              bool preferLeft, float reachOut) const;
+  Spot Search(const std::vector<BoardBox>& keepClear, const std::vector<BoardBox>& emptySeats,
+              const BoardBox& field, eng::Vec3 speakerFeet, bool preferLeft, float reachOut) const;
   // The speaker's face and tag with its feet at `speakerFeet` (world).
   BoardBox SpeakerPart(eng::Vec3 speakerFeet) const;
   // The box of the background opened at world anchor `a` (world scale `scale`).
@@ -136,8 +151,11 @@ class CharacterMessage : public eng::Component {
   bool opensLeft_ = false;
   bool tailShown_ = true;
   BoardBox tailBox_;  // the tail's picture relative to the anchor (bubble units)
-  // Laid out at minWidth (the words wrapped narrower) because the natural width found no clear spot.
-  bool narrowed_ = false;
+  // Laid out at its own width, at minWidth or at narrowestWidth (the words wrapped narrower) because
+  // the wider ones found no clear spot.
+  static constexpr int kOwnWidth = 0, kMinWidth = 1, kNarrowest = 2;
+  int narrowed_ = kOwnWidth;
+  float HeightCap() const { return narrowed_ == kNarrowest ? narrowestMaxHeight : maxHeight; }
   float naturalHeight_ = 0;  // the last layout's height before the maxHeight cap (bubble units)
 };
 

@@ -115,7 +115,38 @@ class BubbleClearance : public FlowFixture {
     }
     return out;
   }
-  // Failures for `speaker`'s open bubble: what it covers, and whether it is far from its speaker.
+  // The free seats in play, a drop's targets, as drawn.
+  std::vector<std::pair<BoardBox, std::string>> EmptySeats() const {
+    std::vector<std::pair<BoardBox, std::string>> out;
+    for (const auto& ref : Level()->activeSeats)
+      if (game::SeatController* s = ref.Get();
+          s && !s->currentCharacter && s->gameObject().activeInHierarchy() && Level()->IsInPlay(s))
+        if (auto* p = s->gameObject().GetComponentInChildren<eng::SpriteRenderer>())
+          out.push_back({BoxOf(*p), "the empty seat " + s->gameObject().name});
+    return out;
+  }
+  // Whether a box of `size` fits near `speaker` (within the near reach of its face and tag, by a
+  // margin) on the board, with a margin clear of everything a player must see and of every empty seat.
+  bool ClearNearSpot(const CharacterController& speaker, eng::Vec2 size) const {
+    constexpr float kMargin = 0.15f, kStep = 0.1f;
+    std::vector<BoardBox> blocking;
+    for (const auto& [what, name] : MustSee(speaker)) blocking.push_back(what);
+    for (const auto& [what, name] : EmptySeats()) blocking.push_back(what);
+    const BoardBox field = game::board_space::Playfield();
+    const BoardBox face = game::board_space::ReadablePart(speaker);
+    for (float y = field.min.y + kMargin; y + size.y <= field.max.y - kMargin; y += kStep)
+      for (float x = field.min.x + kMargin; x + size.x <= field.max.x - kMargin; x += kStep) {
+        const BoardBox box{{x, y}, {x + size.x, y + size.y}};
+        if (Gap(box, face) > game::CharacterMessage::kNearReach - 2 * kMargin) continue;
+        const BoardBox wide{{x - kMargin, y - kMargin}, {x + size.x + kMargin, y + size.y + kMargin}};
+        if (std::none_of(blocking.begin(), blocking.end(),
+                         [&](const BoardBox& b) { return wide.Overlap(b) > 0; }))
+          return true;
+      }
+    return false;
+  }
+  // Failures for `speaker`'s open bubble: what it covers, and whether it is far from its speaker. An
+  // empty seat counts where the bubble could have opened near its speaker clear of every seat.
   std::string Faults(const CharacterController& speaker) const {
     const game::CharacterMessage* m = speaker.characterMessage.Get();
     if (!m || !m->isShown) return "no bubble open";
@@ -125,6 +156,11 @@ class BubbleClearance : public FlowFixture {
       if (box.Overlap(what) > 1e-4f) out << " covers " << name << ";";
       if (m->TailBox().Overlap(what) > 1e-4f) out << " its tail covers " << name << ";";
     }
+    std::string seats;
+    for (const auto& [what, name] : EmptySeats())
+      if (box.Overlap(what) > 1e-4f) seats += " covers " + name + ";";
+    if (!seats.empty() && ClearNearSpot(speaker, box.max - box.min))
+      out << seats << " (a near spot clear of every seat was free);";
     const float gap = Gap(box, game::board_space::ReadablePart(speaker));
     if (gap > kFarthest) out << " opens " << gap << " units from its speaker;";
     if (!box.Inside(game::board_space::Playfield())) out << " leaves the board;";
@@ -210,8 +246,9 @@ TEST_F(BubbleClearance, ABubbleOpensNearItsSpeakerWithItsTailTowardsIt) {
 }
 
 // Every passenger's longest line on every authored level, at the level's start and with everyone seated
-// by the stored solution: opened alone, no bubble covers a face, a name tag or a prop, each stays on the
-// board and near its speaker; opened while the one before is still open, it covers that one neither.
+// by the stored solution: opened alone, no bubble covers a face, a name tag or a prop, nor an empty seat
+// where a near spot clear of every seat was free, each stays on the board and near its speaker; opened
+// while the one before is still open, it covers that one neither.
 TEST_F(BubbleClearance, OnEveryAuthoredLevelEveryBubbleIsClearAndNearItsSpeaker) {
   const std::vector<std::string> ids = AuthoredLevelIds();
   LaunchAndStart();
@@ -253,3 +290,34 @@ TEST_F(BubbleClearance, OnEveryAuthoredLevelEveryBubbleIsClearAndNearItsSpeaker)
 }
 
 }  // namespace
+
+// Two full buses side by side (levels 36 and 40), seated one drop at a time by the stored solution: the
+// near spots beside a face are all on another face, yet every wish opens near its speaker (its words
+// wrapped narrow between the buses, or over or under a bus), clear of faces and tags.
+TEST_F(BubbleClearance, BesideTwoFullBusesEveryBubbleStillOpensNearItsSpeaker) {
+  LaunchAndStart();
+  for (int level : {36, 40}) {
+    Open(level);
+    int far = 0, opened = 0;
+    std::string where;
+    for (size_t seated = 0; seated <= file_.solution.size(); ++seated) {
+      SCOPED_TRACE("level " + std::to_string(level) + ", " + std::to_string(seated) + " seated");
+      SeatSolution(seated);
+      for (CharacterController* c : Shown()) {
+        for (const game::Requirement& r : Level()->requirements)
+          if (r.character.Get() == c) c->ShowMessage(r.description);
+        Run(2 * kFrame);
+        ++opened;
+        const float gap = Gap(c->characterMessage->WorldBox(), game::board_space::ReadablePart(*c));
+        if (gap > kNear) {
+          ++far;
+          where += " " + Name(*c) + " (" + std::to_string(seated) + " seated) " + std::to_string(gap) + ";";
+        }
+        EXPECT_EQ(Faults(*c), "") << Name(*c);
+        c->HideMessage();
+        Run(2 * kFrame);
+      }
+    }
+    EXPECT_EQ(far, 0) << "level " << level << ": " << far << " of " << opened << " far:" << where;
+  }
+}
