@@ -32,9 +32,14 @@ void ResourceUse::ShowWithTypeAndCount(ResourceType type, int count) {
 eng::Template MakeResourceUseTemplate() {
   FloatingLabelLook look;
   look.name = "ResourceUse";
-  // It floats under the HUD, over the pale skyline and board (white windows among them): dark ink reads
-  // there, white did not.
-  look.textColor = ui::kInk;
+  // It sinks from under its HUD button over the skyline and the board, where vehicles' tops, outlines
+  // and hint arrows lie as often as pale ground: white on the HUD's dark pill reads over all of them
+  // (dark ink alone ran into a train's outline and a bus's red roof).
+  look.textColor = eng::Color::White();
+  look.iconAt = {-50, 0};
+  look.textAt = {60, 0};
+  look.backingAt = {-20, 0};
+  look.backingSize = {172, 84};
   look.iconSprite = eng::Sprites::Load("art/ui/coin.svg");
   eng::Sprite time = eng::Sprites::Load("art/hints/time_icon.svg");
   eng::Sprite hint = eng::Sprites::Load("art/hints/hint_icon.svg");

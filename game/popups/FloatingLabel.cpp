@@ -7,13 +7,18 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiFactory.hpp"
 #include "engine/ui/UiTweens.hpp"
+#include "game/popups/UiKit.hpp"
 
 namespace game {
 
 void FloatingLabel::Awake() {
   rect_ = gameObject().GetComponent<eng::RectTransform>();
   group_ = gameObject().GetComponent<eng::CanvasGroup>();
-  if (!icon) icon = gameObject().GetComponentInChildren<eng::Image>(true);
+  // The icon is the first picture among the children, not one of the backing's layers.
+  for (eng::Transform* child : transform().children()) {
+    if (icon) break;
+    if (child->gameObject().name != kBackingName) icon = child->gameObject().GetComponent<eng::Image>();
+  }
   if (!text) text = gameObject().GetComponentInChildren<eng::Text>(true);
 }
 
@@ -59,6 +64,8 @@ eng::GameObject* MakeFloatingLabelObjects(eng::GameObject* parent, const Floatin
   root->sizeDelta = look.size;
   eng::GameObject* go = &root->gameObject();
   go->AddComponent<eng::CanvasGroup>()->blocksRaycasts = false;
+  if (look.backingSize.x > 0 && look.backingSize.y > 0)
+    ui::HudPill(go, kBackingName, {0.5f, 0.5f}, look.backingAt, look.backingSize);
   eng::Image* image = eng::UiFactory::MakeImage(go, look.iconName, look.iconSprite);
   image->raycastTarget = false;
   auto* ir = image->gameObject().GetComponent<eng::RectTransform>();

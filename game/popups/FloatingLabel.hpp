@@ -25,7 +25,7 @@ class FloatingLabel : public eng::Component {
   float moveDuration = 1.5f;  // seconds of the move, out-quadratic
   float fadeDuration = 0.5f;  // seconds of in-quadratic fading, ending with the move
   bool realTime = false;      // moves on real time (on while the game's time stands still)
-  eng::Ref<eng::Image> icon;  // the first image among the children, found at creation
+  eng::Ref<eng::Image> icon;  // the first image among the children (not the backing), found at creation
   eng::Ref<eng::Text> text;   // the first text among the children, found at creation
 
   void Awake() override;
@@ -43,6 +43,8 @@ class FloatingLabel : public eng::Component {
 
 // How a label's template is drawn: an icon and a text side by side in a fading group that lets taps
 // through. Positions are centres in UI units from the label's centre.
+inline constexpr const char* kBackingName = "Backing";
+
 struct FloatingLabelLook {
   std::string name = "FloatingLabel";  // the label's object
   eng::Vec2 size{220, 90};
@@ -55,10 +57,15 @@ struct FloatingLabelLook {
   eng::Color textColor = eng::Color::White();  // a use may set its own colour at each Float
   eng::Vec2 textAt{60, 0};
   eng::Vec2 textSize{140, 80};
+  // A backing drawn under the icon and the text (the HUD's dark pill), so that the label reads over
+  // whatever it floats across; 0 by 0: none.
+  eng::Vec2 backingAt{0, 0};
+  eng::Vec2 backingSize{0, 0};
 };
 
-// The label's objects under `parent` (root with its layout rectangle and fading group, the icon, the text
-// in bold, in the look's colour, left-aligned, unwrapped); the caller adds its FloatingLabel. Null without a
+// The label's objects under `parent` (root with its layout rectangle and fading group, the backing named
+// kBackingName when the look has one, the icon, the text in bold, in the look's colour, left-aligned,
+// unwrapped); the caller adds its FloatingLabel. Null without a
 // parent.
 eng::GameObject* MakeFloatingLabelObjects(eng::GameObject* parent, const FloatingLabelLook& look);
 

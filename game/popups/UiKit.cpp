@@ -47,6 +47,20 @@ eng::Image* Sliced(eng::GameObject* parent, const std::string& name, eng::Sprite
   return image;
 }
 
+eng::RectTransform* HudPill(eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
+                            eng::Vec2 centre, eng::Vec2 size) {
+  eng::RectTransform* pill = UiFactory::MakeRect(parent, name);
+  Centre(pill, anchor, centre, size);
+  eng::Image* base = Sliced(&pill->gameObject(), "PillBase", PillArt("level_label.svg"));
+  eng::Image* frame = Sliced(&pill->gameObject(), "PillFrame", CoinPillArt());
+  base->color = kHudPillTint;
+  for (eng::Image* layer : {base, frame}) {
+    layer->raycastTarget = false;
+    Rect(layer)->Stretch();
+  }
+  return pill;
+}
+
 eng::Image* FullScreen(eng::GameObject* parent, const std::string& name, const std::string& art) {
   eng::Image* image = UiFactory::MakePanel(parent, name, eng::Color::White(), Sprites::Load("art/ui/" + art));
   image->raycastTarget = false;

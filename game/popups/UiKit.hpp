@@ -55,6 +55,12 @@ eng::Sprite PanelArt();                         // the 300 x 300 light panel (pa
 
 // An image drawn as a sliced frame (give it a size or stretch it).
 eng::Image* Sliced(eng::GameObject* parent, const std::string& name, eng::Sprite sprite);
+// The HUD's dark label pill ("Lvl. 05", "Ready!", a spent booster's "-1"): the coin counter's frame over
+// a level pill darkened to kHudPillTint, placed like Centre, letting the pointer through. White text
+// reads on it over any ground.
+constexpr eng::Color kHudPillTint{0.2f, 0.25f, 0.6f, 1};
+eng::RectTransform* HudPill(eng::GameObject* parent, const std::string& name, eng::Vec2 anchor,
+                            eng::Vec2 centre, eng::Vec2 size);
 // A picture filling its parent that lets the pointer through.
 eng::Image* FullScreen(eng::GameObject* parent, const std::string& name, const std::string& art);
 // A bold, unwrapped label.

@@ -141,16 +141,8 @@ void BuildHintsPart(GameSceneBuild& build) {
   ui::Centre(ui::Rect(boardButton), {1, 1}, {-90, -186}, {120, 120});  // its cooldown pill clear of the edge
   eng::GameObject* bb = &boardButton->gameObject();
   Picture(bb, "Icon", "art/hints/hint_board_icon.svg", {0.5f, 0.5f}, {0, 12}, {76, 76});
-  // The label ("Lvl. 05", "Ready!", the cooldown) on the timer's pill: the coin counter's frame over a
-  // darkened level pill, the HUD's own look.
-  eng::RectTransform* pillRect = eng::UiFactory::MakeRect(bb, "CooldownPill");
-  ui::Centre(pillRect, {0.5f, 0}, {0, -10}, {150, 50});
-  for (eng::Image* layer : {ui::Sliced(&pillRect->gameObject(), "PillBase", ui::PillArt("level_label.svg")),
-                            ui::Sliced(&pillRect->gameObject(), "PillFrame", ui::CoinPillArt())}) {
-    layer->raycastTarget = false;
-    ui::Rect(layer)->Stretch();
-    if (layer->gameObject().name == "PillBase") layer->color = eng::Color{0.2f, 0.25f, 0.6f, 1};
-  }
+  // The label ("Lvl. 05", "Ready!", the cooldown) on the HUD's dark pill.
+  ui::HudPill(bb, "CooldownPill", {0.5f, 0}, {0, -10}, {150, 50});
   eng::Text* cooldown = ui::Label(bb, "hintBoardCooldownText", "", 30);
   ui::Centre(ui::Rect(cooldown), {0.5f, 0}, {0, -10}, {126, 46});  // 12 clear of the pill's ends
   // The advertisement badge on the button's right edge, under the settings button and clear of the hint

@@ -57,14 +57,14 @@ TEST_F(FloatingLabelTest, EachUseSaysItsTextThenMovesFadesAndGoesOnItsOwnClock) 
          ShowResourceUse(w, MakeResourceUseTemplate(), parent, ResourceType::Time, -1, at);
          return only(w);
        },
-       "-1", ui::kInk, 150, false},
+       "-1", eng::Color::White(), 150, false},
       {"booster -1 sinking under its button",
        [&](eng::World& w, eng::GameObject& parent) {
          ShowResourceUse(w, MakeResourceUseTemplate(), parent, ResourceType::Hint, -1, at,
                          EffectPath::SinkBelow);
          return only(w);
        },
-       "-1", ui::kInk, -kSinkAmount, false},
+       "-1", eng::Color::White(), -kSinkAmount, false},
       {"coin change",
        [&](eng::World& w, eng::GameObject& parent) {
          auto* manager = w.CreateObject("CoinEffectManager")->AddComponent<CoinEffectManager>();
@@ -114,26 +114,58 @@ TEST_F(FloatingLabelTest, EachUseSaysItsTextThenMovesFadesAndGoesOnItsOwnClock) 
   }
 }
 
-// A spent booster's count floats just under the HUD, over the skyline and the board: it reads there, at
-// least 4.5 : 1 against each of their pale colours (content/art/board/background_city.svg: windows, the
-// two building faces, the pavement). White on them read as nothing.
-TEST_F(FloatingLabelTest, ABoostersCountReadsOnTheSkylineAndBoardItFloatsOver) {
+// A spent booster's count sinks from under its HUD button over the skyline and the board, where a
+// train's dark outline, a bus's red roof or a hint arrow lie as often as the pale ground. It carries the
+// HUD's dark pill under its icon and words (drawn before them, around both with a margin), and its text
+// reads on that pill at least 4.5 : 1 (the pill's tint bounds its brightness: the art only darkens it).
+TEST_F(FloatingLabelTest, ABoostersCountReadsOnItsOwnPillOverAnyGround) {
   auto luminance = [](eng::Color c) {
     auto lin = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
     return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
   };
-  auto hex = [](unsigned rgb) {
-    return eng::Color{((rgb >> 16) & 0xff) / 255.f, ((rgb >> 8) & 0xff) / 255.f, (rgb & 0xff) / 255.f, 1};
-  };
-  ShowResourceUse(world, MakeResourceUseTemplate(), *canvas, ResourceType::Hint, -1, {540, 960},
-                  EffectPath::SinkBelow);
-  auto labels = world.FindObjectsOfType<FloatingLabel>();
-  ASSERT_EQ(labels.size(), 1u);
-  const float ink = luminance(labels[0]->text->color);
-  for (unsigned ground : {0xffffffu, 0xc7d3f5u, 0xf3d2dfu, 0xe3d6bfu}) {
-    const float g = luminance(hex(ground));
-    const float ratio = (std::max(ink, g) + 0.05f) / (std::min(ink, g) + 0.05f);
-    EXPECT_GE(ratio, 4.5f) << "on #" << std::hex << ground;
+  for (ResourceType type : {ResourceType::Hint, ResourceType::Time}) {
+    SCOPED_TRACE(type == ResourceType::Hint ? "hint" : "time");
+    ShowResourceUse(world, MakeResourceUseTemplate(), *canvas, type, -1, {540, 960}, EffectPath::SinkBelow);
+    auto labels = world.FindObjectsOfType<FloatingLabel>();
+    ASSERT_EQ(labels.size(), 1u);
+    FloatingLabel& label = *labels[0];
+    const auto& children = label.transform().children();
+    int backingAt = -1, iconAt = -1, textAt = -1;
+    for (int i = 0; i < int(children.size()); ++i) {
+      eng::GameObject& child = children[size_t(i)]->gameObject();
+      if (child.name == kBackingName) backingAt = i;
+      if (&child == &label.icon->gameObject()) iconAt = i;
+      if (&child == &label.text->gameObject()) textAt = i;
+    }
+    ASSERT_GE(backingAt, 0) << "a backing of its own";
+    ASSERT_GE(iconAt, 0);
+    ASSERT_GE(textAt, 0);
+    EXPECT_LT(backingAt, iconAt) << "drawn under the icon";
+    EXPECT_LT(backingAt, textAt) << "drawn under the words";
+
+    eng::GameObject& backing = children[size_t(backingAt)]->gameObject();
+    const eng::Rect pill = backing.GetComponent<eng::RectTransform>()->ScreenRect();
+    const eng::Rect iconBox = ui::Rect(label.icon.Get())->ScreenRect();
+    const eng::Rect textBox = ui::Rect(label.text.Get())->ScreenRect();
+    // The words are left-aligned in their box: their ink runs from its left edge for their width.
+    const eng::Rect words{textBox.x, textBox.y + (textBox.h - label.text->fontSize) / 2,
+                          label.text->preferredWidth(), label.text->fontSize};
+    constexpr float kMargin = 10;
+    for (const eng::Rect& inside : {iconBox, words}) {
+      EXPECT_GE(inside.x - pill.x, kMargin);
+      EXPECT_GE(pill.x + pill.w - (inside.x + inside.w), kMargin);
+      EXPECT_GE(inside.y - pill.y, 0.f);
+      EXPECT_GE(pill.y + pill.h - (inside.y + inside.h), 0.f);
+    }
+
+    const float ink = luminance(label.text->color);
+    float brightest = 0;
+    for (eng::Image* layer : backing.GetComponentsInChildren<eng::Image>(true))
+      if (layer->gameObject().name == "PillBase") brightest = luminance(layer->color);
+    ASSERT_GT(brightest, 0.f) << "the pill's base layer";
+    EXPECT_GE((ink + 0.05f) / (brightest + 0.05f), 4.5f);
+    world.Destroy(&label.gameObject());
+    world.Step(kFrame);
   }
 }
 
