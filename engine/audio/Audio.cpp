@@ -194,7 +194,20 @@ bool AudioClip::MakeStep() {
 
 const std::vector<float>& AudioClip::samples() const {
   if (!ready()) Make();
+  if (inMixer_) TakeBackSamples();
   return samples_;
+}
+
+void AudioClip::TakeBackSamples() const {
+  if (!inMixer_) return;
+  const size_t step = size_t(std::max(1, pcmChannels_));
+  samples_.resize(pcm_.size() / step);
+  for (size_t i = 0; i < samples_.size(); ++i) samples_[i] = float(pcm_[i * step]) / 32767.f;
+  inMixer_ = false;
+}
+
+size_t AudioClip::Bytes() const {
+  return samples_.capacity() * sizeof(float) + pcm_.capacity() * sizeof(int16_t);
 }
 
 void AudioClip::Prepare() {
@@ -269,19 +282,27 @@ Mix_Chunk* AudioClip::Chunk() {
     mix.FreeChunk(chunk_);
     chunk_ = nullptr;
   }
-  pcm_.clear();
+  TakeBackSamples();  // a new device opening: made again from the sound the last one played
+  std::vector<int16_t>().swap(pcm_);
+  pcmChannels_ = 0;
   int freq = 0, chans = 0;
   Uint16 format = 0;
   mix.QuerySpec(&freq, &format, &chans);
   if (freq == sampleRate_ && format == AUDIO_S16SYS && (chans == 1 || chans == 2)) {
     // The device's own format: one pass, and the mixer plays our buffer as it is.
     pcm_.resize(samples_.size() * size_t(chans));
+    pcmChannels_ = chans;
     for (size_t i = 0; i < samples_.size(); ++i) {
       const float v = std::clamp(samples_[i], -1.f, 1.f) * 32767.f;
       const auto q = int16_t(v >= 0 ? v + 0.5f : v - 0.5f);
       for (int c = 0; c < chans; ++c) pcm_[i * size_t(chans) + size_t(c)] = q;
     }
     chunk_ = mix.QuickLoad_RAW(reinterpret_cast<Uint8*>(pcm_.data()), Uint32(pcm_.size() * sizeof(int16_t)));
+    if (chunk_) {
+      // The mixer's copy is the sound now: the floats go (read back from it if anyone asks).
+      std::vector<float>().swap(samples_);
+      inMixer_ = true;
+    }
   } else {
     // Through an in-memory WAV so SDL_mixer converts to whatever format the device settled on.
     auto bytes = EncodeWav();
@@ -289,7 +310,8 @@ Mix_Chunk* AudioClip::Chunk() {
     chunk_ = rw ? mix.LoadWAV_RW(rw, 1) : nullptr;
   }
   if (!chunk_) {
-    pcm_.clear();
+    std::vector<int16_t>().swap(pcm_);
+    pcmChannels_ = 0;
     Log::Warning(Str("Audio clip ", name_, " cannot reach the mixer: ", SDL_GetError()));
     return nullptr;
   }

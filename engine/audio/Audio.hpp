@@ -25,6 +25,8 @@ namespace eng {
 // A piece of sound: mono samples in [-1, 1] at a fixed rate. Immutable once made. A clip may be made
 // before its samples: its name and length are known at once, and the samples are made the first time
 // anyone needs them, or ahead of that on the background worker (Prepare), so playing never waits.
+// A clip keeps one copy of its sound: once the mixer plays it from 16-bit samples in the device's own
+// format, the float samples are let go (a music loop of a minute is 10 MB in each form).
 class AudioClip : public std::enable_shared_from_this<AudioClip> {
  public:
   using SampleMaker = std::function<std::vector<float>()>;
@@ -42,7 +44,9 @@ class AudioClip : public std::enable_shared_from_this<AudioClip> {
   AudioClip& operator=(const AudioClip&) = delete;
 
   const std::string& name() const { return name_; }
-  // Makes them first if need be (on this thread, or waits for the worker that is making them).
+  // Makes them first if need be (on this thread, or waits for the worker that is making them). Once the
+  // clip has reached the mixer they are read back from the mixer's 16-bit copy (main thread only then),
+  // so they are the 16-bit values (what is heard) and are held beside it until the next device opening.
   const std::vector<float>& samples() const;
   // The samples are there; never blocks.
   bool ready() const { return ready_.load(std::memory_order_acquire); }
@@ -64,10 +68,13 @@ class AudioClip : public std::enable_shared_from_this<AudioClip> {
   // The mixer's copy in the open device's format, made on first use; null in silent mode and while
   // the samples are not ready (Prepare has then been called).
   Mix_Chunk* Chunk();
+  // Bytes the clip holds for its sound: its float samples and the mixer's copy made from them.
+  size_t Bytes() const;
 
  private:
   void Make() const;
-  void Finish() const;  // with making_ held
+  void Finish() const;           // with making_ held
+  void TakeBackSamples() const;  // samples_ again from pcm_ once they were let go (main thread)
   std::string name_;
   mutable std::vector<float> samples_;
   size_t sampleCount_;
@@ -77,8 +84,10 @@ class AudioClip : public std::enable_shared_from_this<AudioClip> {
   mutable std::atomic<bool> ready_{false};
   std::atomic<bool> queued_{false};
   Mix_Chunk* chunk_ = nullptr;
-  std::vector<int16_t> pcm_;  // what chunk_ plays when it was made straight from the samples
-  uint64_t chunkDevice_ = 0;  // the device opening the chunk was made for
+  std::vector<int16_t> pcm_;      // what chunk_ plays when it was made straight from the samples
+  int pcmChannels_ = 0;           // interleaved channels of pcm_ (each the same sample)
+  mutable bool inMixer_ = false;  // samples_ let go: pcm_ holds the sound
+  uint64_t chunkDevice_ = 0;      // the device opening the chunk was made for
 };
 
 using Clip = std::shared_ptr<AudioClip>;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -178,6 +179,40 @@ TEST(AudioEngine, OpensADeviceOrRunsSilent) {
     }
     AudioEngine::Shutdown();
     EXPECT_TRUE(AudioEngine::silent());
+  }
+  setenv("SDL_AUDIODRIVER", previous.empty() ? "dummy" : previous.c_str(), 1);
+}
+
+// Once the mixer plays a clip, the clip holds its sound once (the mixer's 16-bit copy), not its float
+// samples beside it; what is heard and written out stays the same, also after the device opens again.
+TEST(AudioEngine, AClipInTheMixerHoldsItsSoundOnce) {
+  const char* old = std::getenv("SDL_AUDIODRIVER");
+  const std::string previous = old ? old : "";
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::vector<float> tone(AudioEngine::kSampleRate);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.6f * std::sin(float(i) * 0.05f);
+  auto clip = std::make_shared<AudioClip>("tone", tone);
+  const std::vector<uint8_t> wav = clip->EncodeWav();
+  const size_t floats = tone.size() * sizeof(float);
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening == 0 ? "first device opening" : "the device opened again");
+    ASSERT_TRUE(AudioEngine::Initialize(false));
+    ASSERT_FALSE(AudioEngine::silent());
+    World world;
+    AudioSystem audio;
+    world.AddSystem(&audio);
+    auto* src = world.CreateObject("Music")->AddComponent<AudioSource>();
+    src->clip = clip;
+    src->loop = true;
+    src->Play();
+    world.Step(kFrame);
+    EXPECT_TRUE(src->isPlaying());
+    ASSERT_NE(clip->Chunk(), nullptr);
+    EXPECT_LE(clip->Bytes(), floats) << "the float samples are kept beside the mixer's copy";
+    EXPECT_EQ(clip->EncodeWav(), wav);
+    EXPECT_NEAR(clip->Peak(), 0.6f, 1e-4f);
+    world.RemoveSystem(&audio);
+    AudioEngine::Shutdown();
   }
   setenv("SDL_AUDIODRIVER", previous.empty() ? "dummy" : previous.c_str(), 1);
 }

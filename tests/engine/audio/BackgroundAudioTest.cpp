@@ -144,7 +144,8 @@ TEST(ThreadedAudio, WorkerPreparesClipsAndVoicesStartWhenReady) {
       world.Step(kFrame);
       EXPECT_TRUE(music->isPlaying());
       EXPECT_GE(AudioEngine::PlayingCount(), 1);
-      EXPECT_EQ(music->clip->samples(), Synth::Render(Parse(kTune))->samples());
+      // Once playing, the clip holds only the mixer's 16-bit copy: the same sound as the direct render.
+      EXPECT_EQ(music->clip->EncodeWav(), Synth::Render(Parse(kTune))->EncodeWav());
       music->Stop();
       world.RemoveSystem(&audio);
     }
