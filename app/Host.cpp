@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "engine/audio/Audio.hpp"
 #include "engine/core/Content.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/Clock.hpp"
@@ -19,6 +20,7 @@ Host::~Host() {
   if (app_) app_->world().SendApplicationPause(true);
   eng::Prefs::Close();
   app_.reset();
+  eng::AudioEngine::KeepEvents(true);  // as a process starts (a window host turned it off)
 }
 
 bool Host::Start() {
@@ -35,6 +37,8 @@ bool Host::Start() {
     return false;
   }
   if (options_.seed) app_->world().random().Seed(*options_.seed);
+  // The runner's state reads the sounds played; a window has no runner, so nothing is kept for it.
+  if (!options_.headless) eng::AudioEngine::KeepEvents(false);
   if (options_.headless) {
     // Headless runs keep their own clock, starting at the real time, that scripts move forward.
     clock_ = std::make_shared<eng::SettableClock>();

@@ -522,7 +522,17 @@ void AudioEngine::ClearEvents() {
 
 double AudioEngine::Clock() { return State().clock.load(); }
 
+namespace {
+std::atomic<bool> gKeepEvents{true};
+}
+
+void AudioEngine::KeepEvents(bool keep) {
+  gKeepEvents.store(keep);
+  if (!keep) ClearEvents();
+}
+
 void AudioEngine::Record(AudioEvent event) {
+  if (!gKeepEvents.load()) return;
   event.time = State().clock.load();
   std::lock_guard<std::mutex> lock(EventMutex());
   auto& list = EventList();

@@ -138,6 +138,9 @@ class AudioEngine {
   static std::vector<AudioEvent> Events();
   static void ClearEvents();
   static void Record(AudioEvent event);
+  // Whether calls are recorded (on by default). The window has no runner to read them: it turns this
+  // off, so a long play does not fill the list.
+  static void KeepEvents(bool keep);
 
   // Number of sounds currently playing (main clips and one-shots), paused ones excluded.
   static int PlayingCount();

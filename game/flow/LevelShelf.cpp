@@ -51,13 +51,14 @@ struct LevelShelf::Shared {
   struct Entry {
     std::string file;
     State state = State::Unread;
-    std::optional<LevelFile> level;     // read, its template not made yet
-    std::optional<eng::Template> tmpl;  // made on first play
+    std::optional<LevelFile> level;     // read and checked
+    std::optional<eng::Template> tmpl;  // made when played (kept for the kKeptLayouts latest)
     std::optional<FirstFrame> first;    // made with the template
   };
 
   // Main thread.
   std::vector<Entry> entries;
+  std::vector<int> made;  // layouts with a template, the one asked for most recently last
   std::vector<Refusal> unreported;
   bool posted = false;
 
@@ -141,13 +142,22 @@ const eng::Template* LevelShelf::Layout(int layout) {
   if (e.state == Shared::State::Unread) TakeInChecked();
   if (e.state == Shared::State::Unread) s.Read(layout);
   if (e.state != Shared::State::Read) return nullptr;
+  std::erase(s.made, layout);
+  s.made.push_back(layout);
   if (!e.tmpl) {
     e.tmpl = MakeLevelWithSetPieces(*e.level, s.people);
     e.first = FirstFrame{e.level->music, e.level->timeLimit, LevelTexts(*e.level, s.people)};
-    e.level.reset();
+  }
+  while (s.made.size() > size_t(kKeptLayouts)) {
+    Shared::Entry& old = s.entries[static_cast<size_t>(s.made.front() - 1)];
+    old.tmpl.reset();
+    old.first.reset();
+    s.made.erase(s.made.begin());
   }
   return &*e.tmpl;
 }
+
+int LevelShelf::MadeLayouts() const { return static_cast<int>(shared_->made.size()); }
 
 const LevelShelf::FirstFrame* LevelShelf::FirstFrameOf(int layout) const {
   if (layout < 1 || layout > Count()) return nullptr;

@@ -41,8 +41,14 @@ class LevelShelf {
   int Count() const;
   const std::string& File(int layout) const;
   // Layout `layout` (1-based), its file read and checked on first use; nullptr when the file is refused
-  // or the number is out of range.
+  // or the number is out of range. The template is made from the read file when asked for, and only the
+  // kKeptLayouts asked for most recently are kept (with their FirstFrame): a long play keeps what it
+  // plays next, not a template of every level it passed. The pointer holds until kKeptLayouts other
+  // layouts have been asked for.
   const eng::Template* Layout(int layout);
+  static constexpr int kKeptLayouts = 3;
+  // Layouts whose template is made and kept now.
+  int MadeLayouts() const;
   bool IsPlayable(int layout) { return Layout(layout) != nullptr; }
   // What the first frame of layout `layout` needs besides its template, so it can be made ahead
   // (LevelPrepare): its music track ("" for none), its time limit (-1: none) and the texts in the world

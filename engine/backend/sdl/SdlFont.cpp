@@ -74,8 +74,10 @@ struct MeasureKeyHash {
 };
 
 // Texts measured and laid out, most recently used kept: every text on screen is measured again when
-// it changes, and the painter lays out every text it paints.
-constexpr size_t kMaxMeasured = 2048;
+// it changes, and the painter lays out every text it paints. A few screens' worth (a level's texts and
+// the sizes a growing bubble passes are about a hundred): each map holds about 100 KiB when full and
+// is full within the first minute of play, so it does not grow later.
+constexpr size_t kMaxMeasured = 512;
 
 struct OpenFont {
   TTF_Font* font = nullptr;

@@ -68,6 +68,23 @@ TEST_F(AudioWorld, RecordsEveryCallInOrder) {
   EXPECT_TRUE(AudioEngine::TakeEvents().empty()) << "taking the events clears them";
 }
 
+// The window, which has no runner to read them, keeps no records; the sound plays all the same.
+TEST_F(AudioWorld, RecordsNothingWhileEventsAreNotKept) {
+  speaker_->clip = half_;
+  speaker_->Play();
+  AudioEngine::KeepEvents(false);
+  EXPECT_TRUE(AudioEngine::Events().empty()) << "what was kept goes when keeping stops";
+  speaker_->PlayOneShot(blip_);
+  speaker_->Stop();
+  speaker_->Play();
+  RunFor(0.1f);
+  EXPECT_TRUE(speaker_->isPlaying());
+  EXPECT_TRUE(AudioEngine::Events().empty());
+  AudioEngine::KeepEvents(true);
+  speaker_->Stop();
+  EXPECT_EQ(Kinds(), (std::vector<std::string>{"Stop Speaker half"}));
+}
+
 TEST_F(AudioWorld, AClipPlaysForItsLengthUnlessItLoops) {
   for (bool loop : {false, true}) {
     SCOPED_TRACE(loop ? "looping" : "once");
