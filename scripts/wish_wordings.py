@@ -7,7 +7,8 @@
       - a wording (names and areas replaced by <P> and <A>) used more than --max times (default 10), and a
         reaction line used more than --max times, across the folder;
       - a wish description that does not say its wish: a target person not named, another person named,
-        the target area or the side/row of the target seats not named (or the opposite one named), a
+        the target area or the side/row of the target seats (or both words of a single corner seat, "the
+        front left seat") not named (or the opposite one named), a
         NotNextTo without a "not", a NextTo or NextToAll with one, a Special or Alone wish naming a side or
         an area.
 DIR defaults to content/levels; people come from DIR/../people.json, else the game's content/people.json.
@@ -47,6 +48,19 @@ def seat_group(seat_ids, seats):
         if cells == {cell for cell in every if pick(*cell)}:
             return area, name
     return None
+
+
+def corner_seat(seat_ids, seats):
+    """(area, row, side) when the list is one corner seat of its area ("the front left seat"), else None."""
+    if len(seat_ids) != 1 or seat_ids[0] not in seats:
+        return None
+    area, row, col = seats[seat_ids[0]]
+    every = [v[1:] for v in seats.values() if v[0] == area]
+    last_row = max(r for r, _ in every)
+    last_col = max(c for _, c in every)
+    if row not in (0, last_row) or col not in (0, last_col) or last_row == 0 or last_col == 0:
+        return None
+    return area, 'front' if row == 0 else 'back', 'left' if col == 0 else 'right'
 
 
 def load(folder):
@@ -110,9 +124,13 @@ class Level:
                 problems.append(f'names {name}' + (' (the wisher)' if name == own else ', who is not a target'))
         named_areas = list(r.get('targetAreas', []))
         side = None
+        corner = None
         if r.get('targetSeats'):
             g = seat_group(r['targetSeats'], self.seats)
-            if g is None:
+            corner = corner_seat(r['targetSeats'], self.seats) if g is None else None
+            if corner:
+                named_areas.append(corner[0])
+            elif g is None:
                 problems.append('its seats are not one whole row or side (check by hand)')
             else:
                 named_areas.append(g[0])
@@ -123,6 +141,14 @@ class Level:
             if not re.search(r'\b' + re.escape(p) + r'\b', low):
                 problems.append(f'does not name {p}')
             rest = re.sub(r'\b' + re.escape(p) + r'\b', ' ', rest)
+        if corner:
+            kind = 'park' if self.areas[corner[0]]['look'] == 'zone' else 'vehicle'
+            for part in corner[1:]:
+                word, other = SIDE_WORDS[kind][part], SIDE_WORDS[kind][OPPOSITE[part]]
+                if not re.search(r'\b' + word + r'\b', rest):
+                    problems.append(f'does not say "{word}"')
+                if re.search(r'\b' + other + r'\b', rest):
+                    problems.append(f'says "{other}"')
         if side:
             kind = 'park' if self.areas[side[0]]['look'] == 'zone' else 'vehicle'
             word = SIDE_WORDS[kind][side[1]]

@@ -227,8 +227,9 @@ namespace {
 
 constexpr int kProposalCap = 1000;
 
-// One seat each: when no wish of the kinds above cuts the count any more, a passenger may ask for one
-// seat ("the front left seat of the bus"); tried only then, since a level of such wishes is no puzzle.
+// One seat each: when no wish of the kinds above cuts the count any more, a passenger may ask for a
+// corner seat ("the front left seat of the bus": a seat a player can tell by its words alone); tried
+// only then, since a level of such wishes is no puzzle.
 std::vector<RequirementDef> SeatCandidates(const LevelFile& level, const std::string& character) {
   std::vector<RequirementDef> out;
   for (const CharacterDef& c : level.characters) {
@@ -236,11 +237,18 @@ std::vector<RequirementDef> SeatCandidates(const LevelFile& level, const std::st
     RequirementDef wish;
     wish.character = c.id;
     wish.wishType = WishType::NextTo;
-    for (const AreaDef& a : level.areas)
+    for (const AreaDef& a : level.areas) {
+      int lastRow = 0, lastCol = 0;
       for (const SeatDef& seat : a.seats) {
+        lastRow = std::max(lastRow, seat.row);
+        lastCol = std::max(lastCol, seat.col);
+      }
+      for (const SeatDef& seat : a.seats) {
+        if ((seat.row != 0 && seat.row != lastRow) || (seat.col != 0 && seat.col != lastCol)) continue;
         wish.targetSeats = {seat.id};
         out.push_back(wish);
       }
+    }
   }
   return out;
 }

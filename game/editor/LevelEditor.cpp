@@ -246,9 +246,14 @@ std::string SeatWords(const Json& level, const std::string& seatId) {
       for (const Json& s : a["seats"]) {
         if (s.value("id", "") != seatId) continue;
         const int row = s.value("row", 0);
-        const std::string rowWord = row == 0 ? "front" : row == lastRow ? "back" : "middle";
+        // A park's rows are its top and bottom, its seats benches (as its wishes say).
+        const bool park = a.value("look", "") == "zone";
+        const std::string rowWord = row == 0         ? (park ? "top" : "front")
+                                    : row == lastRow ? (park ? "bottom" : "back")
+                                                     : "middle";
         const std::string side = s.value("col", 0) == 0 ? "left" : "right";
-        return "the " + rowWord + " " + side + " seat of " + AreaPhrase(level, a.value("id", ""));
+        return "the " + rowWord + " " + side + (park ? " bench of " : " seat of ") +
+               AreaPhrase(level, a.value("id", ""));
       }
     }
   return "that seat";
