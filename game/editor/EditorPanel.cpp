@@ -254,7 +254,8 @@ std::vector<RequirementDef> SeatCandidates(const LevelFile& level, const std::st
 }
 
 // Every wish ProposeWish tries first for the passengers of `level` (all, or only `character`).
-std::vector<RequirementDef> Candidates(const LevelFile& level, const std::string& character) {
+std::vector<RequirementDef> Candidates(const LevelFile& level, const std::string& character,
+                                       bool besideOnSeats) {
   // Seats as a passenger names them: a whole row (front, back) or side (left, right) of an area.
   std::vector<std::vector<std::string>> groups;
   for (const AreaDef& a : level.areas) {
@@ -303,7 +304,7 @@ std::vector<RequirementDef> Candidates(const LevelFile& level, const std::string
     // Beside someone on one of those seats ("next to Leo in the front row of the bus").
     wish.wishType = WishType::NextToAll;
     for (const CharacterDef& other : level.characters) {
-      if (other.id == c.id) continue;
+      if (other.id == c.id || !besideOnSeats) continue;
       wish.targetCharacters = {other.id};
       for (const std::vector<std::string>& seats : groups) {
         wish.targetSeats = seats;
@@ -368,9 +369,21 @@ struct WishSearch::State {
   std::unique_ptr<solver::PuzzleModel> model;
   std::unique_ptr<solver::PuzzleSolve> solve;
   std::pair<long, long> baseScore;
-  bool seats = false;  // the trials are of one seat each (after the others cut nothing)
+  bool seats = false;   // the trials are of one seat each (after the others cut nothing)
+  nlohmann::json skip;  // wishes not to propose
 
-  // Adds a trial of each wish, but none that is a passenger's own wish again.
+  bool Skipped(const RequirementDef& wish) const {
+    for (const nlohmann::json& w : skip)
+      if (w.is_object() && w.value("character", "") == wish.character &&
+          w.value("wishType", "") == WishTypeName(wish.wishType) &&
+          w.value("targetCharacters", std::vector<std::string>{}) == wish.targetCharacters &&
+          w.value("targetSeats", std::vector<std::string>{}) == wish.targetSeats &&
+          w.value("targetAreas", std::vector<std::string>{}) == wish.targetAreas)
+        return true;
+    return false;
+  }
+
+  // Adds a trial of each wish, but none that is a passenger's own wish again or one to skip.
   void Try(std::vector<RequirementDef> wishesToTry) {
     for (RequirementDef& wish : wishesToTry) {
       Trial t;
@@ -379,7 +392,7 @@ struct WishSearch::State {
         t.replaces = t.replaces || r.character == wish.character;
         same = same || SameWish(r, wish);
       }
-      if (same) continue;
+      if (same || Skipped(wish)) continue;
       t.wish = std::move(wish);
       trials.push_back(std::move(t));
     }
@@ -429,8 +442,9 @@ struct WishSearch::State {
 };
 
 WishSearch::WishSearch(std::string text, std::string path, std::shared_ptr<const PeopleTable> people,
-                       std::string character, int vary)
+                       std::string character, int vary, nlohmann::json skip)
     : s_(std::make_unique<State>()) {
+  s_->skip = std::move(skip);
   s_->text = std::move(text);
   s_->path = std::move(path);
   s_->people = std::move(people);
@@ -448,7 +462,9 @@ bool WishSearch::Step() {
       std::vector<LevelProblem> problems;
       if (!ParseLevelText(s.text, s.path, *s.people, s.level, problems)) return false;
       s.base = solver::BuildPuzzleModel(s.level);
-      s.Try(Candidates(s.level, s.character));
+      std::vector<RequirementDef> wishes = Candidates(s.level, s.character, true);
+      if (wishes.size() > kTrialBudget) wishes = Candidates(s.level, s.character, false);
+      s.Try(std::move(wishes));
       s.Count(nullptr, false);
       s.phase = Phase::Base;
       return true;
@@ -547,8 +563,8 @@ bool WishSearch::Step() {
 }
 
 nlohmann::json ProposeWish(const std::string& text, const std::string& path, const PeopleTable& people,
-                           const std::string& character, int vary) {
-  WishSearch search(text, path, std::make_shared<const PeopleTable>(people), character, vary);
+                           const std::string& character, int vary, const nlohmann::json& skip) {
+  WishSearch search(text, path, std::make_shared<const PeopleTable>(people), character, vary, skip);
   while (search.Step()) {
   }
   return search.Proposal();
@@ -557,8 +573,8 @@ nlohmann::json ProposeWish(const std::string& text, const std::string& path, con
 ProposalWorker::ProposalWorker(std::shared_ptr<const PeopleTable> people)
     : shared_(std::make_shared<Shared>()), people_(std::move(people)) {}
 
-void ProposalWorker::Start(long version, std::string text, std::string path, std::string character,
-                           int vary) {
+void ProposalWorker::Start(long version, std::string text, std::string path, std::string character, int vary,
+                           nlohmann::json skip) {
   long generation;
   {
     std::lock_guard lock(shared_->mutex);
@@ -568,8 +584,8 @@ void ProposalWorker::Start(long version, std::string text, std::string path, std
   }
   searching_ = true;
   version_ = version;
-  auto search =
-      std::make_shared<WishSearch>(std::move(text), std::move(path), people_, std::move(character), vary);
+  auto search = std::make_shared<WishSearch>(std::move(text), std::move(path), people_, std::move(character),
+                                             vary, std::move(skip));
   std::shared_ptr<Shared> shared = shared_;
   // In turns: the search runs for seconds on a large level, and the screen's texts ("Looking for...")
   // are rasterised on the same worker between its steps.

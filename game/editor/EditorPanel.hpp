@@ -106,8 +106,13 @@ int SuggestTimeLimit(long difficulty, size_t drops);
 //   For a passenger who has a wish the proposal takes its place: "replaces" lists the indexes in
 // "requirements" of their wishes (accept sets the first and drops the rest), "replacing" is the first
 // one's description. "bindingBefore" is the count of the level as it stands.
+//   `skip`: wishes not to propose (proposals the designer rejected: {"character", "wishType", targets}).
+//   On a large level (more than kTrialBudget wishes to try) the beside-someone-on-a-row wishes are left
+// out, so the search stays within minutes.
 nlohmann::json ProposeWish(const std::string& text, const std::string& path, const PeopleTable& people,
-                           const std::string& character, int vary);
+                           const std::string& character, int vary,
+                           const nlohmann::json& skip = nlohmann::json::array());
+inline constexpr size_t kTrialBudget = 4000;
 
 // ProposeWish in bounded steps: the first reads the level, the next count it as it stands, then each
 // wish tried (passenger by passenger) has its binding seatings counted a few searches of the solver at a
@@ -116,7 +121,7 @@ nlohmann::json ProposeWish(const std::string& text, const std::string& path, con
 class WishSearch {
  public:
   WishSearch(std::string text, std::string path, std::shared_ptr<const PeopleTable> people,
-             std::string character, int vary);
+             std::string character, int vary, nlohmann::json skip = nlohmann::json::array());
   ~WishSearch();
   // True while more steps are left.
   bool Step();
@@ -136,7 +141,8 @@ class ProposalWorker {
  public:
   explicit ProposalWorker(std::shared_ptr<const PeopleTable> people);
   // Starts the search over level text `text`, the editor's `version` of the level.
-  void Start(long version, std::string text, std::string path, std::string character, int vary);
+  void Start(long version, std::string text, std::string path, std::string character, int vary,
+             nlohmann::json skip = nlohmann::json::array());
   void Cancel();
   // Frame side: a search was started and has not been taken or cancelled.
   bool Searching() const { return searching_; }

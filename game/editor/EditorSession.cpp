@@ -119,7 +119,8 @@ bool EditorSession::Apply(const nlohmann::json& op, nlohmann::json& answer, std:
     }
     editor_.proposal = nullptr;
     dropped_ = SearchEnd::None;
-    search_.Start(editor_.Version(), editor_.Text(), PanelPath(), who, vary_++);
+    if (rejectedVersion_ != editor_.Version()) rejected_ = nlohmann::json::array();
+    search_.Start(editor_.Version(), editor_.Text(), PanelPath(), who, vary_++, rejected_);
     answer["searching"] = true;
     return true;
   }
@@ -151,6 +152,12 @@ bool EditorSession::Apply(const nlohmann::json& op, nlohmann::json& answer, std:
   }
   if (name == "reject") {
     if (search_.Searching()) search_.Cancel();
+    // Not proposed again while the level stays as it is.
+    if (!editor_.proposal.is_null()) {
+      if (rejectedVersion_ != editor_.Version()) rejected_ = nlohmann::json::array();
+      rejectedVersion_ = editor_.Version();
+      rejected_.push_back(editor_.proposal);
+    }
     editor_.proposal = nullptr;
     return true;
   }

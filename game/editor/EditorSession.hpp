@@ -67,6 +67,9 @@ class EditorSession {
   std::string levelsDir_;
   long requested_ = -1;
   int vary_ = 0;
+  // Proposals rejected on version rejectedVersion_ of the level: not proposed again until it changes.
+  nlohmann::json rejected_ = nlohmann::json::array();
+  long rejectedVersion_ = -1;
 };
 
 class EditorTools;

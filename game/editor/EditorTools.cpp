@@ -907,7 +907,7 @@ void EditorTools::Accept() {
 
 void EditorTools::Reject() {
   Do({{"op", "reject"}});
-  Say("Proposal rejected");
+  Say("Proposal rejected: Unique again proposes another");
   OpenBarOf(Bar::None);
 }
 

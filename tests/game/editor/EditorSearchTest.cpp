@@ -138,6 +138,33 @@ TEST_F(EditorSearch, ALevelChangedWhileTheSearchRunsDropsIt) {
   }
 }
 
+// A rejected proposal is not proposed again while the level stays as it is; once it changes it may be.
+TEST_F(EditorSearch, ARejectedProposalIsNotProposedAgainUntilTheLevelChanges) {
+  auto propose = [this] {
+    Do({{"op", "makeUnique"}});
+    EditorSession::SearchEnd end;
+    RunSteps(end);
+    EXPECT_EQ(end, EditorSession::SearchEnd::Proposed);
+    json wish = session->Editor().proposal;
+    for (const char* key : {"character", "wishType", "targetCharacters", "targetSeats", "targetAreas"})
+      EXPECT_TRUE(wish.contains(key)) << wish.dump();
+    return json{{"character", wish["character"]},
+                {"wishType", wish["wishType"]},
+                {"targets", {wish["targetCharacters"], wish["targetSeats"], wish["targetAreas"]}}};
+  };
+  const json first = propose();
+  Do({{"op", "reject"}});
+  const json second = propose();
+  EXPECT_NE(second, first) << "the rejected one came back";
+  Do({{"op", "reject"}});
+  const json third = propose();
+  EXPECT_NE(third, first);
+  EXPECT_NE(third, second);
+  Do({{"op", "reject"}});
+  Do({{"op", "setPassenger"}, {"id", "p1"}, {"position", {1, -6.2}}});
+  EXPECT_EQ(propose(), first) << "the level changed: the best one is proposed again";
+}
+
 // The panel after an edit is worked out in steps too; an edit while it is under way makes the older
 // work stop, and the figures shown are those of the level as it stands.
 TEST_F(EditorSearch, ThePanelComesInStepsAndAlwaysOfTheNewestLevel) {
