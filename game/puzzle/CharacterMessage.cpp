@@ -201,7 +201,6 @@ CharacterMessage::Spot CharacterMessage::Search(const std::vector<BoardBox>& kee
   constexpr float kOtherSide = 0.3f;    // a spot opened the other way must be this much nearer to win
   constexpr float kHomeWeight = 0.25f;  // of the anchor's distance from over the head, against the gap
   constexpr float kNoTail = 0.6f;       // a spot whose tail would cover something, shown without it
-  Spot best;
   // Every spot weighed lies in the field (its tail a little out of it), so only what reaches into that
   // band can cover one: the rest adds nothing to any sum, and a board of thousands weighs only the few
   // on screen, in the same order.
@@ -226,46 +225,50 @@ CharacterMessage::Spot CharacterMessage::Search(const std::vector<BoardBox>& kee
   auto cover = [&](const BoardBox& box) {
     return plain ? board_space::Covered(box, near) : grid.Covered(box);
   };
-  // Near the speaker first: the nearest spot that covers nothing, else the near one that covers least.
-  // Only when no near spot lies on the field (a speaker at its very edge) is the whole field weighed.
-  auto consider = [&](eng::Vec2 a, bool left, bool nearOnly) {
-    const BoardBox box = BoxAt(a, left, scale);
-    if (!box.Inside(field)) return;
+  // The spot opened at anchor `a`: false where it is none of this search's (off the field, or farther
+  // than reachOut from the speaker when nearOnly); else its box and its price before its tail and the
+  // seats. Every term of a spot's price is at least 0, and the side's and the distance's are known
+  // before the box is made: the nearest-first search below counts on both.
+  auto weigh = [&](eng::Vec2 a, bool left, bool nearOnly, BoardBox& box, float& cost) {
+    box = BoxAt(a, left, scale);
+    if (!box.Inside(field)) return false;
     const float gap = Gap(box, speaker);
-    if (nearOnly && gap > reachOut) return;
-    const float cost = gap +
-                       kHomeWeight * eng::Distance(eng::Vec3{a.x, a.y, 0}, eng::Vec3{home.x, home.y, 0}) +
-                       (left == preferLeft ? 0.f : kOtherSide);
-    // No dearer spot can win once the best covers nothing (no sum is below nothing): not summed.
-    if (!plain && !(cost < best.cost) && !(best.covered - 1e-4f > 0)) return;
-    const float onBox = cover(box);
-    if (!plain && !(onBox < best.covered + 1e-4f)) return;  // already worse, tail or none
-    TailSpot tail = TailFor(box, speaker, scale);
-    float covered = onBox + cover(tail.box);
+    if (nearOnly && gap > reachOut) return false;
+    cost = gap + kHomeWeight * eng::Distance(eng::Vec3{a.x, a.y, 0}, eng::Vec3{home.x, home.y, 0}) +
+           (left == preferLeft ? 0.f : kOtherSide);
+    return true;
+  };
+  // The spot at `a` whose bubble `box` covers `onBox` and whose tail (spot.tail) would cover `onTail`:
+  // what it covers and pays with its tail shown, where that covers at most the tolerance and costs less
+  // than going without, and for the empty seats it covers.
+  auto price = [&](eng::Vec2 a, bool left, const BoardBox& box, float onBox, float onTail, float cost,
+                   Spot& spot) {
+    float covered = onBox + onTail;
     float paid = cost;
     const float onSeats = seats.empty() ? 0.f : seatShare(box);
-    const float tailOnSeats = seats.empty() ? 0.f : seatShare(tail.box);
+    const float tailOnSeats = seats.empty() ? 0.f : seatShare(spot.tail.box);
     // The small tail over a seat's edge costs only its share; over a face it goes.
     float tailOnSeatCost = kEmptySeatShare * tailOnSeats;
     // The tail would cover something: none, for a price (also where that is cheaper than its seats).
     if (covered > onBox + 1e-4f || kNoTail < tailOnSeatCost) {
-      tail.shown = false;
+      spot.tail.shown = false;
       covered = onBox;
       tailOnSeatCost = 0;
       paid += kNoTail;
     }
     paid += EmptySeatCost(onSeats) + tailOnSeatCost;
-    if (covered < best.covered - 1e-4f || (covered < best.covered + 1e-4f && paid < best.cost)) {
-      best.covered = covered;
-      best.cost = paid;
-      best.seats = onSeats;
-      best.at = a;
-      best.left = left;
-      best.tail = tail;
-    }
+    spot.covered = covered;
+    spot.cost = paid;
+    spot.seats = onSeats;
+    spot.at = a;
+    spot.left = left;
   };
-  auto sweep = [&](bool nearOnly) {
-    // The spots are the field's grid of kStep; near the speaker only those whose bubble can be near.
+  // The spots are the field's grid of kStep, after the one over the head; near the speaker only those
+  // whose bubble can be near: columns i0..i1 and rows j0..j1 (none where i1 < i0 or j1 < j0).
+  struct Grid {
+    int i0, i1, j0, j1;
+  };
+  auto gridOf = [&](bool nearOnly) {
     float x0 = field.min.x, x1 = field.max.x, y0 = field.min.y, y1 = field.max.y;
     if (nearOnly) {
       const float w = backgroundSize_.x * scale, h = backgroundSize_.y * scale;
@@ -274,24 +277,153 @@ CharacterMessage::Spot CharacterMessage::Search(const std::vector<BoardBox>& kee
       y0 = std::max(y0, speaker.min.y - reachOut - h);
       y1 = std::min(y1, speaker.max.y + reachOut);
     }
-    const int i0 = std::max(0, int(std::ceil((x0 - field.min.x) / kStep))),
-              j0 = std::max(0, int(std::ceil((y0 - field.min.y) / kStep)));
+    // The last index whose coordinate is at most `to` (coordinates grow with the index).
+    auto last = [](float from, int first, float to) {
+      int k = std::max(first - 1, int(std::floor((to - from) / kStep)));
+      while (k >= first && from + float(k) * kStep > to) --k;
+      while (from + float(k + 1) * kStep <= to) ++k;
+      return k;
+    };
+    Grid g;
+    g.i0 = std::max(0, int(std::ceil((x0 - field.min.x) / kStep)));
+    g.j0 = std::max(0, int(std::ceil((y0 - field.min.y) / kStep)));
+    g.i1 = last(field.min.x, g.i0, x1);
+    g.j1 = last(field.min.y, g.j0, y1);
+    return g;
+  };
+  auto at = [&](int i, int j) {
+    return eng::Vec2{field.min.x + float(i) * kStep, field.min.y + float(j) * kStep};
+  };
+
+  // Every spot in order, either side (the preferred first): the one that covers least, the cheapest of
+  // those (the first of equals).
+  auto scanAll = [&](bool nearOnly, Spot& best) {
+    auto consider = [&](eng::Vec2 a, bool left) {
+      BoardBox box;
+      float cost = 0;
+      if (!weigh(a, left, nearOnly, box, cost)) return;
+      // No dearer spot can win once the best covers nothing (no sum is below nothing): not summed.
+      if (!plain && !(cost < best.cost) && !(best.covered - 1e-4f > 0)) return;
+      const float onBox = plain ? cover(box) : grid.CoveredUpTo(box, best.covered + 1e-4f);
+      if (!plain && !(onBox < best.covered + 1e-4f)) return;  // already worse, tail or none
+      Spot spot;
+      spot.tail = TailFor(box, speaker, scale);
+      price(a, left, box, onBox, cover(spot.tail.box), cost, spot);
+      if (spot.covered < best.covered - 1e-4f ||
+          (spot.covered < best.covered + 1e-4f && spot.cost < best.cost))
+        best = spot;
+    };
+    const Grid g = gridOf(nearOnly);
     for (bool left : {preferLeft, !preferLeft}) {
-      consider(home, left, nearOnly);
-      for (int j = j0;; ++j) {
-        const float y = field.min.y + float(j) * kStep;
-        if (y > y1) break;
-        for (int i = i0;; ++i) {
-          const float x = field.min.x + float(i) * kStep;
-          if (x > x1) break;
-          consider({x, y}, left, nearOnly);
-        }
-      }
+      consider(home, left);
+      for (int j = g.j0; j <= g.j1; ++j)
+        for (int i = g.i0; i <= g.i1; ++i) consider(at(i, j), left);
     }
   };
-  sweep(true);
-  if (!std::isfinite(best.cost)) sweep(false);
+
+  // Nearest first. Where some spot covers next to nothing (at most kNone), the scan's pick is the
+  // cheapest of those (the first of equals in its order): within its 1e-4 tolerance each of them
+  // displaces a dearer one and a spot covering more than kSome, and none of those displaces it; only a
+  // spot in between (a sliver the tolerance may chain) at most as dear could change that. A spot's
+  // price is at least kHomeWeight x its anchor's distance from over the head, plus its side's, plus,
+  // for an anchor above the speaker's top, that height (its bubble's bottom edge is at the anchor). So
+  // the rows are weighed from the head's outwards, the cheapest first, each from under the head
+  // outwards, and each stops where none further out can be as cheap as the cheapest found; only spots
+  // not dearer than it are summed, and only as far as kSome. Where none covers next to nothing, or a
+  // sliver is as cheap, the scan decides.
+  auto nearestFirst = [&](Spot& best) {
+    constexpr float kNone = 4e-5f, kSome = 1.6e-4f;
+    constexpr float kRounding = 1e-4f;  // more than a price's sums may round away
+    const Grid g = gridOf(true);
+    float sliverCost = std::numeric_limits<float>::infinity();  // the cheapest spot covering a sliver
+    uint64_t bestOrder = ~uint64_t{0};
+    uint32_t boxHint = ~0u, tailHint = ~0u;
+    auto consider = [&](eng::Vec2 a, bool left, uint64_t order) {
+      BoardBox box;
+      float cost = 0;
+      if (!weigh(a, left, true, box, cost) || cost > best.cost) return;
+      const float onBox = grid.CoveredUpTo(box, kSome, &boxHint);
+      if (onBox > kSome) return;  // covers: never the pick while a spot covers next to nothing
+      if (onBox > kNone) {
+        sliverCost = std::min(sliverCost, cost);
+        return;
+      }
+      Spot spot;
+      spot.tail = TailFor(box, speaker, scale);
+      // Exact up to 2e-4, else more: either way a tail the scan would go without.
+      price(a, left, box, onBox, grid.CoveredUpTo(spot.tail.box, 2e-4f, &tailHint), cost, spot);
+      if (spot.covered > kNone) {
+        sliverCost = std::min(sliverCost, cost);
+        return;
+      }
+      if (spot.cost < best.cost || (spot.cost == best.cost && order < bestOrder)) {
+        best = spot;
+        bestOrder = order;
+      }
+    };
+    // The distance part of a price, rounded as weigh rounds it; and the height over the speaker's top.
+    auto nearness = [&](eng::Vec2 a) {
+      return kHomeWeight * eng::Distance(eng::Vec3{a.x, a.y, 0}, eng::Vec3{home.x, home.y, 0});
+    };
+    auto above = [&](float y) { return std::max(0.f, y - speaker.max.y); };
+    const bool spots = g.i0 <= g.i1 && g.j0 <= g.j1;
+    const uint64_t width = spots ? uint64_t(g.i1 - g.i0 + 1) : 0;
+    // The grid's column and row nearest to over the head.
+    const int ic = spots ? std::clamp(int(std::lround((home.x - field.min.x) / kStep)), g.i0, g.i1) : 0;
+    const int jc = spots ? std::clamp(int(std::lround((home.y - field.min.y) / kStep)), g.j0, g.j1) : 0;
+    for (bool left : {preferLeft, !preferLeft}) {
+      const float side = left == preferLeft ? 0.f : kOtherSide;
+      const uint64_t sideOrder = left == preferLeft ? 0 : uint64_t{1} << 62;
+      if (side > best.cost) break;
+      consider(home, left, sideOrder);
+      if (!spots) continue;
+      // Row j's cheapest spot is at least this dear; the rows up from jc (their height over the head
+      // counts) and those down from it (their distance only) grow dearer one after the other.
+      auto rowBound = [&](int j, bool up) {
+        const float y = at(ic, j).y;
+        return kHomeWeight * std::abs(y - home.y) + (up ? above(y) : 0.f) + side - kRounding;
+      };
+      auto row = [&](int j) {
+        const float rise = above(at(ic, j).y) + side - kRounding;
+        const uint64_t rowOrder = sideOrder + 1 + uint64_t(j - g.j0) * width;
+        for (int i = ic; i <= g.i1; ++i) {
+          const eng::Vec2 a = at(i, j);
+          if (nearness(a) + rise > best.cost) break;
+          consider(a, left, rowOrder + uint64_t(i - g.i0));
+        }
+        for (int i = ic - 1; i >= g.i0; --i) {
+          const eng::Vec2 a = at(i, j);
+          if (nearness(a) + rise > best.cost) break;
+          consider(a, left, rowOrder + uint64_t(i - g.i0));
+        }
+      };
+      constexpr float kNoRow = std::numeric_limits<float>::infinity();
+      for (int up = jc, down = jc - 1; up <= g.j1 || down >= g.j0;) {
+        const float upBound = up <= g.j1 ? rowBound(up, true) : kNoRow;
+        const float downBound = down >= g.j0 ? rowBound(down, false) : kNoRow;
+        if (upBound > best.cost && downBound > best.cost) break;
+        row(upBound <= downBound ? up++ : down--);
+      }
+    }
+    return std::isfinite(best.cost) && sliverCost > best.cost;
+  };
+
+  Spot best;
+  if (!plain && nearestFirst(best)) {
+    ++Tally().nearestFirst;
+  } else {
+    ++Tally().scanned;
+    best = Spot{};
+    scanAll(true, best);
+    // Only when no near spot lies on the field (a speaker at its very edge) is the whole field weighed.
+    if (!std::isfinite(best.cost)) scanAll(false, best);
+  }
   return best;
+}
+
+CharacterMessage::SearchTally& CharacterMessage::Tally() {
+  static SearchTally tally;
+  return tally;
 }
 
 void CharacterMessage::PlaceClear(const std::vector<BoardBox>& keepClear, const BoardBox& field,

@@ -106,6 +106,14 @@ class CharacterMessage : public eng::Component {
   // The size the backgrounds were last given (bubble units).
   eng::Vec2 backgroundSize() const { return backgroundSize_; }
 
+  // How this process's spot searches were decided (for tests and benchmarks; main thread): nearest
+  // first, or by weighing every spot (nothing near clear, a sliver as cheap, or plain sums asked for).
+  struct SearchTally {
+    long nearestFirst = 0;
+    long scanned = 0;
+  };
+  static SearchTally& Tally();
+
  private:
   void LayOut(float height, float messageHeight);
   // Asks for the rasters of the open variant's name and words at their full size; true when ready.
