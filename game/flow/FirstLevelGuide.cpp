@@ -11,9 +11,12 @@
 #include "engine/core/World.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Sprite.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiFactory.hpp"
 #include "game/flow/GameManager.hpp"
 #include "game/player/UserManager.hpp"
+#include "game/puzzle/BoardSpace.hpp"
 #include "game/puzzle/CharacterController.hpp"
 #include "game/puzzle/CharacterDragHandler.hpp"
 #include "game/puzzle/InputManager.hpp"
@@ -179,7 +182,9 @@ void TutorialOverlayPointer::OnEnable() {
   eng::Vec3 from = who ? who->transform().position() + eng::Vec3{0, 0.6f, 0} : eng::Vec3{};
   eng::Vec3 to = from + eng::Vec3{0, 3, 0};
   GameManager* gm = GameManager::Instance.Get();
-  if (LevelContainer* level = gm ? gm->CurrentLevelContainer.Get() : nullptr) {
+  LevelContainer* level = gm ? gm->CurrentLevelContainer.Get() : nullptr;
+  SeatController* target = nullptr;
+  if (level) {
     float best = std::numeric_limits<float>::max();
     for (SeatController* seat : level->gameObject().GetComponentsInChildren<SeatController>()) {
       if (seat->currentCharacter) continue;
@@ -187,6 +192,7 @@ void TutorialOverlayPointer::OnEnable() {
       if (d < best) {
         best = d;
         to = seat->transform().position() + eng::Vec3{0, 0.5f, 0};
+        target = seat;
       }
     }
   }
@@ -201,6 +207,7 @@ void TutorialOverlayPointer::OnEnable() {
   rect->SetScreenPosition(end);
   eng::Vec2 endPos = rect->anchoredPosition;
   rect->anchoredPosition = startPos;
+  MarkForBubbles(*rect, startPos, endPos, level, target);
   eng::Ref<eng::RectTransform> r(rect);
   auto moveTo = [r](eng::Vec2 a, eng::Vec2 b, float duration) {
     return eng::Tweens::Value(
@@ -217,6 +224,37 @@ void TutorialOverlayPointer::OnEnable() {
               .Append(moveTo(endPos, startPos, 0.01f).SetEase(eng::Ease::Linear))
               .SetLoops(-1)
               .SetUpdate(true);
+}
+
+void TutorialOverlayPointer::MarkForBubbles(eng::RectTransform& rect, eng::Vec2 startPos, eng::Vec2 endPos,
+                                            LevelContainer* level, SeatController* seat) {
+  BoardMark* mark = rect.gameObject().GetComponent<BoardMark>();
+  eng::Camera* camera = eng::Camera::main();
+  if (!mark || !camera) return;
+  // The hand where it starts (on the passenger) and where it points (the seat), and the seat's
+  // picture, in the level's own frame: open bubbles keep clear of them while the hand shows.
+  mark->follows = level ? &level->gameObject() : nullptr;
+  mark->boxes.clear();
+  mark->pictures.clear();
+  const eng::Vec3 origin = level ? level->transform().position() : eng::Vec3{};
+  const eng::Vec2 was = rect.anchoredPosition;
+  for (eng::Vec2 at : {startPos, endPos}) {
+    rect.anchoredPosition = at;
+    eng::Vec2 corners[4];
+    rect.GetScreenCorners(corners);
+    BoardBox box{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+    for (const eng::Vec2& c : corners) {
+      const eng::Vec3 p = camera->ScreenToWorldPoint({c.x, c.y, 0}) - origin;
+      box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y)};
+      box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y)};
+    }
+    mark->boxes.push_back(box);
+  }
+  rect.anchoredPosition = was;
+  if (seat)
+    if (auto* picture = seat->gameObject().GetComponentInChildren<eng::SpriteRenderer>())
+      mark->pictures.emplace_back(picture);
+  mark->MoveBubblesOff();
 }
 
 void TutorialOverlayPointer::OnDisable() {
@@ -254,6 +292,7 @@ eng::GameObject* BuildTutorialOverlay(eng::World& world) {
   eng::RectTransform* hr = hand->gameObject().GetComponent<eng::RectTransform>();
   hr->pivot = {0.3f, 0.95f};  // the fingertip
   hr->sizeDelta = {150, 180};
+  hand->gameObject().AddComponent<BoardMark>();  // filled while shown
 
   auto* pointer = overlay->AddComponent<TutorialOverlayPointer>();
   pointer->hand = &hand->gameObject();

@@ -6,15 +6,22 @@
 // the last touch, or at 6 s, whichever comes first, but never during a drag or within 2 s after one. At
 // most once per start of level 1; cancelled when the level is won. Main thread only; game time.
 #include "engine/core/Event.hpp"
+#include "engine/core/Math.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Routine.hpp"
 #include "engine/tween/Tween.hpp"
 #include "game/flow/FeatureLinks.hpp"
 
+namespace eng {
+class RectTransform;
+}  // namespace eng
+
 namespace game {
 
 class CharacterController;
 class GameManager;
+class LevelContainer;
+class SeatController;
 
 class FirstLevelGuide : public FirstLevelHint {
  public:
@@ -65,6 +72,9 @@ class TutorialOverlayPointer : public eng::Component {
   void OnDisable() override;
 
  private:
+  // Puts the hand's two ends (anchored positions) and the seat on the hand's BoardMark.
+  static void MarkForBubbles(eng::RectTransform& hand, eng::Vec2 startPos, eng::Vec2 endPos,
+                             LevelContainer* level, SeatController* seat);
   eng::Sequence loop_;
 };
 

@@ -21,6 +21,7 @@
 #include "game/popups/Popup.hpp"
 #include "game/popups/TextWarmup.hpp"
 #include "game/popups/UiKit.hpp"
+#include "game/puzzle/BoardSpace.hpp"
 
 namespace game {
 
@@ -180,7 +181,7 @@ void FingerAnimator::PlayPointingAnimation() {
   eng::RectTransform* finger = fingerIcon.Get();
   if (!finger) return;
   StopAnimations();
-  AnchoredTween(*finger, true, -30.f, 0.5f, eng::Ease::InOutSine);
+  AnchoredTween(*finger, true, -kFingerBob, 0.5f, eng::Ease::InOutSine);
 }
 
 void FingerAnimator::PlaySwipingAnimation() {
@@ -384,6 +385,13 @@ void InteractiveTutorialManager::ShowStep(int index) {
   if (eng::Text* text = instructionTextComponent.Get()) text->text = step.instructionText;
   PlaceFinger(step);
   if (!step.onStepStart.empty()) step.onStepStart.Invoke(world());
+  // Open bubbles keep clear of the finger (with its bob) and of the control it points at.
+  if (eng::RectTransform* finger = fingerIcon.Get())
+    if (auto* mark = finger->gameObject().GetComponent<BoardMark>()) {
+      mark->screenPictures = {fingerIcon, step.targetUI};
+      mark->screenPadding = FingerAnimator::kFingerBob * eng::Canvas::scaleFactor();
+      mark->MoveBubblesOff();
+    }
   stepClick_.Reset();
   if (eng::Button* button = step.targetButton.Get())
     stepClick_ = button->onClick.AddListener([this] { CompleteStep(); }, this);
@@ -481,6 +489,7 @@ InteractiveTutorialManager* BuildTutorials(eng::World& world) {
   eng::Image* finger =
       ui::Picture(&ui->gameObject(), "TutorialFinger", "tutorial_finger.svg", {0, 0}, {0, 0}, {120, 140});
   finger->raycastTarget = false;
+  finger->gameObject().AddComponent<BoardMark>();  // what it points at, filled at each step
   ui->gameObject().SetActive(false);
 
   eng::GameObject* root = world.CreateObject("Tutorials");

@@ -74,6 +74,7 @@ class TutorialHighlighter : public eng::Component {
 
 class FingerAnimator : public eng::Component {
  public:
+  static constexpr float kFingerBob = 30.f;  // UI units the pointing finger bobs down
   eng::Ref<eng::RectTransform> fingerIcon;
   // A tap-tap bob: 30 units down and back over 0.5 s, forever.
   void PlayPointingAnimation();

@@ -6,7 +6,13 @@
 #include <cmath>
 #include <sstream>
 
+#include <functional>
+
+#include "engine/render/Camera.hpp"
 #include "engine/render/SpriteRenderer.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "game/flow/FirstLevelGuide.hpp"
 #include "game/hints/VisualHint.hpp"
 #include "game/puzzle/BoardSpace.hpp"
 #include "game/puzzle/CharacterController.hpp"
@@ -14,6 +20,7 @@
 #include "game/puzzle/LevelBuilder.hpp"
 #include "game/puzzle/SeatController.hpp"
 #include "game/setpieces/SetPieces.hpp"
+#include "game/tutorial/Tutorials.hpp"
 #include "tests/game/flow/FlowFixture.hpp"
 
 using namespace flowtest;
@@ -289,8 +296,6 @@ TEST_F(BubbleClearance, OnEveryAuthoredLevelEveryBubbleIsClearAndNearItsSpeaker)
   EXPECT_GT(near, opened * 95 / 100) << near << " of " << opened << " bubbles near their speaker";
 }
 
-}  // namespace
-
 // Two full buses side by side (levels 36 and 40), seated one drop at a time by the stored solution: the
 // near spots beside a face are all on another face, yet every wish opens near its speaker (its words
 // wrapped narrow between the buses, or over or under a bus), clear of faces and tags.
@@ -321,3 +326,107 @@ TEST_F(BubbleClearance, BesideTwoFullBusesEveryBubbleStillOpensNearItsSpeaker) {
     EXPECT_EQ(far, 0) << "level " << level << ": " << far << " of " << opened << " far:" << where;
   }
 }
+
+// A screen picture's box on the board (world units), `pad` pixels larger on every side.
+BoardBox OnBoard(const eng::RectTransform& rect, float pad = 0) {
+  eng::Vec2 c[4];
+  rect.GetScreenCorners(c);
+  const eng::Camera* camera = eng::Camera::main();
+  const eng::Vec3 lo = camera->ScreenToWorldPoint({c[0].x - pad, c[0].y - pad, 0});
+  const eng::Vec3 hi = camera->ScreenToWorldPoint({c[2].x + pad, c[2].y + pad, 0});
+  return {{std::min(lo.x, hi.x), std::min(lo.y, hi.y)}, {std::max(lo.x, hi.x), std::max(lo.y, hi.y)}};
+}
+
+// What a tutorial points at stays readable: level 1's guiding hand where it rests (on the passenger it
+// drags, and on the free seat it drags it to) and that seat; level 2's finger (with its bob) and the
+// snowflake it points a The bubble already open when the pointer appears moves off it, and every
+// bubble opened while it shows keeps clear of i
+TEST_F(BubbleClearance, BubblesKeepClearOfWhatATutorialPointsAt) {
+  struct Case {
+    const char* what;
+    // Plays until the pointer shows; answers what it points at, each with its name.
+    std::function<std::vector<std::pair<BoardBox, std::string>>()> show;
+  };
+  const std::vector<Case> cases = {
+      {"level 1's guiding hand",
+       [this] {
+         std::vector<std::pair<BoardBox, std::string>> out;
+         for (int i = 0; i < 900 && !(gm()->tutorial && gm()->tutorial->activeInHierarchy()); ++i)
+           Run(kFrame);
+         auto* pointer = world_->FindObjectOfType<game::TutorialOverlayPointer>();
+         EXPECT_TRUE(pointer && pointer->hand) << "no hand shown";
+         if (!pointer || !pointer->hand) return out;
+         const auto* hand = pointer->hand->GetComponent<eng::RectTransform>();
+         // Where the hand rests over one round of its drag (the same box two frames running).
+         BoardBox last = OnBoard(*hand);
+         for (int i = 0; i < 120; ++i) {
+           Run(kFrame);
+           const BoardBox now = OnBoard(*hand);
+           const bool same = now.min == last.min && now.max == last.max;
+           if (same &&
+               std::none_of(out.begin(), out.end(), [&](const auto& b) { return b.first.min == now.min; }))
+             out.push_back({now, "the hand at rest"});
+           last = now;
+         }
+         EXPECT_EQ(out.size(), 2u) << "the hand rests at both ends of its drag";
+         // The seat it points at: the free seat under the hand at its second rest.
+         for (const auto& [box, name] : EmptySeats())
+           if (out.size() == 2 && box.Overlap(out[1].first) > 0)
+             out.push_back({box, "the seat the hand points at"});
+         EXPECT_EQ(out.size(), 3u) << "the hand points at a free seat";
+         return out;
+       }},
+      {"level 2's finger under the snowflake",
+       [this] {
+         std::vector<std::pair<BoardBox, std::string>> out;
+         GoToLevel(2);
+         Restart();
+         Run(game::GameManager::START_DELAY + 0.6f + 4.f);
+         Tap(Level()->activeCharacters.front().Get());  // the countdown runs: the step shows
+         Run(0.1f);
+         auto* tutorials = game::InteractiveTutorialManager::Instance.Get();
+         EXPECT_TRUE(tutorials && tutorials->IsRunning());
+         if (!tutorials || !tutorials->fingerIcon || !tutorials->CurrentStep()) return out;
+         const float bob = game::FingerAnimator::kFingerBob * eng::Canvas::scaleFactor();
+         out.push_back({OnBoard(*tutorials->fingerIcon, bob), "the finger"});
+         out.push_back({OnBoard(*tutorials->CurrentStep()->targetUI), "the snowflake"});
+         return out;
+       }},
+  };
+  for (const Case& step : cases) {
+    SCOPED_TRACE(step.what);
+    LaunchAndStart();
+    const auto pointed = step.show();
+    ASSERT_FALSE(pointed.empty());
+    const BoardBox field = game::board_space::Playfield();
+    int onBoard = 0;
+    for (const auto& [box, name] : pointed) onBoard += field.Overlap(box) > 0;
+    EXPECT_GT(onBoard, 0) << "the pointer reaches over the board";
+    auto covers = [&](const CharacterController& who) {
+      std::string out;
+      const game::CharacterMessage* m = who.characterMessage.Get();
+      for (const auto& [box, name] : pointed) {
+        if (m->WorldBox().Overlap(box) > 1e-4f) out += " covers " + name + ";";
+        if (m->TailBox().Overlap(box) > 1e-4f) out += " its tail covers " + name + ";";
+      }
+      return out;
+    };
+    for (CharacterController* c : Shown())
+      if (c->characterMessage->isShown) {
+        EXPECT_EQ(covers(*c), "") << Name(*c) << "'s bubble open before";
+      }
+    for (CharacterController* c : Shown()) {
+      if (c->characterMessage->isShown) continue;
+      std::string longest = c->TextSatisfaction();
+      for (const game::Requirement& r : Level()->requirements)
+        if (r.character.Get() == c && r.description.size() > longest.size()) longest = r.description;
+      c->ShowMessage(longest);
+      Run(2 * kFrame);
+      EXPECT_EQ(covers(*c), "") << Name(*c) << ": \"" << longest << "\"";
+      c->HideMessage();
+      Run(0.2f);
+    }
+  }
+}
+
+}  // namespace
