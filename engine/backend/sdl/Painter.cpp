@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/backend/sdl/SdlFont.hpp"
+#include "engine/backend/sdl/SvgBands.hpp"
 #include "engine/core/BackgroundWork.hpp"
 #include "engine/core/Content.hpp"
 #include "engine/core/DiskCache.hpp"
@@ -110,112 +111,6 @@ SDL_Surface* Rasterize(const std::string& file, int w, int h, std::string& error
   }
   return s;
 }
-
-// Pictures at least this large are rasterised a band of rows at a time where background jobs run
-// between frames (no threads): a full-screen picture takes a browser 20 to 60 ms in one go, a
-// passenger's zone 10 ms.
-constexpr long kBandedFromPixels = 128 * 128;
-constexpr int kBandRows = 48;
-
-// A number attribute of an SVG's root tag; false when it is missing or not one plain number.
-bool RootNumbers(const std::string& tag, const char* name, float* out, int count) {
-  const std::string key = std::string(" ") + name + "=\"";
-  const size_t at = tag.find(key);
-  if (at == std::string::npos) return false;
-  const size_t from = at + key.size(), to = tag.find('"', from);
-  if (to == std::string::npos) return false;
-  const std::string value = tag.substr(from, to - from);
-  const char* p = value.c_str();
-  for (int i = 0; i < count; ++i) {
-    char* end = nullptr;
-    out[i] = std::strtof(p, &end);
-    if (end == p) return false;
-    p = end;
-    while (*p == ' ' || *p == ',') ++p;
-  }
-  return *p == 0;
-}
-
-// A number as an SVG attribute takes it, to a ten-thousandth.
-std::string Num(float v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4f", double(v));
-  return text;
-}
-
-// The picture cut into bands of rows: each band is the SVG with its root's viewBox narrowed to those
-// rows and drawn at the scale the whole would be drawn at, so the bands put together are the whole.
-struct BandedRaster {
-  std::string head, tail;  // the SVG before and after its root tag
-  float vx = 0, vy = 0, vw = 0, vh = 0;
-  float widthPx = 0, heightPx = 0;  // the whole picture in pixels, not rounded
-  int w = 0, h = 0;                 // the whole surface
-  int next = 0;                     // the first row of the next band
-  SDL_Surface* surface = nullptr;
-
-  ~BandedRaster() {
-    if (surface) SDL_FreeSurface(surface);
-  }
-
-  // False when the file is not an SVG whose root gives width, height and viewBox (drawn whole then).
-  bool Open(const std::string& file, int askW, int askH) {
-    std::string svg;
-    if (!Content::ReadFile(file, svg)) return false;
-    const size_t open = svg.find("<svg");
-    const size_t close = open == std::string::npos ? open : svg.find('>', open);
-    if (close == std::string::npos) return false;
-    const std::string root = svg.substr(open, close - open);
-    float width = 0, height = 0, box[4] = {};
-    if (root.find("preserveAspectRatio") != std::string::npos || !RootNumbers(root, "width", &width, 1) ||
-        !RootNumbers(root, "height", &height, 1) || !RootNumbers(root, "viewBox", box, 4) || width <= 0 ||
-        height <= 0 || box[2] <= 0 || box[3] <= 0)
-      return false;
-    // As SDL_image does: the scale that fits the asked size, the surface rounded up.
-    const float scale = std::min(float(askW) / width, float(askH) / height);
-    widthPx = width * scale;
-    heightPx = height * scale;
-    w = int(std::ceil(widthPx));
-    h = int(std::ceil(heightPx));
-    if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return false;
-    vx = box[0];
-    vy = box[1];
-    vw = box[2];
-    vh = box[3];
-    head = svg.substr(0, open);
-    tail = svg.substr(close);
-    surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface) return false;
-    SDL_FillRect(surface, nullptr, 0);
-    return true;
-  }
-
-  // The next band into the surface; true while more are left (false with `error` set when it failed).
-  bool Step(std::string& error) {
-    const int rows = std::min(kBandRows, h - next);
-    const float unitsPerRow = vh / heightPx;  // the whole maps vh units down onto heightPx pixels
-    const std::string band =
-        head +
-        Str("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", Num(widthPx), "\" height=\"", rows,
-            "\" viewBox=\"", Num(vx), " ", Num(vy + float(next) * unitsPerRow), " ", Num(vw), " ",
-            Num(float(rows) * unitsPerRow), "\"") +
-        tail;
-    SDL_RWops* rw = SDL_RWFromConstMem(band.data(), int(band.size()));
-    SDL_Surface* part = rw ? ToArgb(IMG_LoadSizedSVG_RW(rw, w, rows)) : nullptr;
-    if (rw) SDL_RWclose(rw);
-    if (!part) {
-      error = IMG_GetError();
-      return false;
-    }
-    const int copyRows = std::min(rows, part->h), copyBytes = std::min(w, part->w) * 4;
-    for (int y = 0; y < copyRows; ++y)
-      std::memcpy(static_cast<Uint8*>(surface->pixels) + size_t(next + y) * size_t(surface->pitch),
-                  static_cast<const Uint8*>(part->pixels) + size_t(y) * size_t(part->pitch),
-                  size_t(copyBytes));
-    SDL_FreeSurface(part);
-    next += rows;
-    return next < h;
-  }
-};
 
 // A magenta and black checker board: plainly a missing picture.
 SDL_Surface* PlaceholderSurface() {
@@ -361,24 +256,23 @@ SDL_Surface* RasterizeSilhouette(const std::string& file, int w, int h, std::str
 
 std::shared_ptr<Painter::Raster> Painter::Post(const std::string& path, int w, int h, bool silhouette) {
   auto job = std::make_shared<Raster>();
-  if (BackgroundWork::Threadless() && IsSvg(path) && long(w) * long(h) >= kBandedFromPixels) {
-    // Between frames: a band of rows a step (the first step only reads the file).
-    auto bands = std::make_shared<BandedRaster>();
+  if (BackgroundWork::Threadless() && IsSvg(path)) {
+    // Between frames (no threads), whatever its size: the first step reads and parses the file, each
+    // next one rasterises a bounded band of rows from that parse (a full-screen picture takes a
+    // browser 20 to 60 ms in one go, a passenger's zone 10 ms).
+    auto bands = std::make_shared<SvgBands>();
     BackgroundWork::PostSteps(
         [job, bands, file = Content::Path(path), w, h, silhouette, opened = false]() mutable {
           if (!opened) {
             opened = true;
-            if (bands->Open(file, w, h)) return true;
-            bands.reset();  // not one to cut up: drawn whole
-            job->surface =
-                silhouette ? RasterizeSilhouette(file, w, h, job->error) : Rasterize(file, w, h, job->error);
-          } else if (bands->Step(job->error)) {
+            if (bands->Open(file, w, h, silhouette, job->error)) return true;
+          } else if (bands->Step()) {
             return true;
-          } else if (job->error.empty()) {
-            job->surface = std::exchange(bands->surface, nullptr);
-            if (silhouette) Whiten(job->surface);
+          } else {
+            job->surface = bands->Take();
+            job->opaque = !silhouette && bands->opaque();
           }
-          if (job->surface && !silhouette) job->opaque = Opaque(job->surface);
+          bands.reset();
           job->done.store(true, std::memory_order_release);
           return false;
         });

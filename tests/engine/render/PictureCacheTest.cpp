@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "engine/backend/sdl/Offscreen.hpp"
+#include "engine/backend/sdl/SvgBands.hpp"
 #include "engine/core/BackgroundWork.hpp"
 #include "engine/core/DiskCache.hpp"
 #include "engine/render/DrawList.hpp"
@@ -181,9 +183,10 @@ TEST_F(PictureCache, TheStillLayerLooksLikeEveryItemPaintedAndIsComposedAgainWhe
 }
 
 // Where background jobs run between frames (a build without threads; here the thread-less queue of
-// this build), a large picture is rasterised a band of rows a step: one step a frame that has no time
-// to spare, over several frames, and it looks as the picture rasterised whole does.
-TEST_F(PictureCache, ThreadlessALargePictureIsRasterisedInBandsAcrossFrames) {
+// this build), a picture of any size is read and parsed in one step and rasterised a bounded band of
+// rows a step from that parse: one step a frame that has no time to spare, over several frames, and it
+// looks exactly as the picture rasterised whole does.
+TEST_F(PictureCache, ThreadlessAPictureIsRasterisedInBandsAcrossFramesWithItsWholePixels) {
   Write("art/big.svg",
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"900\" height=\"1600\" viewBox=\"0 0 900 1600\">"
         "<defs><linearGradient id=\"sky\" x1=\"0%\" y1=\"0%\" x2=\"0%\" y2=\"100%\"><stop offset=\"0%\" "
@@ -191,48 +194,45 @@ TEST_F(PictureCache, ThreadlessALargePictureIsRasterisedInBandsAcrossFrames) {
         "<rect x=\"0\" y=\"0\" width=\"900\" height=\"1600\" fill=\"url(#sky)\"/>"
         "<circle cx=\"450\" cy=\"800\" r=\"333\" fill=\"#e03020\"/>"
         "<path d=\"M0 1500 L450 1100 L900 1500 Z\" fill=\"#20a040\" fill-opacity=\"0.7\"/></svg>");
-  const int width = 288, height = 512;
-  DrawList list;
-  list.SetBackground(Color::Hex(0x000000));
-  DrawItem item;
-  item.sprite = Sprites::Load("art/big.svg");
-  item.center = {width / 2.f, height / 2.f};
-  item.size = {float(width), float(height)};
-  list.Add(item);
-  list.Sort();
-  sdl::PixelImage whole;
-  {
-    sdl::Offscreen off;
-    ASSERT_TRUE(off.Paint(list, width, height));
-    whole = off.Pixels();
-  }
-  BackgroundWork::SetThreadless(true);
-  sdl::Offscreen off;
-  off.SetRasterInBackground(true);
-  int frames = 0;
-  bool queued = true;
-  while (queued && frames < 1000) {
-    ASSERT_TRUE(off.Paint(list, width, height));
-    queued = BackgroundWork::RunFor(0);
-    ++frames;
-  }
-  BackgroundWork::SetThreadless(false);
-  EXPECT_GE(frames, 1 + height / 64) << "one band of rows a frame";
-  ASSERT_TRUE(off.Paint(list, width, height));
-  const sdl::PixelImage banded = off.Pixels();
-  ASSERT_EQ(banded.argb.size(), whole.argb.size());
-  int worst = 0;
-  size_t off3 = 0;  // channels off by more than 3 of 255
-  for (size_t i = 0; i < whole.argb.size(); ++i)
-    for (int shift : {0, 8, 16}) {
-      const int a = int((whole.argb[i] >> shift) & 0xff), b = int((banded.argb[i] >> shift) & 0xff);
-      worst = std::max(worst, std::abs(a - b));
-      off3 += std::abs(a - b) > 3;
+  struct Case {
+    const char* path;
+    int width, height;  // drawn over the whole paint
+  } cases[] = {{"art/big.svg", 288, 512}, {"art/badge.svg", 40, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    DrawList list;
+    list.SetBackground(Color::Hex(0x000000));
+    DrawItem item;
+    item.sprite = Sprites::Load(c.path);
+    item.center = {c.width / 2.f, c.height / 2.f};
+    item.size = {float(c.width), float(c.height)};
+    list.Add(item);
+    list.Sort();
+    sdl::PixelImage whole;
+    {
+      sdl::Offscreen off;
+      ASSERT_TRUE(off.Paint(list, c.width, c.height));
+      whole = off.Pixels();
     }
-  // The bands put together are the whole picture but for the anti-aliasing of a few edge pixels.
-  EXPECT_LE(worst, 32);
-  EXPECT_LT(off3, whole.argb.size() / 100);
-  EXPECT_EQ(banded.At(width / 2, height / 2), 0xffe03020u);
+    BackgroundWork::SetThreadless(true);
+    sdl::Offscreen off;
+    off.SetRasterInBackground(true);
+    int frames = 0;
+    bool queued = true;
+    while (queued && frames < 1000) {
+      ASSERT_TRUE(off.Paint(list, c.width, c.height));
+      queued = BackgroundWork::RunFor(0);
+      ++frames;
+    }
+    BackgroundWork::SetThreadless(false);
+    const long rowsAStep = std::max(1L, sdl::SvgBands::kStepPixels / c.width);
+    EXPECT_GE(frames, 1 + (c.height + rowsAStep - 1) / rowsAStep) << "the parse, then a band a frame";
+    EXPECT_GE(frames, 2) << "even a small picture is not made in one step";
+    ASSERT_TRUE(off.Paint(list, c.width, c.height));
+    const sdl::PixelImage banded = off.Pixels();
+    ASSERT_EQ(banded.argb.size(), whole.argb.size());
+    EXPECT_TRUE(banded.argb == whole.argb);
+  }
 }
 
 // As the browser paints: at most so many bytes of new textures a paint. Once the rasters are ready, a
