@@ -5,7 +5,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -37,9 +36,15 @@ struct FrameCost {
   long over = 0;                // frames over 1/60 s
   double worstBetween = 0;      // the most one frame spent on background jobs after presenting
   long overBetween = 0;         // frames over 1/60 s whose background jobs alone took half of it
-  // The slowest frames with where their time went: {frame, ms, stepMs, paintMs, jobsMs, what}, slowest
-  // first; what: 1 the frame loaded a scene, 2 it started a level, 0 neither.
-  std::vector<std::array<double, 6>> slowest;
+  // The slowest frames with where their time went, slowest first.
+  struct Slow {
+    long frame = 0;
+    double ms = 0, stepMs = 0, paintMs = 0, jobsMs = 0;
+    int what = 0;          // 1 the frame loaded a scene, 2 it started a level, 0 neither
+    double jobStepMs = 0;  // its longest background step
+    std::string job;       // the name of that step's job
+  };
+  std::vector<Slow> slowest;
 } gCost;
 
 constexpr size_t kSlowestKept = 12;
@@ -54,14 +59,14 @@ eng::ObjectId LevelInPlay() {
   return level ? level->Id() : eng::ObjectId{};
 }
 
-void NoteSlow(double spent, double what) {
+void NoteSlow(double spent, int what) {
   auto& list = gCost.slowest;
-  if (list.size() == kSlowestKept && spent <= list.back()[1]) return;
+  if (list.size() == kSlowestKept && spent <= list.back().ms) return;
   const auto parts = eng::WebBackend::LastFrameParts();
-  const std::array<double, 6> row{double(gCost.frames),   spent, parts.step * 1000.0, parts.paint * 1000.0,
-                                  parts.between * 1000.0, what};
-  list.insert(std::upper_bound(list.begin(), list.end(), row, [](auto& a, auto& b) { return a[1] > b[1]; }),
-              row);
+  FrameCost::Slow row{gCost.frames,           spent, parts.step * 1000.0,           parts.paint * 1000.0,
+                      parts.between * 1000.0, what,  parts.longestJobStep * 1000.0, parts.longestJob};
+  list.insert(std::upper_bound(list.begin(), list.end(), row, [](auto& a, auto& b) { return a.ms > b.ms; }),
+              std::move(row));
   if (list.size() > kSlowestKept) list.pop_back();
 }
 
@@ -74,7 +79,7 @@ void Frame() {
   gHost->application().Frame();
   const double spent = emscripten_get_now() - start;
   const eng::ObjectId level = LevelInPlay();
-  const double what = gSceneLoaded ? 1 : (level != eng::ObjectId{} && level != gLevelBefore) ? 2 : 0;
+  const int what = gSceneLoaded ? 1 : (level != eng::ObjectId{} && level != gLevelBefore) ? 2 : 0;
   ++gCost.frames;
   gCost.total += spent;
   gCost.worst = std::max(gCost.worst, spent);
@@ -118,8 +123,9 @@ EMSCRIPTEN_KEEPALIVE void seatmates_autoplay() {
 }
 
 // {"frames", "meanMs", "worstMs", "overBudget", "worstBetweenFramesMs", "overBudgetFromBackgroundJobs",
-// "slowest": [{"frame", "ms", "stepMs", "paintMs", "jobsMs", "what"}, ...]} of the frames since the last call
-// ("what": "scene load" when the frame loaded a scene, "level start" when it started a level, else "")
+// "slowest": [{"frame", "ms", "stepMs", "paintMs", "jobsMs", "what", "jobStepMs", "job"}, ...]} of the frames
+// since the last call ("what": "scene load" when the frame loaded a scene, "level start" when it started a
+// level, else ""; "jobStepMs" and "job": its longest background step and the name of that step's job),
 // with `reset`.
 EMSCRIPTEN_KEEPALIVE const char* seatmates_frame_cost(int reset) {
   static std::string answer;
@@ -131,14 +137,16 @@ EMSCRIPTEN_KEEPALIVE const char* seatmates_frame_cost(int reset) {
                    {"overBudgetFromBackgroundJobs", gCost.overBetween}};
   nlohmann::json slowest = nlohmann::json::array();
   for (const auto& r : gCost.slowest)
-    slowest.push_back({{"frame", long(r[0])},
-                       {"ms", r[1]},
-                       {"stepMs", r[2]},
-                       {"paintMs", r[3]},
-                       {"jobsMs", r[4]},
-                       {"what", r[5] == 1   ? "scene load"
-                                : r[5] == 2 ? "level start"
-                                            : ""}});
+    slowest.push_back({{"frame", r.frame},
+                       {"ms", r.ms},
+                       {"stepMs", r.stepMs},
+                       {"paintMs", r.paintMs},
+                       {"jobsMs", r.jobsMs},
+                       {"what", r.what == 1   ? "scene load"
+                                : r.what == 2 ? "level start"
+                                              : ""},
+                       {"jobStepMs", r.jobStepMs},
+                       {"job", r.job}});
   j["slowest"] = slowest;
   answer = j.dump();
   if (reset) gCost = FrameCost{};

@@ -218,10 +218,12 @@ void AudioClip::Prepare() {
     return;
   }
   // The clip is held only while a step runs: one dropped meanwhile ends the job.
-  BackgroundWork::PostSteps([self] {
-    auto clip = self.lock();
-    return clip && clip->MakeStep();
-  });
+  BackgroundWork::PostSteps(
+      [self] {
+        auto clip = self.lock();
+        return clip && clip->MakeStep();
+      },
+      "sound " + name_);
 }
 
 float AudioClip::Peak() const {

@@ -10,6 +10,18 @@
 
 namespace eng {
 
+namespace {
+std::string gStepName;  // the name the thread-less step run last gave (main thread)
+}  // namespace
+
+BackgroundWork::Step StepQueue::Named(BackgroundWork::Step step, std::string name) {
+  if (name.empty()) return step;
+  return [step = std::move(step), name = std::move(name)] {
+    gStepName = name;
+    return step();
+  };
+}
+
 bool StepQueue::RunStep() {
   if (jobs_.empty()) return false;
   // A job may post others meanwhile: a deque keeps the running one where it is.
@@ -28,12 +40,19 @@ StepQueue::StepQueue() : clock_(SteadySeconds) {}
 bool StepQueue::RunFor(double seconds) {
   const double start = clock_();
   double before = start;
+  longest_ = 0;
+  longestName_.clear();
   while (!jobs_.empty()) {
+    gStepName.clear();
     RunStep();
     const double now = clock_();
     // A mean that follows what the steps cost now, and never below the last step (the next step of the
     // same job is most likely as long).
     const double step = now - before;
+    if (step > longest_) {
+      longest_ = step;
+      longestName_ = gStepName.empty() ? "job" : gStepName;
+    }
     mean_ = steps_++ == 0 ? step : mean_ + (step - mean_) * 0.25;
     typical_ = std::max(mean_, step);
     before = now;
@@ -62,6 +81,7 @@ class Worker {
   }
   void WaitIdle() { queue_.RunAll(); }
   bool RunFor(double seconds) { return queue_.RunFor(seconds); }
+  const StepQueue& Queue() const { return queue_; }
   void SetThreadless(bool) {}
   bool Threadless() const { return true; }
   size_t Queued() const { return queue_.size(); }
@@ -111,6 +131,7 @@ class Worker {
   }
 
   bool RunFor(double seconds) { return local_.size() > 0 && local_.RunFor(seconds); }
+  const StepQueue& Queue() const { return local_; }
   void SetThreadless(bool threadless) { threadless_ = threadless; }
   bool Threadless() const { return threadless_; }
   size_t Queued() const { return local_.size(); }
@@ -155,35 +176,53 @@ Worker& TheWorker() {
 
 }  // namespace
 
-void BackgroundWork::Post(std::function<void()> job) {
-  if (!job) return;
-  TheWorker().Post([job = std::move(job)] {
-    job();
-    return false;
-  });
+namespace {
+// Named where steps run between frames, so the page can say which job took a frame's time.
+BackgroundWork::Step Labelled(BackgroundWork::Step step, std::string what) {
+  return BackgroundWork::Threadless() ? StepQueue::Named(std::move(step), std::move(what)) : step;
 }
+}  // namespace
 
-void BackgroundWork::PostFirst(std::function<void()> job) {
+void BackgroundWork::Post(std::function<void()> job, std::string what) {
   if (!job) return;
-  TheWorker().Post(
+  TheWorker().Post(Labelled(
       [job = std::move(job)] {
         job();
         return false;
       },
-      /*first=*/true);
+      std::move(what)));
 }
 
-void BackgroundWork::PostSteps(Step step) {
-  if (step) TheWorker().Post(std::move(step));
+void BackgroundWork::PostFirst(std::function<void()> job, std::string what) {
+  if (!job) return;
+  TheWorker().Post(Labelled(
+                       [job = std::move(job)] {
+                         job();
+                         return false;
+                       },
+                       std::move(what)),
+                   /*first=*/true);
 }
 
-void BackgroundWork::PostInTurns(Step step) {
+void BackgroundWork::PostSteps(Step step, std::string what) {
+  if (step) TheWorker().Post(Labelled(std::move(step), std::move(what)));
+}
+
+double BackgroundWork::LongestLastStep(std::string* what) {
+  const StepQueue& q = TheWorker().Queue();
+  if (what) *what = q.LongestLastStepName();
+  return q.LongestLastStep();
+}
+
+void BackgroundWork::PostInTurns(Step step, std::string what) {
   if (!step) return;
   auto job = std::make_shared<Step>(std::move(step));
-  TheWorker().Post([job] {
-    if ((*job)()) PostInTurns(std::move(*job));  // behind what was posted meanwhile
-    return false;
-  });
+  TheWorker().Post(Labelled(
+      [job, what] {
+        if ((*job)()) PostInTurns(std::move(*job), what);  // behind what was posted meanwhile
+        return false;
+      },
+      what));
 }
 
 void BackgroundWork::WaitIdle() { TheWorker().WaitIdle(); }

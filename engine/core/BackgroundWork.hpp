@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
 
 namespace eng {
 
@@ -28,16 +29,20 @@ class BackgroundWork {
   // One bounded piece of a job; true while more pieces are left.
   using Step = std::function<bool()>;
 
-  // Any thread.
-  static void Post(std::function<void()> job);
+  // Any thread. `what` names the job where the browser build reports its longest step ("picture
+  // art/ui/freeze.svg", "sound Pop"); only the thread-less queue keeps it.
+  static void Post(std::function<void()> job, std::string what = {});
   // Any thread. `step` is called until it returns false (on the worker, or between frames).
-  static void PostSteps(Step step);
+  static void PostSteps(Step step, std::string what = {});
   // Any thread. The same, taking turns: after each step that leaves more, the job is posted again, so
   // every job posted meanwhile (PostFirst's included) runs before its next step.
-  static void PostInTurns(Step step);
+  static void PostInTurns(Step step, std::string what = {});
   // Any thread: ahead of every job not begun yet (what a screen about to open waits for); a job partly
   // run stays first.
-  static void PostFirst(std::function<void()> job);
+  static void PostFirst(std::function<void()> job, std::string what = {});
+  // The thread-less queue's longest step in its last RunFor (seconds, 0 when none ran) and the name
+  // its job was posted with ("job" when none).
+  static double LongestLastStep(std::string* what = nullptr);
   // Blocks until every job posted so far has run (tests and benchmarks); thread-less, runs them here.
   static void WaitIdle();
   // Runs queued steps for about `seconds` (at least one step when any is queued); returns whether any
@@ -73,6 +78,11 @@ class StepQueue {
   // What a step has taken of late (seconds): the mean of recent steps weighing the newest most, or the
   // last step when it was longer.
   double TypicalStep() const { return typical_; }
+  // The longest step of the last RunFor (seconds) and the name of its job ("job" when it has none).
+  double LongestLastStep() const { return longest_; }
+  const std::string& LongestLastStepName() const { return longestName_; }
+  // `step` telling the queue the name of its job each time it runs (`step` itself when `name` is empty).
+  static BackgroundWork::Step Named(BackgroundWork::Step step, std::string name);
   // Runs every job to its end.
   void RunAll();
   size_t size() const { return jobs_.size(); }
@@ -83,6 +93,8 @@ class StepQueue {
   std::deque<BackgroundWork::Step> jobs_;
   Clock clock_;
   double mean_ = 0, typical_ = 0;
+  double longest_ = 0;
+  std::string longestName_;
   uint64_t steps_ = 0;
 };
 

@@ -187,24 +187,27 @@ void LevelShelf::CheckOthersInBackground() {
   }
   std::weak_ptr<Shared> weak = shared_;
   // One file a step: where background jobs run between frames, no frame reads them all.
-  eng::BackgroundWork::PostSteps([weak, unread, next = size_t{0}]() mutable {
-    std::shared_ptr<Shared> live = weak.lock();
-    if (!live) return false;  // the game has ended: the rest is of no use
-    std::unique_lock step(live->stepMutex);
-    if (live->stopped) return false;
-    if (next < unread.size()) {
-      Checked c;
-      c.layout = unread[next++];
-      c.ok = LoadLevelFile(live->files[static_cast<size_t>(c.layout - 1)], live->people, c.level, c.problems);
-      std::lock_guard lock(live->mutex);
-      live->inbox.push_back(std::move(c));
-      if (next < unread.size()) return true;
-    }
-    std::lock_guard lock(live->mutex);
-    live->running = false;
-    live->ended.notify_all();
-    return false;
-  });
+  eng::BackgroundWork::PostSteps(
+      [weak, unread, next = size_t{0}]() mutable {
+        std::shared_ptr<Shared> live = weak.lock();
+        if (!live) return false;  // the game has ended: the rest is of no use
+        std::unique_lock step(live->stepMutex);
+        if (live->stopped) return false;
+        if (next < unread.size()) {
+          Checked c;
+          c.layout = unread[next++];
+          c.ok = LoadLevelFile(live->files[static_cast<size_t>(c.layout - 1)], live->people, c.level,
+                               c.problems);
+          std::lock_guard lock(live->mutex);
+          live->inbox.push_back(std::move(c));
+          if (next < unread.size()) return true;
+        }
+        std::lock_guard lock(live->mutex);
+        live->running = false;
+        live->ended.notify_all();
+        return false;
+      },
+      "level files check");
 }
 
 void LevelShelf::TakeInChecked() {

@@ -278,12 +278,14 @@ std::shared_ptr<Painter::Raster> Painter::Post(const std::string& path, int w, i
         });
     return job;
   }
-  BackgroundWork::Post([job, file = Content::Path(path), w, h, silhouette] {
-    job->surface =
-        silhouette ? RasterizeSilhouette(file, w, h, job->error) : Rasterize(file, w, h, job->error);
-    if (job->surface && !silhouette) job->opaque = Opaque(job->surface);
-    job->done.store(true, std::memory_order_release);
-  });
+  BackgroundWork::Post(
+      [job, file = Content::Path(path), w, h, silhouette] {
+        job->surface =
+            silhouette ? RasterizeSilhouette(file, w, h, job->error) : Rasterize(file, w, h, job->error);
+        if (job->surface && !silhouette) job->opaque = Opaque(job->surface);
+        job->done.store(true, std::memory_order_release);
+      },
+      Str("picture ", path, " ", w, "x", h));
   return job;
 }
 
@@ -422,10 +424,12 @@ size_t Painter::PendingTexts() const {
 
 std::shared_ptr<Painter::Raster> Painter::PostLine(const std::string& line, int px, bool bold) {
   auto job = std::make_shared<Raster>();
-  BackgroundWork::Post([job, line, px, bold] {
-    job->surface = RenderLineAside(line, px, bold);
-    job->done.store(true, std::memory_order_release);
-  });
+  BackgroundWork::Post(
+      [job, line, px, bold] {
+        job->surface = RenderLineAside(line, px, bold);
+        job->done.store(true, std::memory_order_release);
+      },
+      Str("text line at ", px, " px"));
   return job;
 }
 

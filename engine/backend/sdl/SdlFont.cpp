@@ -324,10 +324,12 @@ void Fonts::Prepare(const std::string& utf8, float fontPx, float wrapWidth, bool
     if (fresh) {
       it->second = std::make_shared<sdl::AheadLine>();
       // Ahead of the pictures on the worker: a screen waits for these.
-      BackgroundWork::PostFirst([job = it->second, line, px, bold] {
-        job->surface = sdl::RenderLineAside(line, px, bold);
-        job->done.store(true, std::memory_order_release);
-      });
+      BackgroundWork::PostFirst(
+          [job = it->second, line, px, bold] {
+            job->surface = sdl::RenderLineAside(line, px, bold);
+            job->done.store(true, std::memory_order_release);
+          },
+          Str("text prepared at ", px, " px"));
     }
     it->second->used = ++a.uses;
   }

@@ -122,7 +122,12 @@ void WebBackend::Present(World& world, const DrawList& frame) {
   // them to the next (most frames take a few milliseconds, so they soon get their turn).
   const double budget = 1.0 / 60 * 0.6;
   const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - gFrameStart).count();
-  if (budget - spent > 0.002) BackgroundWork::RunFor(budget - spent);
+  gParts.longestJobStep = 0;
+  gParts.longestJob.clear();
+  if (budget - spent > 0.002) {
+    BackgroundWork::RunFor(budget - spent);
+    gParts.longestJobStep = BackgroundWork::LongestLastStep(&gParts.longestJob);
+  }
   const auto end = std::chrono::steady_clock::now();
   gBetween = std::chrono::duration<double>(end - presented).count();
   gParts.step = std::chrono::duration<double>(stepped - gFrameStart).count();

@@ -4,6 +4,8 @@
 // of the background worker and the answers of the ad network, which have no threads here, run in what
 // is left of the frame's time. Hiding the tab pauses the app and showing it resumes it; every save of
 // the preference store is handed to the page, which copies it to the browser's storage.
+#include <string>
+
 #include "engine/backend/sdl/DesktopBackend.hpp"
 
 namespace eng {
@@ -23,9 +25,12 @@ class WebBackend : public DesktopBackend {
   // Seconds the last frame spent on background jobs and ad answers after presenting (the benchmark).
   static double LastWorkBetweenFrames();
   // Where the last frame's time went, in seconds (the benchmark): the game's step, its paint, and the
-  // background jobs and ad answers after it.
+  // background jobs and ad answers after it, and the longest single step of a background job among
+  // them with the name of its job.
   struct FrameParts {
     double step = 0, paint = 0, between = 0;
+    double longestJobStep = 0;
+    std::string longestJob;
   };
   static FrameParts LastFrameParts();
 };

@@ -182,4 +182,40 @@ TEST(StepQueueTime, AStepStartsOnlyWhenItsUsualLengthFitsInTheTimeLeft) {
   }
 }
 
+// The page says which job took a slow frame's time: the longest step of the last run, with the name
+// its job was posted with ("job" for one posted without a name), for a job of several steps as for one
+// posted whole; a run with nothing queued has none.
+TEST(StepQueueTime, ItNamesTheLongestStepOfTheLastRun) {
+  gFakeNow = 0;
+  StepQueue queue(FakeClock);
+  const auto lasting = [](double ms, int steps) {
+    return [ms, steps, done = 0]() mutable {
+      gFakeNow += ms / 1000;
+      return ++done < steps;
+    };
+  };
+  queue.Post(StepQueue::Named(lasting(2, 1), "sound Pop"));
+  queue.Post(StepQueue::Named(lasting(6, 2), "picture art/board/bus.svg 288x256"));
+  queue.Post(lasting(3, 1));
+  queue.Post(StepQueue::Named(lasting(1, 1), "text line at 24 px"));
+  struct Run {
+    double longestMs;
+    const char* name;
+  };
+  const std::vector<Run> runs = {
+      {6, "picture art/board/bus.svg 288x256"},  // 2 then 6: the picture's first step
+      {6, "picture art/board/bus.svg 288x256"},  // its second step, alone (a 6 ms step fills the frame)
+      {3, "job"},                                // 3 then 1
+  };
+  for (const Run& r : runs) {
+    queue.RunFor(0.010);
+    EXPECT_NEAR(queue.LongestLastStep() * 1000, r.longestMs, 1e-9);
+    EXPECT_EQ(queue.LongestLastStepName(), r.name);
+  }
+  EXPECT_EQ(queue.size(), 0u);
+  queue.RunFor(0.010);
+  EXPECT_EQ(queue.LongestLastStep(), 0);
+  EXPECT_EQ(queue.LongestLastStepName(), "");
+}
+
 }  // namespace
