@@ -40,9 +40,10 @@ struct FrameCost {
   struct Slow {
     long frame = 0;
     double ms = 0, stepMs = 0, paintMs = 0, jobsMs = 0;
-    int what = 0;          // 1 the frame loaded a scene, 2 it started a level, 0 neither
-    double jobStepMs = 0;  // its longest background step
-    std::string job;       // the name of that step's job
+    int what = 0;                       // 1 the frame loaded a scene, 2 it started a level, 0 neither
+    double jobStepMs = 0;               // its longest background step
+    std::string job;                    // the name of that step's job
+    size_t textures = 0, uploaded = 0;  // textures its paint made, bytes it uploaded
   };
   std::vector<Slow> slowest;
 } gCost;
@@ -125,8 +126,8 @@ EMSCRIPTEN_KEEPALIVE void seatmates_autoplay() {
 // {"frames", "meanMs", "worstMs", "overBudget", "worstBetweenFramesMs", "overBudgetFromBackgroundJobs",
 // "slowest": [{"frame", "ms", "stepMs", "paintMs", "jobsMs", "what", "jobStepMs", "job"}, ...]} of the frames
 // since the last call ("what": "scene load" when the frame loaded a scene, "level start" when it started a
-// level, else ""; "jobStepMs" and "job": its longest background step and the name of that step's job),
-// with `reset`.
+// level, else ""; "jobStepMs" and "job": its longest background step and the name of that step's job;
+// "newTextures" and "uploadedBytes": the textures its paint made and the bytes it uploaded), with `reset`.
 EMSCRIPTEN_KEEPALIVE const char* seatmates_frame_cost(int reset) {
   static std::string answer;
   nlohmann::json j{{"frames", gCost.frames},
@@ -146,7 +147,9 @@ EMSCRIPTEN_KEEPALIVE const char* seatmates_frame_cost(int reset) {
                                 : r.what == 2 ? "level start"
                                               : ""},
                        {"jobStepMs", r.jobStepMs},
-                       {"job", r.job}});
+                       {"job", r.job},
+                       {"newTextures", r.textures},
+                       {"uploadedBytes", r.uploaded}});
   j["slowest"] = slowest;
   answer = j.dump();
   if (reset) gCost = FrameCost{};

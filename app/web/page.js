@@ -181,8 +181,9 @@
       Module.ccall('seatmates_autoplay', null, [], []);
     },
     // What the page's frames cost so far: {frames, meanMs, worstMs, overBudget, slowest: [{frame, ms,
-    // stepMs, paintMs, jobsMs, what, jobStepMs, job}]} (what: "scene load", "level start" or ""; job: the
-    // name of the background job whose step was the frame's longest); reset starts again.
+    // stepMs, paintMs, jobsMs, what, jobStepMs, job, newTextures, uploadedBytes}]} (what: "scene load",
+    // "level start" or ""; job: the name of the background job whose step was the frame's longest;
+    // newTextures, uploadedBytes: what its paint made and uploaded); reset starts again.
     frameCost(reset) {
       return JSON.parse(Module.ccall('seatmates_frame_cost', 'string', ['number'], [reset ? 1 : 0]));
     },

@@ -63,7 +63,7 @@ struct SynthScore;
 class SynthJob {
  public:
   // The most samples of work one step does: of voices added into the mix, or of a pass over the mix.
-  static constexpr size_t kStepSamples = 16384;
+  static constexpr size_t kStepSamples = 8192;
   explicit SynthJob(std::shared_ptr<const SynthScore> score);
   ~SynthJob();
   // One piece; returns the samples of work it did (0 once done).

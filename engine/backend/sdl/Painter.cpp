@@ -275,7 +275,8 @@ std::shared_ptr<Painter::Raster> Painter::Post(const std::string& path, int w, i
           bands.reset();
           job->done.store(true, std::memory_order_release);
           return false;
-        });
+        },
+        Str("picture ", path, " ", w, "x", h));
     return job;
   }
   BackgroundWork::Post(
@@ -308,6 +309,7 @@ bool Painter::UploadPart(Picture& p, SDL_Surface* s) {
   if (!p.partial) {
     p.partial = SDL_CreateTexture(renderer_, s->format->format, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
     if (!p.partial) return true;  // made whole the usual way
+    ++texturesMade_;
     SDL_SetTextureBlendMode(p.partial, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(p.partial, SDL_ScaleModeLinear);
     p.uploadedRows = 0;
@@ -913,6 +915,7 @@ size_t Painter::TopCover(const DrawList& list) {
 void Painter::Paint(const DrawList& list, int width, int height) {
   ++frame_;
   uploaded_ = 0;
+  texturesMade_ = 0;
   textsLeftOut_.clear();
   textureChanges_ = 0;
   lastDrawn_ = nullptr;

@@ -36,8 +36,9 @@ class Painter {
   // for the next paints, a large picture a band of rows a paint, and is drawn once all of it is in (in
   // the meantime as if it were still on the worker). The browser pays for each upload in the frame.
   void SetUploadBudget(size_t bytes) { uploadBudget_ = bytes; }
-  // Bytes of texture the last paint uploaded.
+  // Bytes of texture the last paint uploaded, and the textures it made.
   size_t Uploaded() const { return uploaded_; }
+  size_t TexturesMade() const { return texturesMade_; }
   // The pictures at the bottom of the frame that have stood still for some paints are composed into
   // one opaque layer, kept while they stay as they are, and copied in one go; on by default.
   void SetStillLayer(bool on) { stillLayer_ = on; }
@@ -165,6 +166,7 @@ class Painter {
   void CompactSheets();
   // Notes a texture made: past the budget, the least recently drawn go at the end of the paint.
   void Made(int w, int h) {
+    ++texturesMade_;
     madeBytes_ += size_t(w) * size_t(h) * 4;
     uploaded_ += size_t(w) * size_t(h) * 4;
   }
@@ -179,6 +181,7 @@ class Painter {
   std::unordered_map<uint64_t, SizeSeen> sizeSeen_;  // by the item's source
   size_t uploadBudget_ = 0;
   size_t uploaded_ = 0;      // this paint
+  size_t texturesMade_ = 0;  // this paint
   size_t textureBytes_ = 0;  // at the last count (EvictToBudget)
   size_t madeBytes_ = 0;     // made since
 

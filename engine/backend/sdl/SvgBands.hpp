@@ -15,7 +15,7 @@ namespace eng::sdl {
 class SvgBands {
  public:
   // The most pixels one step rasterises: rows of the picture's width, at least one row.
-  static constexpr long kStepPixels = 48L * 512L;
+  static constexpr long kStepPixels = 32L * 512L;
 
   SvgBands() = default;
   ~SvgBands();

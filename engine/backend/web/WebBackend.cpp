@@ -117,6 +117,8 @@ void WebBackend::Present(World& world, const DrawList& frame) {
   const auto stepped = std::chrono::steady_clock::now();
   DesktopBackend::Present(world, frame);
   const auto presented = std::chrono::steady_clock::now();
+  gParts.texturesMade = painter() ? painter()->TexturesMade() : 0;
+  gParts.uploadedBytes = painter() ? painter()->Uploaded() : 0;
   ads::AdNetwork::RunDue();
   // Background jobs take what the frame left of its time; a frame that used its share already leaves
   // them to the next (most frames take a few milliseconds, so they soon get their turn).

@@ -26,11 +26,12 @@ class WebBackend : public DesktopBackend {
   static double LastWorkBetweenFrames();
   // Where the last frame's time went, in seconds (the benchmark): the game's step, its paint, and the
   // background jobs and ad answers after it, and the longest single step of a background job among
-  // them with the name of its job.
+  // them with the name of its job; the textures the paint made and the bytes it uploaded.
   struct FrameParts {
     double step = 0, paint = 0, between = 0;
     double longestJobStep = 0;
     std::string longestJob;
+    size_t texturesMade = 0, uploadedBytes = 0;  // by the paint
   };
   static FrameParts LastFrameParts();
 };
