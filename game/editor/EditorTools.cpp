@@ -82,6 +82,55 @@ void PopCharacter(std::string& s) {
   }
 }
 
+// What a proposed wish asks, in a few plain words: "beside Leo on the front row of the Bus", "not in
+// the Red taxi", "on the front left seat of the bus", "alone in their area".
+std::string ProposalWhat(const Json& level, const PeopleTable& people, const nlohmann::json& p) {
+  const std::string type = p.value("wishType", "");
+  const bool apart = type == "NotNextTo";
+  std::vector<std::string> parts;
+  std::string names;
+  for (const auto& c : p.value("targetCharacters", nlohmann::json::array()))
+    if (c.is_string())
+      names += (names.empty() ? "" : " or ") + PassengerName(level, people, c.get<std::string>());
+  if (!names.empty()) parts.push_back((apart ? "not beside " : "beside ") + names);
+  const nlohmann::json seats = p.value("targetSeats", nlohmann::json::array());
+  if (seats.size() == 1 && seats[0].is_string()) {
+    parts.push_back((apart ? "not on " : "on ") + SeatName(level, seats[0].get<std::string>()));
+  } else if (!seats.empty()) {
+    // A whole row or side of one area, as Candidates makes them.
+    std::set<int> rows, cols;
+    std::string areaId;
+    int lastRow = 0, lastCol = 0;
+    bool park = false;
+    for (const Json& a : List(level, "areas"))
+      for (const Json& s : List(a, "seats"))
+        for (const auto& t : seats)
+          if (t.is_string() && s.value("id", "") == t.get<std::string>()) {
+            rows.insert(s.value("row", 0));
+            cols.insert(s.value("col", 0));
+            areaId = a.value("id", "");
+            park = a.value("look", "") == "zone";
+            for (const Json& all : List(a, "seats")) {
+              lastRow = std::max(lastRow, all.value("row", 0));
+              lastCol = std::max(lastCol, all.value("col", 0));
+            }
+          }
+    std::string group = "seats";
+    if (rows.size() == 1)
+      group = *rows.begin() == 0 ? (park ? "top row" : "front row") : park ? "bottom row" : "back row";
+    else if (cols.size() == 1)
+      group = *cols.begin() == 0 ? "left side" : "right side";
+    parts.push_back((apart ? "off the " : "on the ") + group + " of the " + AreaName(level, areaId));
+  }
+  for (const auto& a : p.value("targetAreas", nlohmann::json::array()))
+    if (a.is_string())
+      parts.push_back((apart ? "not in the " : "in the ") + AreaName(level, a.get<std::string>()));
+  if (type == "Alone") parts.push_back("alone in their area");
+  std::string out;
+  for (const std::string& part : parts) out += (out.empty() ? "" : " ") + part;
+  return out.empty() ? WishTypeWords(type) : out;
+}
+
 }  // namespace
 
 eng::Ref<EditorTools> EditorTools::Instance;
@@ -323,10 +372,7 @@ void EditorTools::Refresh() {
       line = eng::Str(
           replaces ? "Proposed for " + who + ", in place of their wish \"" + p.value("replacing", "") + "\": "
                    : "Proposed a first wish for " + who + ": ",
-          TargetsLine(p.value("wishType", ""), p.value("targetCharacters", nlohmann::json::array()),
-                      p.value("targetSeats", nlohmann::json::array()),
-                      p.value("targetAreas", nlohmann::json::array())),
-          ", \"", p.value("description", ""), "\"\nIt leaves ",
+          ProposalWhat(level, people, p), ", \"", p.value("description", ""), "\"\nIt leaves ",
           ways(p.value("bindingMore", false), p.value("bindingSeatings", 0)),
           " to seat the passengers with wishes (now ",
           ways(p.value("bindingBeforeMore", false), p.value("bindingBefore", 0)), "). ",

@@ -107,6 +107,75 @@ TEST_P(MakeItUnique, LeadsEightPassengersWithoutAWishToOneBindingSeatingOneWishE
   fs::remove_all(dir);
 }
 
+// The line under the toolbar says for whom the proposal is, what it asks in plain words, what it
+// replaces, and the ways it leaves against the ways now.
+TEST(MakeItUniqueOnScreen, TheProposalLineSaysForWhomWhatAndWhichWishItReplaces) {
+  const fs::path dir = TempDir("editor-unique-line");
+  std::string script = Op({{"op", "new"}, {"levelId", "line"}});
+  script += Op(
+      {{"op", "addArea"}, {"look", "taxi"}, {"position", {-2, 2}}, {"name", "Red taxi"}, {"variant", "red"}});
+  script += Op({{"op", "addArea"},
+                {"look", "taxi"},
+                {"position", {2, 2}},
+                {"name", "Blue taxi"},
+                {"variant", "blue"}});
+  for (const char* person : {"ana", "leo", "minh"})
+    script += Op({{"op", "addPassenger"}, {"person", person}, {"position", {0, -6.2}}});
+  script += Op({{"op", "addWish"},
+                {"character", "p1"},
+                {"wishType", "NextTo"},
+                {"targetCharacters", {"p2"}},
+                {"description", "Leo and I go way back."}});
+  script += Op({{"op", "makeUnique"}, {"character", "p3"}}) + "state\n" + Op({{"op", "reject"}});
+  script += Op({{"op", "makeUnique"}, {"character", "p1"}}) + "state\n";
+  const auto run = RunGame(script + "quit\n", "--scene Editor --data-dir '" + (dir / "data").string() + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  std::vector<std::string> lines;
+  std::vector<json> proposals;
+  for (const json& line : run.Json()) {
+    if (line.contains("scene")) lines.push_back(line["editor"]["tools"]["status"]);
+    if (!line.contains("scene") && line.contains("editor") && line["editor"].contains("proposal"))
+      proposals.push_back(line["editor"]["proposal"]);
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(proposals.size(), 2u);
+  for (const json& p : proposals) ASSERT_TRUE(p.is_object()) << p.dump();
+  auto ways = [](const json& n, const json& more) {
+    const int count = n;
+    return std::string(more.get<bool>() ? "more than " : "") + std::to_string(count) +
+           (count == 1 && !more.get<bool>() ? " way" : " ways");
+  };
+  struct Case {
+    const char* what;
+    std::string start, end;
+  };
+  const Case cases[] = {
+      {"a first wish for Minh", "Proposed a first wish for Minh: ", "Accept adds it, Reject drops it"},
+      {"in place of Ana's", "Proposed for Ana, in place of their wish \"Leo and I go way back.\": ",
+       "Accept replaces their wish, Reject keeps it"},
+  };
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const std::string& line = lines[i];
+    const json& p = proposals[i];
+    EXPECT_EQ(line.rfind(cases[i].start, 0), 0u) << line;
+    EXPECT_NE(line.find("\"" + p["description"].get<std::string>() + "\""), std::string::npos) << line;
+    EXPECT_NE(line.find("It leaves " + ways(p["bindingSeatings"], p["bindingMore"]) +
+                        " to seat the passengers with wishes (now " +
+                        ways(p["bindingBefore"], p["bindingBeforeMore"]) + ")"),
+              std::string::npos)
+        << line;
+    EXPECT_NE(line.find(cases[i].end), std::string::npos) << line;
+    // What it asks, in words: beside someone, on a row or side, in an area, alone.
+    EXPECT_TRUE(line.find(" beside ") != std::string::npos || line.find(" on the ") != std::string::npos ||
+                line.find(" in the ") != std::string::npos || line.find(" off the ") != std::string::npos ||
+                line.find("alone") != std::string::npos)
+        << line;
+    EXPECT_EQ(line.find("next to all of"), std::string::npos) << line;
+  }
+  fs::remove_all(dir);
+}
+
 const TwoAreas kLevels[] = {
     {"two_taxis",
      {{"look", "taxi"}, {"name", "Red taxi"}, {"variant", "red"}},

@@ -165,6 +165,31 @@ TEST_F(EditorSearch, ARejectedProposalIsNotProposedAgainUntilTheLevelChanges) {
   EXPECT_EQ(propose(), first) << "the level changed: the best one is proposed again";
 }
 
+// For a chosen passenger: a first wish when they have none (compared among themselves, though every
+// one raises the count), one in place of theirs when they have one; never a second.
+TEST_F(EditorSearch, AChosenPassengerGetsAFirstWishOrOneInPlaceOfTheirs) {
+  Do({{"op", "addPassenger"}, {"person", "ana"}, {"position", {2, -6.2}}});  // p5, no wish
+  struct Case {
+    const char* who;
+    bool replaces;
+  };
+  const Case cases[] = {{"p5", false}, {"p2", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    Do({{"op", "reject"}});
+    Do({{"op", "makeUnique"}, {"character", c.who}});
+    EditorSession::SearchEnd end;
+    RunSteps(end);
+    ASSERT_EQ(end, EditorSession::SearchEnd::Proposed);
+    const json p = session->Editor().proposal;
+    EXPECT_EQ(p["character"], c.who);
+    EXPECT_EQ(p.contains("replaces"), c.replaces) << p.dump();
+    if (c.replaces) {
+      EXPECT_LT(p["bindingSeatings"], p["bindingBefore"]) << p.dump();
+    }
+  }
+}
+
 // The panel after an edit is worked out in steps too; an edit while it is under way makes the older
 // work stop, and the figures shown are those of the level as it stands.
 TEST_F(EditorSearch, ThePanelComesInStepsAndAlwaysOfTheNewestLevel) {
