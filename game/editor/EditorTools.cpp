@@ -369,13 +369,22 @@ void EditorTools::Refresh() {
       };
       const bool replaces = p.contains("replaces");
       const std::string who = PassengerName(level, people, p.value("character", ""));
+      bool binding = false;  // a wish in the level binds someone (an "anywhere" wish binds nobody)
+      for (const Json& r : List(level, "requirements"))
+        binding = binding || r.value("wishType", "") != "Special";
+      const int before = p.value("bindingBefore", 0), after = p.value("bindingSeatings", 0);
+      const bool rises = !replaces && (p.value("bindingMore", false) || after > before);
+      const std::string now =
+          !binding
+              ? "no wish binds anyone yet"
+              : "now " + ways(p.value("bindingBeforeMore", false), before) +
+                    (rises ? "; a first wish adds a passenger to seat, so the count can rise before it falls"
+                           : "");
       line = eng::Str(
           replaces ? "Proposed for " + who + ", in place of their wish \"" + p.value("replacing", "") + "\": "
                    : "Proposed a first wish for " + who + ": ",
           ProposalWhat(level, people, p), ", \"", p.value("description", ""), "\"\nIt leaves ",
-          ways(p.value("bindingMore", false), p.value("bindingSeatings", 0)),
-          " to seat the passengers with wishes (now ",
-          ways(p.value("bindingBeforeMore", false), p.value("bindingBefore", 0)), "). ",
+          ways(p.value("bindingMore", false), after), " to seat the passengers with wishes (", now, "). ",
           replaces ? "Accept replaces their wish, Reject keeps it" : "Accept adds it, Reject drops it");
     }
   } else if (line.empty() && selection_.kind == "passenger")

@@ -121,6 +121,8 @@ TEST(MakeItUniqueOnScreen, TheProposalLineSaysForWhomWhatAndWhichWishItReplaces)
                 {"variant", "blue"}});
   for (const char* person : {"ana", "leo", "minh"})
     script += Op({{"op", "addPassenger"}, {"person", person}, {"position", {0, -6.2}}});
+  // Nobody has a wish yet, then Ana has one.
+  script += Op({{"op", "makeUnique"}, {"character", "p3"}}) + "state\n" + Op({{"op", "reject"}});
   script += Op({{"op", "addWish"},
                 {"character", "p1"},
                 {"wishType", "NextTo"},
@@ -137,8 +139,8 @@ TEST(MakeItUniqueOnScreen, TheProposalLineSaysForWhomWhatAndWhichWishItReplaces)
     if (!line.contains("scene") && line.contains("editor") && line["editor"].contains("proposal"))
       proposals.push_back(line["editor"]["proposal"]);
   }
-  ASSERT_EQ(lines.size(), 2u);
-  ASSERT_EQ(proposals.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(proposals.size(), 3u);
   for (const json& p : proposals) ASSERT_TRUE(p.is_object()) << p.dump();
   auto ways = [](const json& n, const json& more) {
     const int count = n;
@@ -148,21 +150,25 @@ TEST(MakeItUniqueOnScreen, TheProposalLineSaysForWhomWhatAndWhichWishItReplaces)
   struct Case {
     const char* what;
     std::string start, end;
+    bool nobodyBinds;  // the count is the one seating of nobody: not worded as a count that rises
   };
   const Case cases[] = {
-      {"a first wish for Minh", "Proposed a first wish for Minh: ", "Accept adds it, Reject drops it"},
+      {"the first wish of the level", "Proposed a first wish for Minh: ", "Accept adds it, Reject drops it",
+       true},
+      {"a first wish for Minh", "Proposed a first wish for Minh: ", "Accept adds it, Reject drops it", false},
       {"in place of Ana's", "Proposed for Ana, in place of their wish \"Leo and I go way back.\": ",
-       "Accept replaces their wish, Reject keeps it"},
+       "Accept replaces their wish, Reject keeps it", false},
   };
-  for (size_t i = 0; i < 2; ++i) {
+  for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].what);
     const std::string& line = lines[i];
     const json& p = proposals[i];
     EXPECT_EQ(line.rfind(cases[i].start, 0), 0u) << line;
     EXPECT_NE(line.find("\"" + p["description"].get<std::string>() + "\""), std::string::npos) << line;
+    const std::string now = cases[i].nobodyBinds ? "(no wish binds anyone yet)"
+                                                 : "(now " + ways(p["bindingBefore"], p["bindingBeforeMore"]);
     EXPECT_NE(line.find("It leaves " + ways(p["bindingSeatings"], p["bindingMore"]) +
-                        " to seat the passengers with wishes (now " +
-                        ways(p["bindingBefore"], p["bindingBeforeMore"]) + ")"),
+                        " to seat the passengers with wishes " + now),
               std::string::npos)
         << line;
     EXPECT_NE(line.find(cases[i].end), std::string::npos) << line;
