@@ -455,6 +455,14 @@ constexpr int kTutorialCanvasOrder = 60;  // above the popups (50), below the lo
 constexpr eng::Color kDim{0.08f, 0.05f, 0.16f, 0.72f};
 }  // namespace
 
+eng::Sprite TutorialPanelArt() {
+  // The borders take the rounded ends whole (frame inset + radius), top and bottom meeting in the
+  // straight middle rows.
+  const TutorialPanelFrame f;
+  return ui::SlicedArt("tutorial_panel.svg", 900, 170, f.left + f.radius, f.top + f.radius,
+                       f.right + f.radius, 170 - f.top - f.radius - 4);
+}
+
 InteractiveTutorialManager* BuildTutorials(eng::World& world) {
   static const bool registered = [] {
     eng::ActionRegistry::Register<FingerAnimator>("PlayPointingAnimation",
@@ -479,13 +487,14 @@ InteractiveTutorialManager* BuildTutorials(eng::World& world) {
   // What the player reads and the finger, above the dim; they let touches through.
   eng::RectTransform* ui = eng::UiFactory::MakeRect(canvas, "TutorialUI");
   ui->Stretch();
-  eng::Image* panel = ui::Picture(&ui->gameObject(), "InstructionPanel", "tutorial_panel.svg", {0.5f, 0.5f},
-                                  {0, -80}, {760, 200});
+  // The panel is drawn sliced, so its rounded ends keep the art's radius at any size (stretched, they
+  // grew into the corners of a three-line step); its words keep clear of them.
+  eng::Image* panel = ui::Sliced(&ui->gameObject(), "InstructionPanel", TutorialPanelArt());
   panel->raycastTarget = false;
-  ui::Centre(ui::Rect(panel), {0.5f, 0.5f}, {0, -80}, {900, 240});
+  ui::Centre(ui::Rect(panel), {0.5f, 0.5f}, {0, -80}, kTutorialPanelSize);
   eng::Text* text = ui::Label(&panel->gameObject(), "InstructionText", "", 50, ui::kInk);
   text->wrap = true;
-  ui::Centre(ui::Rect(text), {0.5f, 0.5f}, {0, 0}, {820, 200});
+  ui::Centre(ui::Rect(text), {0.5f, 0.5f}, {0, 4}, {800, 220});
   eng::Image* finger =
       ui::Picture(&ui->gameObject(), "TutorialFinger", "tutorial_finger.svg", {0, 0}, {0, 0}, {120, 140});
   finger->raycastTarget = false;

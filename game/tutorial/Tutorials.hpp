@@ -14,6 +14,7 @@
 #include "engine/core/Event.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/render/Sprite.hpp"
 #include "game/data/ContentProblem.hpp"
 #include "game/data/StatePart.hpp"
 #include "game/tutorial/TutorialHost.hpp"
@@ -165,6 +166,14 @@ class TutorialSystemController : public eng::Component {
   // Starts the tutorial of that level (2 or 3) at once; an error line when no manager is set.
   void CheckAndRunTutorialForLevel(int level);
 };
+
+// The instruction's panel: art/ui/tutorial_panel.svg (900 x 170, its frame a rectangle at 10, 8 of
+// 880 x 146 with ends of radius 70), drawn sliced at kTutorialPanelSize UI units.
+inline constexpr eng::Vec2 kTutorialPanelSize{920, 260};
+struct TutorialPanelFrame {
+  float left = 10, top = 8, right = 10, bottom = 16, radius = 70;  // art pixels, kept at any size
+};
+eng::Sprite TutorialPanelArt();
 
 // The tutorial canvas (dim, instruction, finger), the manager with the steps of content/tutorials, the
 // highlighter, the finger animator and the registry.

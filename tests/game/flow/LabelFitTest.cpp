@@ -159,6 +159,62 @@ class LabelFit : public FlowFixture {
   }
 };
 
+// A tutorial step's words stay inside the rounded frame of their panel with the margin, not only inside
+// its rectangle: the panel's ends are round, and a three-line step ran into them where the art was
+// stretched to the panel's size (its ends then grew with it).
+TEST_F(LabelFit, TutorialStepsStayInsideThePanelsRoundedFrame) {
+  for (eng::Vec2 screen : {eng::Vec2{540, 960}, eng::Vec2{1080, 1920}}) {
+    SCOPED_TRACE(std::to_string(int(screen.x)) + " x " + std::to_string(int(screen.y)));
+    eng::Screen::SetSize(int(screen.x), int(screen.y));
+    LaunchAndStart();
+    auto* tutorials = world_->FindObjectOfType<game::InteractiveTutorialManager>(true);
+    ASSERT_NE(tutorials, nullptr);
+    eng::Text* text = tutorials->instructionTextComponent.Get();
+    ASSERT_NE(text, nullptr);
+    eng::Transform* parent = text->transform().parent();
+    ASSERT_NE(parent, nullptr);
+    auto* panel = parent->gameObject().GetComponent<eng::Image>();
+    ASSERT_NE(panel, nullptr) << "the words sit on their panel";
+    std::vector<std::string> steps;
+    for (const auto* list : {&tutorials->tutorialForLevel2, &tutorials->tutorialForLevel3})
+      for (const game::TutorialStepDef& step : *list) steps.push_back(step.instructionText);
+    ASSERT_FALSE(steps.empty());
+    AsShown(text->gameObject(), [&] {
+      auto* panelRect = parent->gameObject().GetComponent<eng::RectTransform>();
+      const Box b = BoxOf(*panelRect);
+      // Screen pixels per art pixel: a sliced panel keeps its ends at the art's size (on the screen's
+      // scale); a stretched one stretches them with its rectangle (900 x 170 art).
+      const float s = panelRect->Frame().toScreen.AxisScale().y;
+      const bool sliced = panel->type == eng::Image::Type::Sliced;
+      const float kx = sliced ? s : b.w() / 900, ky = sliced ? s : b.h() / 170;
+      const game::TutorialPanelFrame f;
+      const Box frame{b.x0 + f.left * kx, b.y0 + f.bottom * ky, b.x1 - f.right * kx, b.y1 - f.top * ky};
+      const float rx = f.radius * kx, ry = f.radius * ky;
+      auto inside = [&](float x, float y) {
+        const float dx = std::max({0.f, frame.x0 + rx - x, x - (frame.x1 - rx)});
+        const float dy = std::max({0.f, frame.y0 + ry - y, y - (frame.y1 - ry)});
+        return x >= frame.x0 && x <= frame.x1 && y >= frame.y0 && y <= frame.y1 &&
+               (dx / rx) * (dx / rx) + (dy / ry) * (dy / ry) <= 1.f;
+      };
+      auto* textRect = text->gameObject().GetComponent<eng::RectTransform>();
+      const Box own = BoxOf(*textRect);
+      const float px = text->fontSize * textRect->Frame().toScreen.AxisScale().y;
+      const float margin = kMarginEm * px;
+      for (const std::string& words : steps) {
+        const eng::TextMetrics m = eng::Fonts::Measure(words, px, std::max(1.f, own.w()), text->bold);
+        const float cx = (own.x0 + own.x1) / 2, cy = (own.y0 + own.y1) / 2;
+        const float x0 = cx - m.width / 2 - margin, x1 = cx + m.width / 2 + margin;
+        const float y0 = cy - m.height / 2 - margin, y1 = cy + m.height / 2 + margin;
+        for (auto [x, y] : {std::pair{x0, y0}, {x0, y1}, {x1, y0}, {x1, y1}})
+          EXPECT_TRUE(inside(x, y)) << "\"" << words << "\": its corner at " << x << ", " << y
+                                    << " (a margin out) lies outside the panel's frame " << frame.x0 << ".."
+                                    << frame.x1 << " x " << frame.y0 << ".." << frame.y1 << " with ends of "
+                                    << rx << " x " << ry;
+      }
+    });
+  }
+}
+
 TEST_F(LabelFit, EveryLabelOfEveryScreenFitsItsBoxWithAMargin) {
   const std::vector<std::string> ids = AuthoredLevelIds();
   ASSERT_FALSE(ids.empty());
