@@ -356,7 +356,8 @@ void EditorTools::Refresh() {
   if (eng::Text* t = fileLabel_.Get()) t->text = files_.empty() ? "no level files" : FileChoice();
   std::string line = status_;
   if (!field_.empty())
-    line = "Typing the " + field_ + ": " + fieldText_ + "|  (Enter keeps, Esc drops)";
+    line = "Typing the " + (field_ == "levelId" ? std::string("level id") : field_) + ": " + fieldText_ +
+           "|  (Enter keeps, Esc drops)";
   else if (bar_ == Bar::Wish)
     line = DraftLine() + (status_.empty() ? "" : "\n" + status_);
   else if (bar_ == Bar::Pieces)
@@ -390,6 +391,8 @@ void EditorTools::Refresh() {
   } else if (line.empty() && selection_.kind == "passenger")
     line = "Selected " + PassengerName(level, people, selection_.id) +
            ": drag to move, Wish gives a wish, Delete removes";
+  else if (line.empty() && List(level, "areas").empty() && List(level, "characters").empty())
+    line = "A new level: Areas puts a taxi, bus, train or park on the board, People adds passengers";
   else if (line.empty() && selection_.kind == "area")
     line = "Selected " + AreaName(level, selection_.id) +
            ": drag to move, Seats to take seats away or put them back, Rename, Colour, Delete";

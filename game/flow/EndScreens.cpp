@@ -143,7 +143,8 @@ void GameClear::Show() {
   ResetScaleToZero();
   bool offerAd = PlayerLevel() > 1 && !afterClaim;  // the level number has not advanced yet
   if (eng::GameObject* ads = buttonClaimAds.Get()) ads->SetActive(offerAd);
-  if (eng::Text* t = levelText.Get()) t->text = "Level " + std::to_string(PlayerLevel()) + " cleared";
+  if (eng::Text* t = levelText.Get())
+    t->text = (levelName.empty() ? "Level " + std::to_string(PlayerLevel()) : levelName) + " cleared";
   if (PlayerLevel() == 1)
     if (GameManager* gm = GameManager::Instance.Get()) gm->ForceShowCoinUIForVictory();
   eng::Ref<GameClear> self(this);

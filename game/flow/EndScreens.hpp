@@ -52,6 +52,8 @@ class GameClear : public WinScreen {
   // Playing a level from the level editor: only the plain claim is offered, and once it is done this
   // runs instead of saving the progress and loading "Game" for the next level (empty: the game's way).
   std::function<void()> afterClaim;
+  // Named instead of "Level N" in "... cleared" when set (a level the editor plays in place).
+  std::string levelName;
 
   void Awake() override;
   // The click guard is cleared and a running time-out stopped whenever the screen is enabled.

@@ -76,7 +76,8 @@ void Hud::CaptureTimerColour() {
 
 void Hud::Show(int level) {
   SetActive(objects.hud, true);
-  if (eng::Text* t = objects.textLevel.Get()) t->text = eng::Str("Level ", level);
+  if (eng::Text* t = objects.textLevel.Get())
+    t->text = levelName.empty() ? eng::Str("Level ", level) : levelName;
 }
 
 void Hud::Hide() { SetActive(objects.hud, false); }

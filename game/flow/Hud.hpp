@@ -45,6 +45,8 @@ struct HudObjects {
 class Hud : public eng::Component {
  public:
   HudObjects objects;
+  // Shown instead of "Level {level}" when set (a level the editor plays in place: its level id).
+  std::string levelName;
 
   // The HUD's warning red.
   static constexpr eng::Color WARNING_RED{0.83f, 0.33f, 0.33f, 1.f};
@@ -54,7 +56,7 @@ class Hud : public eng::Component {
 
   // The timer text's colour now becomes its normal colour (the controller's first run).
   void CaptureTimerColour();
-  void Show(int level);  // the HUD and "Level {level}"
+  void Show(int level);  // the HUD and "Level {level}" (or levelName)
   void Hide();
   bool IsShown() const;
   eng::Text* TimerText() const;

@@ -20,6 +20,7 @@
 #include "game/editor/EditorSession.hpp"
 #include "game/flow/EndScreens.hpp"
 #include "game/flow/GameManager.hpp"
+#include "game/flow/Hud.hpp"
 #include "game/flow/LevelShelf.hpp"
 #include "game/player/UserManager.hpp"
 #include "game/scene/GameScene.hpp"
@@ -125,7 +126,11 @@ void BuildEditorPlayScene(eng::World& world, const GameSceneConfig& config) {
 
   // A win goes back to the editor: the win screen's one claim says so and leads there (a retry on the
   // fail screen plays the editor's level again; "Back to editor" stays at the bottom throughout).
+  // The top bar and the win screen name the level by its id, not by the scratch record's number.
+  const std::string name = play.level ? play.level->levelId : std::string();
+  if (Hud* hud = world.FindObjectOfType<Hud>(true)) hud->levelName = name;
   if (GameClear* win = world.FindObjectOfType<GameClear>(true)) {
+    win->levelName = name;
     win->afterClaim = [w] { LeaveEditorPlay(*w); };
     if (eng::GameObject* claim = win->buttonClaim.Get())
       if (eng::GameObject* label = claim->FindChild("Label"))

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -370,6 +371,9 @@ TEST(Editor, PlayingInPlaceComesBackFromTheWinAndTheFailScreen) {
   EXPECT_EQ(states[1]["scene"], "Game");
   EXPECT_TRUE(states[1]["isLevelComplete"]);
   EXPECT_EQ(popupNames(states[1]), std::vector<std::string>{"GameClear"});
+  const json winLabels = states[1]["popups"][0]["labels"];
+  EXPECT_NE(std::find(winLabels.begin(), winLabels.end(), "tiny cleared"), winLabels.end())
+      << "the win screen names the level by its id, not the scratch record's number: " << winLabels.dump();
   EXPECT_EQ(states[2]["scene"], "Editor") << "the claim goes back to the editor";
   EXPECT_EQ(states[2]["editor"]["level"], editing["level"]);
   EXPECT_EQ(states[2]["editor"]["undo"], editing["undo"]);
