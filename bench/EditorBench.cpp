@@ -259,8 +259,9 @@ void BM_EditorFrameDraggingAnArea(benchmark::State& state) {
     return;
   }
   // The first train's body, above its seats: x -3.6, y 1.5 + 3 in world units.
-  // The editor's camera: 48 pixels a unit on the 960-pixel screen, centred on (0, 1.4).
-  const eng::Vec2 from{270 + -3.6f * 48, 480 + (4.5f - 1.4f) * 48};
+  // The editor's camera on the 960-pixel screen, centred on (0, kEditorViewCentreY).
+  const float perUnit = 480 / game::editor::kEditorViewSize;
+  const eng::Vec2 from{270 + -3.6f * perUnit, 480 + (4.5f - game::editor::kEditorViewCentreY) * perUnit};
   eng::Input::Queue({eng::PointerEvent::Type::Down, 0, from, false});
   world->Step(1.f / 60);
   eng::Input::Queue({eng::PointerEvent::Type::Move, 0, {from.x + 30, from.y}, false});  // the drag begins

@@ -101,7 +101,7 @@ bool EditorSession::Apply(const nlohmann::json& op, nlohmann::json& answer, std:
       dir = op["dir"].get<std::string>();
     }
     if (editor_.Path().empty()) {
-      error = "addToOrder: save the level first";
+      error = "To order: save the level first (Save writes its file)";
       return false;
     }
     if (!LevelEditor::AddToOrder(dir, editor_.Path(), error)) return false;

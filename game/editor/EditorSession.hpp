@@ -74,12 +74,12 @@ class EditorSession {
 
 class EditorTools;
 
-// The editor's camera: 20 world units of height around y 1.4. The board's tallest extent (the layout
+// The editor's camera: 21 world units of height around y 1.6. The board's tallest extent (the layout
 // rules keep areas below y 5.5 and passengers' feet above y -6.5) then lies between the panel over the
-// top (toolbar, status line and figures: up to 557 of the screen's 1920 UI units) and the bars at the
-// bottom (190 UI units), so neither covers an area or a passenger.
-inline constexpr float kEditorViewSize = 10;
-inline constexpr float kEditorViewCentreY = 1.4f;
+// top (toolbar, status line and figures, a proposal's three lines included: up to 594 of the screen's
+// 1920 UI units) and the bars at the bottom (190 UI units), so neither covers an area or a passenger.
+inline constexpr float kEditorViewSize = 10.5f;
+inline constexpr float kEditorViewCentreY = 1.6f;
 
 // The editor scene's controller: keeps the panel current off the frame and shows it. The on-screen
 // tools (EditorTools.hpp) sit beside it.

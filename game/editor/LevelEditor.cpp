@@ -899,11 +899,15 @@ bool LevelEditor::Save(const std::string& path,
     for (const auto& [c, s] : solution) drops.push_back(Json::array({c, s}));
     out["solution"] = drops;
   }
+  // A folder of the designer's own may not exist yet (--levels mylevels on a first run).
+  std::error_code made;
+  if (const fs::path folder = fs::path(path).parent_path(); !folder.empty())
+    fs::create_directories(folder, made);
   const std::string temp = path + ".tmp";
   {
     std::ofstream file(temp, std::ios::binary | std::ios::trunc);
     if (!file) {
-      error = "cannot write " + path;
+      error = "cannot write " + path + (made ? ": " + made.message() : std::string());
       return false;
     }
     file << FormatLevel(out);

@@ -15,6 +15,7 @@
 #include "engine/core/Content.hpp"
 #include "game/data/LevelFile.hpp"
 #include "game/data/People.hpp"
+#include "game/editor/EditorSession.hpp"
 #include "support/RunGame.hpp"
 
 namespace fs = std::filesystem;
@@ -24,9 +25,11 @@ using testsupport::TempDir;
 
 namespace {
 
-// The default window: 540 x 960 pixels showing 11.25 x 20 world units around (0, 1.4).
+// The default window: 540 x 960 pixels showing the editor's view, centred on (0, kEditorViewCentreY).
 std::string Pixels(double x, double y) {
-  return std::to_string(std::lround(270 + x * 48)) + " " + std::to_string(std::lround(480 + (y - 1.4) * 48));
+  const double perUnit = 480 / double(game::editor::kEditorViewSize);
+  return std::to_string(std::lround(270 + x * perUnit)) + " " +
+         std::to_string(std::lround(480 + (y - game::editor::kEditorViewCentreY) * perUnit));
 }
 std::string Tap(double x, double y) { return "press " + Pixels(x, y) + "\nrelease " + Pixels(x, y) + "\n"; }
 std::string Drag(double x0, double y0, double x1, double y1) {

@@ -175,16 +175,17 @@ TEST(Editor, OpensTheFileNamedOnTheCommandLineAndRefusesBadCommands) {
 
   // Seats change only with the seat tool open: a tap on a seat cell otherwise selects the area and
   // keeps the seat; with the tool a tap takes the seat away and a second puts it back, and a drag that
-  // starts on a seat moves the area with its seats. The editor's camera shows 20 units of height on 960
-  // pixels around (0, 1.4): 48 pixels a unit, the world point (x, y) at the pixel (270 + 48 x,
-  // 480 + 48 (y - 1.4)). The taxi's back right seat is at (-1.45, 2.25): pixel (200, 521).
+  // starts on a seat moves the area with its seats. The editor's camera shows 21 units of height on 960
+  // pixels around (0, 1.6): 45.71 pixels a unit, the world point (x, y) at the pixel (270 + 45.71 x,
+  // 480 + 45.71 (y - 1.6)). The taxi's back right seat is at (-1.45, 2.25): pixel (204, 510); a drag of
+  // 46 pixels up and right moves the taxi by one unit each way (to -1, 4.3).
   const auto tapped = RunGame(
       "editor {\"op\": \"addArea\", \"look\": \"taxi\", \"position\": [-2, 3.3]}\n"
-      "press 200 521\nrelease 200 521\nframes 2\nstate\n"
-      "click EditorSeats\npress 200 521\nrelease 200 521\nframes 2\nstate\n"
-      "press 200 521\nmove 224 545\nmove 248 569\nrelease 248 569\nframes 2\nstate\n"
-      "press 248 569\nrelease 248 569\nframes 2\nstate\n"
-      "click EditorSeatsDone\npress 248 569\nrelease 248 569\nframes 2\nstate\n",
+      "press 204 510\nrelease 204 510\nframes 2\nstate\n"
+      "click EditorSeats\npress 204 510\nrelease 204 510\nframes 2\nstate\n"
+      "press 204 510\nmove 227 533\nmove 250 556\nrelease 250 556\nframes 2\nstate\n"
+      "press 250 556\nrelease 250 556\nframes 2\nstate\n"
+      "click EditorSeatsDone\npress 250 556\nrelease 250 556\nframes 2\nstate\n",
       "--scene Editor --strict --data-dir '" + (dir / "data4").string() + "'");
   ASSERT_EQ(tapped.exitCode, 0) << tapped.errors;
   const auto taps = tapped.All("frame");
@@ -238,6 +239,31 @@ TEST(Editor, TheBoardShowsTheFirstAreaBeforeThereIsAPassenger) {
   EXPECT_TRUE(states[0]["editor"]["board"]["shown"]) << "the taxi is drawn all the same";
   EXPECT_TRUE(states[1]["editor"]["panel"]["loads"]);
   EXPECT_TRUE(states[1]["editor"]["board"]["shown"]);
+  fs::remove_all(dir);
+}
+
+// A designer's first run names a folder that does not exist yet: Save makes it, To order writes its
+// order, and the game plays the level from it. To order before any save says what to do first.
+TEST(Editor, SavesIntoALevelsFolderThatDoesNotExistYet) {
+  const fs::path dir = TempDir("editor-new-folder");
+  const fs::path mine = dir / "mylevels";
+  const auto run = RunGame(
+      "click EditorAreas\nclick EditorLook_taxi\nclick EditorPeople\nclick EditorPersonAdd\n"
+      "click EditorAddToOrder\nstate\nclick EditorSave\nclick EditorAddToOrder\nstate\n",
+      "--scene Editor --levels '" + mine.string() + "' --data-dir '" + (dir / "data").string() + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto states = run.All("frame");
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_EQ(states[0]["editor"]["tools"]["status"], "To order: save the level first (Save writes its file)");
+  EXPECT_EQ(states[1]["editor"]["path"], (mine / "new_level.json").string());
+  EXPECT_EQ(states[1]["editor"]["tools"]["status"], "In the play order of " + (mine / "order.json").string());
+  std::ifstream order(mine / "order.json");
+  ASSERT_TRUE(order.good()) << "the folder and its order were made";
+  EXPECT_EQ(json::parse(order), json::array({"new_level.json"}));
+  const auto game = RunGame("wait 2\nstate\n",
+                            "--levels '" + mine.string() + "' --data-dir '" + (dir / "data2").string() + "'");
+  ASSERT_EQ(game.exitCode, 0) << game.errors;
+  EXPECT_EQ(game.First("scene")["levelId"], "new_level");
   fs::remove_all(dir);
 }
 
