@@ -75,6 +75,30 @@
   }
   // ---- Files the designer saves in the level editor (?editor): kept in the page's storage with the
   // store (/save/levels) and offered as a download, so the level can be taken out of the browser.
+  // The folder's order lists the build's own levels too (copied there for the editor). The order the
+  // designer downloads lists only the levels that are theirs: a level whose file is the build's,
+  // unchanged, is left out, so the order plays from a folder holding just the designer's downloads.
+  function designersOrder(path, text) {
+    const FS = Module.FS;
+    const folder = path.slice(0, path.lastIndexOf('/'));
+    let names;
+    try {
+      names = JSON.parse(text);
+    } catch (e) {
+      return text;
+    }
+    if (!Array.isArray(names)) return text;
+    const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+    const mine = names.filter((n) => {
+      if (typeof n !== 'string') return true;
+      try {
+        return !same(FS.readFile(folder + '/' + n), FS.readFile('/content/levels/' + n));
+      } catch (e) {
+        return true;  // not one of the build's levels
+      }
+    });
+    return '[\n' + mine.map((n) => '  ' + JSON.stringify(n)).join(',\n') + (mine.length ? '\n' : '') + ']\n';
+  }
   function fileWritten(path) {
     copyStore();
     let text;
@@ -84,6 +108,7 @@
       return;
     }
     const name = path.split('/').pop();
+    if (name === 'order.json') text = designersOrder(path, text);
     const url = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
     const link = document.createElement('a');
     link.href = url;

@@ -15,7 +15,8 @@ Serves BUILD_WEB_DIR with tools/serve_web.py and checks, each in a fresh browser
   - a broken level file gives the same message as the headless build;
   - the editor's copy of the levels follows a newer build where the designer left it alone;
   - the page's link opens the level editor (?editor): a level made with its toolbar plays in place and
-    comes back, and its save is kept in the page's storage and offered as a download;
+    comes back, and its save is kept in the page's storage and offered as a download with an order that
+    lists only the designer's levels;
   - the editor's autosave (of a saved file, and of a new level with no file yet) survives a reload, a
     closed tab and a killed renderer right after an edit;
   - the service worker keeps one build's files, a new build replaces them, and the page starts again
@@ -494,9 +495,20 @@ def test_editor(url):
         s = state(b)
         check(s.get("scene") == "Editor" and s["editor"]["undo"] == undo,
               "back in the editor with its history (%s, undo %s)" % (s.get("scene"), (s.get("editor") or {}).get("undo")))
-        b.evaluate("window.seatmates.run('click EditorSave')")
+        downloads = tempfile.mkdtemp(prefix="seatmates-downloads-")
+        b.send("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+        b.evaluate("window.seatmates.run('click EditorSave\\nclick EditorAddToOrder')")
         saved = b.evaluate("window.seatmates.downloads")
         check("new_level.json" in (saved or []), "the saved level is offered as a download (%s)" % saved)
+        # The order offered lists the designer's level only (not the build's levels copied beside it),
+        # so the two downloads play from a folder of their own.
+        order = os.path.join(downloads, "order.json")
+        end = time.time() + 10
+        while not (os.path.exists(order) and os.path.exists(os.path.join(downloads, "new_level.json"))) \
+                and time.time() < end:
+            b.pump(0.2)
+        listed = json.load(open(order)) if os.path.exists(order) else None
+        check(listed == ["new_level.json"], "the order downloaded lists the designer's level only (%s)" % listed)
         exists = b.evaluate("(() => { try { return Module.FS.stat('/save/levels/new_level.json').size > 0; }"
                             " catch (e) { return false; } })()")
         check(exists, "the saved level is in the page's storage")
