@@ -949,7 +949,10 @@ bool LevelEditor::AddToOrder(const std::string& dir, const std::string& levelPat
     for (const auto& n : order)
       if (n.is_string()) names.push_back(n.get<std::string>());
   }
-  if (std::find(names.begin(), names.end(), name) != names.end()) return true;
+  if (std::find(names.begin(), names.end(), name) != names.end()) {
+    eng::UserFiles::Written(orderPath.string());  // offered again (the browser's download of it)
+    return true;
+  }
   names.push_back(name);
   std::string text = "[\n";
   for (size_t i = 0; i < names.size(); ++i)

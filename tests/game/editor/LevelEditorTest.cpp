@@ -143,6 +143,25 @@ TEST(LevelEditor, UndoGoesBackToTheEmptyLevelAndRedoForwardAgainWithAnAutosaveAf
   fs::remove_all(dir);
 }
 
+// Every To order tells the platform the order file is the user's (the browser offers it as a
+// download), the second time too, when the level is listed already and the file stays as it was.
+TEST(LevelEditor, AddingToTheOrderOffersTheOrderEachTime) {
+  const fs::path dir = Scratch("order");
+  const std::string level = (dir / "mine.json").string();
+  std::ofstream(level) << "{}";
+  std::vector<std::string> written;
+  eng::Subscription link =
+      eng::UserFiles::OnWritten.Subscribe([&](const std::string& p) { written.push_back(p); });
+  std::string error;
+  ASSERT_TRUE(LevelEditor::AddToOrder(dir.string(), level, error)) << error;
+  ASSERT_TRUE(LevelEditor::AddToOrder(dir.string(), level, error)) << error;
+  link.Reset();
+  const std::string order = (dir / "order.json").string();
+  EXPECT_EQ(written, (std::vector<std::string>{order, order}));
+  EXPECT_EQ(ReadJson(order), json::array({"mine.json"}));
+  fs::remove_all(dir);
+}
+
 TEST(LevelEditor, BadOperationsAreRefusedAndLeaveTheLevelAsItWas) {
   LevelEditor editor(People());
   ASSERT_TRUE(Do(editor, {{"op", "addArea"}, {"look", "bus"}}));
