@@ -962,7 +962,6 @@ void Painter::Paint(const DrawList& list, int width, int height) {
 }
 
 void Painter::Evict() {
-  [[maybe_unused]] const size_t before = pictures_.size() + texts_.size();
   // A size of a picture not drawn for a while goes sooner when another size of it is in use (what is
   // left over from an animation that made it grow or shrink).
   std::map<std::string, uint64_t> lastUse;
@@ -994,8 +993,11 @@ void Painter::Evict() {
   }
   EvictToBudget();
 #if defined(__GLIBC__)
-  // What the dropped textures held goes back to the system, not only to the allocator's free lists.
-  if (pictures_.size() + texts_.size() < before) malloc_trim(0);
+  // What the dropped textures held, and what the driver's frames freed (its command blocks, tens of
+  // them a frame, under the mapping threshold), goes back to the system instead of staying resident in
+  // the allocator's free lists: a level change's peak then counts what is alive, not what earlier
+  // peaks left behind.
+  malloc_trim(0);
 #endif
 }
 
