@@ -211,14 +211,18 @@ CharacterMessage::Spot CharacterMessage::Search(const std::vector<BoardBox>& kee
   std::vector<BoardBox> seats;
   for (const BoardBox& k : emptySeats)
     if (reach.Overlap(k) > 0) seats.push_back(k);
-  // How many whole empty seats `box` covers.
-  auto seatShare = [&](const BoardBox& box) {
-    float share = 0;
+  const board_space::CoverGrid seatGrid(seats, reach);
+  uint32_t seatHint = ~uint32_t{0};
+  // What the empty seats under `box` cost: each its EmptySeatCost (a bubble), or its share alone (a tail).
+  auto seatCost = [&](const BoardBox& box, bool tail) {
+    if (seats.empty() || !(seatGrid.CoveredUpTo(box, 0.f, &seatHint) > 0)) return 0.f;
+    float sum = 0;
     for (const BoardBox& k : seats) {
       const float area = (k.max.x - k.min.x) * (k.max.y - k.min.y);
-      if (area > 0) share += box.Overlap(k) / area;
+      const float share = area > 0 ? box.Overlap(k) / area : 0.f;
+      if (share > 0) sum += tail ? kEmptySeatShare * share : EmptySeatCost(share);
     }
-    return share;
+    return sum;
   };
   const board_space::CoverGrid grid(near, reach);
   const bool plain = board_space::PlainCover();
@@ -245,10 +249,9 @@ CharacterMessage::Spot CharacterMessage::Search(const std::vector<BoardBox>& kee
                    Spot& spot) {
     float covered = onBox + onTail;
     float paid = cost;
-    const float onSeats = seats.empty() ? 0.f : seatShare(box);
-    const float tailOnSeats = seats.empty() ? 0.f : seatShare(spot.tail.box);
+    const float onSeats = seatCost(box, false);
     // The small tail over a seat's edge costs only its share; over a face it goes.
-    float tailOnSeatCost = kEmptySeatShare * tailOnSeats;
+    float tailOnSeatCost = seatCost(spot.tail.box, true);
     // The tail would cover something: none, for a price (also where that is cheaper than its seats).
     if (covered > onBox + 1e-4f || kNoTail < tailOnSeatCost) {
       spot.tail.shown = false;
@@ -256,7 +259,7 @@ CharacterMessage::Spot CharacterMessage::Search(const std::vector<BoardBox>& kee
       tailOnSeatCost = 0;
       paid += kNoTail;
     }
-    paid += EmptySeatCost(onSeats) + tailOnSeatCost;
+    paid += onSeats + tailOnSeatCost;
     spot.covered = covered;
     spot.cost = paid;
     spot.seats = onSeats;
@@ -302,8 +305,11 @@ CharacterMessage::Spot CharacterMessage::Search(const std::vector<BoardBox>& kee
       BoardBox box;
       float cost = 0;
       if (!weigh(a, left, nearOnly, box, cost)) return;
-      // No dearer spot can win once the best covers nothing (no sum is below nothing): not summed.
-      if (!plain && !(cost < best.cost) && !(best.covered - 1e-4f > 0)) return;
+      // No dearer spot can win once the best covers nothing (no sum is below nothing): not summed. The
+      // seats under the bubble are part of the price.
+      if (!plain && !(best.covered - 1e-4f > 0) &&
+          !(cost < best.cost && cost + seatCost(box, false) < best.cost))
+        return;
       const float onBox = plain ? cover(box) : grid.CoveredUpTo(box, best.covered + 1e-4f);
       if (!plain && !(onBox < best.covered + 1e-4f)) return;  // already worse, tail or none
       Spot spot;
@@ -453,7 +459,8 @@ void CharacterMessage::PlaceClear(const std::vector<BoardBox>& keepClear, const 
       if (backgroundSize_.x > lastWidth - 1e-3f && lastWidth > 0) continue;  // no narrower than before
       lastWidth = backgroundSize_.x;
       if (narrow != kOwnWidth && naturalHeight_ > HeightCap()) continue;  // its words would not fit
-      const Spot found = Search(keepClear, emptySeats, field, speakerFeet, preferLeft, reach);
+      Spot found = Search(keepClear, emptySeats, field, speakerFeet, preferLeft, reach);
+      if (narrow == kNarrowest) found.cost += kNarrowestWords;
       if (reach == kNearReach && better(found, nearest)) {
         nearest = found;
         nearestNarrow = narrow;
@@ -462,8 +469,9 @@ void CharacterMessage::PlaceClear(const std::vector<BoardBox>& keepClear, const 
         best = found;
         bestNarrow = narrow;
       }
-      // Clear of faces and seats: done; clear of faces only: narrower words may miss the seats.
-      if (best.covered <= 1e-4f && best.seats <= 1e-4f) break;
+      // Clear of faces and seats (but slivers): done; clear of faces only: narrower words may miss the
+      // seats.
+      if (best.covered <= 1e-4f && best.seats < kEmptySeat) break;
     }
     if (best.covered <= 1e-4f) break;
   }

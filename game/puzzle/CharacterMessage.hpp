@@ -59,17 +59,22 @@ class CharacterMessage : public eng::Component {
   // the edge facing the speaker and points at it (the tail counts as part of the bubble). It then
   // follows the speaker at that offset, upright however the speaker is turned. `emptySeats` are the
   // pictures of the free seats a drop may take: a spot that covers one is dearer than open board
-  // (kEmptySeat, and kEmptySeatShare for each whole seat covered) but never as bad as covering a face.
+  // (EmptySeatCost) but never as bad as covering a face.
   void PlaceClear(const std::vector<BoardBox>& keepClear, const BoardBox& field, eng::Vec3 speakerFeet,
                   bool preferLeft, const std::vector<BoardBox>& emptySeats = {});
-  // The price of a spot whose bubble covers `seatShare` whole empty seats (0 for none): more than any
-  // near spot's distance costs, so a near spot clear of every seat wins where there is one. Its tail
-  // over a seat costs kEmptySeatShare for each whole seat.
+  // The price of one empty seat under a spot's bubble, `share` of its picture covered: kEmptySeatShare
+  // for the whole seat, and kEmptySeat more where more than a sliver (kSeatSliver) of it is covered:
+  // more than any near spot's distance costs, so a near spot clear of every seat wins where there is
+  // one. A tail over a seat pays only the share.
   static constexpr float kEmptySeat = 4.f;
   static constexpr float kEmptySeatShare = 2.f;
-  static float EmptySeatCost(float seatShare) {
-    return seatShare > 1e-4f ? kEmptySeat + kEmptySeatShare * seatShare : 0.f;
+  static constexpr float kSeatSliver = 0.1f;
+  static float EmptySeatCost(float share) {
+    return kEmptySeatShare * share + (share > kSeatSliver ? kEmptySeat : 0.f);
   }
+  // Added to every spot of a search whose words are wrapped to narrowestWidth: a narrow column of words
+  // is taken over a seat's sliver only where it keeps a whole seat or a face clear.
+  static constexpr float kNarrowestWords = 1.f;
   // The part of the screen whose keep-clear boxes can cover a spot of `field` (the field and, below it,
   // the strip the tail of a spot at its bottom reaches into): PlaceClear weighs only those.
   BoardBox Reach(const BoardBox& field) const;
@@ -130,7 +135,7 @@ class CharacterMessage : public eng::Component {
   struct Spot {
     float covered = std::numeric_limits<float>::infinity();
     float cost = std::numeric_limits<float>::infinity();
-    float seats = 0;  // the empty seats' share the bubble covers
+    float seats = 0;  // the price of the empty seats the bubble covers (EmptySeatCost, summed)
     eng::Vec2 at;
     bool left = false;
     TailSpot tail;

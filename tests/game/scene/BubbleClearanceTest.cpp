@@ -34,6 +34,8 @@ namespace {
 // about three seats.
 constexpr float kNear = game::CharacterMessage::kNearReach + 0.1f;
 constexpr float kFarthest = game::CharacterMessage::kFarReach + 0.1f;
+// The share of an empty seat's picture a bubble may cover: its corner's margin.
+constexpr float kSeatSliver = 0.1f;
 
 // The picture's drawn box, turned with it.
 BoardBox BoxOf(const eng::SpriteRenderer& picture) {
@@ -153,7 +155,8 @@ class BubbleClearance : public FlowFixture {
     return false;
   }
   // Failures for `speaker`'s open bubble: what it covers, and whether it is far from its speaker. An
-  // empty seat counts where the bubble could have opened near its speaker clear of every seat.
+  // empty seat counts (more than a sliver of its picture's box, which holds some margin around the seat)
+  // where the bubble could have opened near its speaker clear of every seat.
   std::string Faults(const CharacterController& speaker) const {
     const game::CharacterMessage* m = speaker.characterMessage.Get();
     if (!m || !m->isShown) return "no bubble open";
@@ -165,7 +168,8 @@ class BubbleClearance : public FlowFixture {
     }
     std::string seats;
     for (const auto& [what, name] : EmptySeats())
-      if (box.Overlap(what) > 1e-4f) seats += " covers " + name + ";";
+      if (box.Overlap(what) > kSeatSliver * (what.max.x - what.min.x) * (what.max.y - what.min.y))
+        seats += " covers " + name + ";";
     if (!seats.empty() && ClearNearSpot(speaker, box.max - box.min))
       out << seats << " (a near spot clear of every seat was free);";
     const float gap = Gap(box, game::board_space::ReadablePart(speaker));
