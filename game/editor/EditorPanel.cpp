@@ -173,10 +173,11 @@ bool PanelSteps::Step() {
 
   static const AuthoredLevels none;
   const AuthoredLevels& authored = s.authored ? *s.authored : none;
-  f.authoredCount = static_cast<int>(authored.difficulties.size());
   const std::pair<std::string, long>* below = nullptr;
   const std::pair<std::string, long>* above = nullptr;
   for (const auto& a : authored.difficulties) {
+    if (a.first == level.levelId) continue;  // the level itself, saved in that folder: not its own rival
+    ++f.authoredCount;
     if (a.second < f.difficulty) ++f.easierAuthored;
     if (a.second <= f.difficulty && (!below || a.second >= below->second)) below = &a;
     if (a.second > f.difficulty && (!above || a.second < above->second)) above = &a;

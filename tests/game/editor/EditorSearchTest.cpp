@@ -190,6 +190,17 @@ TEST_F(EditorSearch, AChosenPassengerGetsAFirstWishOrOneInPlaceOfTheirs) {
   }
 }
 
+// Saved into the folder it is placed among, the level is not placed among its own saved copy.
+TEST_F(EditorSearch, TheLevelIsPlacedAmongTheFoldersOtherLevelsOnly) {
+  game::editor::AuthoredLevels folder;
+  folder.difficulties = {{"easy", 1}, {"loose", 1000}, {"hard", 100000}};
+  const game::editor::PanelFigures f = game::editor::ComputePanel(
+      session->Editor().Text(), session->Editor().Path(), session->Editor().People(), folder);
+  ASSERT_TRUE(f.clearable);
+  EXPECT_EQ(f.authoredCount, 2);
+  EXPECT_EQ(f.placeAmongAuthored, "between easy (1) and hard (100000)");
+}
+
 // The panel after an edit is worked out in steps too; an edit while it is under way makes the older
 // work stop, and the figures shown are those of the level as it stands.
 TEST_F(EditorSearch, ThePanelComesInStepsAndAlwaysOfTheNewestLevel) {
