@@ -113,6 +113,7 @@ class GameObject : public Object {
   bool persistent_ = false;
   bool building_ = false;  // created inside Instantiate or a scene build; wakes when the build ends
   bool destroyPending_ = false;
+  bool stagedRoot_ = false;       // a root of a scene being built in pieces (World::RegisterSceneInSteps)
   bool inDestroyedTree_ = false;  // set by World::DestroyNow for the tree it is taking apart
   friend class World;
   friend class Component;

@@ -142,7 +142,7 @@ void World::DestroyComponentNow(Component* c) {
   if (c->hooks_ & Component::kLateUpdateHook)
     std::replace(lateUpdaters_.begin(), lateUpdaters_.end(), c, static_cast<Component*>(nullptr));
   compactNeeded_ = true;
-  dead_.insert(c);
+  dead_.push_back(c);
   if (it != go.components_.end()) go.components_.erase(it);
   go.ComponentsChanged();
 }
@@ -161,9 +161,12 @@ const std::vector<Component*>& World::ListFor(std::type_index type, TypeTest mat
 
 void World::DropDestroyedFromLists() {
   if (dead_.empty()) return;
-  // Only compares addresses: the components themselves are gone.
+  // Only compares addresses: the components themselves are gone. A sorted list rather than a set: a
+  // scene's unload frees hundreds at once.
+  std::sort(dead_.begin(), dead_.end());
   for (auto& [type, list] : byType_)
-    std::erase_if(list.items, [this](Component* c) { return dead_.count(c) != 0; });
+    std::erase_if(list.items,
+                  [this](Component* c) { return std::binary_search(dead_.begin(), dead_.end(), c); });
   dead_.clear();
 }
 
@@ -201,7 +204,7 @@ void World::DestroyNow(GameObject* go) {
   for (GameObject* g : tree) g->inDestroyedTree_ = true;
   for (Component*& c : components_)
     if (c && c->gameObject().inDestroyedTree_) {
-      dead_.insert(c);
+      dead_.push_back(c);
       c = nullptr;
     }
   for (std::vector<Component*>* list : {&updaters_, &lateUpdaters_})
@@ -303,10 +306,16 @@ size_t World::ObjectCount() const {
 
 void World::RegisterScene(const std::string& name, SceneBuilder builder) {
   scenes_[name] = std::move(builder);
+  steppedScenes_.erase(name);
+}
+
+void World::RegisterSceneInSteps(const std::string& name, SceneStepsBuilder steps) {
+  steppedScenes_[name] = std::move(steps);
+  scenes_.erase(name);
 }
 
 bool World::LoadScene(const std::string& name) {
-  if (!scenes_.count(name)) {
+  if (!scenes_.count(name) && !steppedScenes_.count(name)) {
     Log::Error(Str("No scene named \"", name, "\""));
     return false;
   }
@@ -316,22 +325,101 @@ bool World::LoadScene(const std::string& name) {
 
 bool World::LoadSceneNow(const std::string& name) {
   if (!LoadScene(name)) return false;
+  loadingNow_ = true;
   ApplySceneLoad();
+  loadingNow_ = false;
   return true;
 }
 
-void World::ApplySceneLoad() {
-  if (pendingScene_.empty()) return;
-  std::string name = std::exchange(pendingScene_, {});
-  for (GameObject* root : Roots())
-    if (!root->persistent_) DestroyNow(root);
+bool World::InPersistentTree(const GameObject& go) {
+  const Transform* t = &go.transform();
+  while (t->parent()) t = t->parent();
+  return t->gameObject().persistent_;
+}
+
+void World::DropStagedLoad() {
+  if (!staged_) return;
+  std::unique_ptr<StagedLoad> dropped = std::move(staged_);
+  for (auto& [root, active] : dropped->roots)
+    if (GameObject* g = root.Get()) DestroyNow(g);  // never woken: no hook of theirs runs
   FlushDestroys();
-  activeScene_ = name;
-  SceneBuilder builder = scenes_[name];
+}
+
+void World::ApplySceneLoad() {
+  if (!pendingScene_.empty()) {
+    std::string name = std::exchange(pendingScene_, {});
+    DropStagedLoad();  // a newer load replaces one under way
+    if (auto stepped = steppedScenes_.find(name); stepped != steppedScenes_.end()) {
+      SceneStepsBuilder make = stepped->second;  // a copy: a step may register scenes
+      staged_ = std::make_unique<StagedLoad>();
+      staged_->name = name;
+      staged_->steps = make(*this);
+      if (loadingNow_ || staged_->steps.afterTeardown) {
+        std::unique_ptr<StagedLoad> whole = std::move(staged_);
+        for (GameObject* root : Roots())
+          if (!root->persistent_) DestroyNow(root);
+        FlushDestroys();
+        activeScene_ = name;
+        BeginBuild();
+        for (SceneBuilder& step : whole->steps.steps) step(*this);
+        EndBuild();
+        sceneLoaded.Raise(name);
+        return;
+      }
+    } else {
+      for (GameObject* root : Roots())
+        if (!root->persistent_) DestroyNow(root);
+      FlushDestroys();
+      activeScene_ = name;
+      SceneBuilder builder = scenes_[name];
+      BeginBuild();
+      builder(*this);
+      EndBuild();
+      sceneLoaded.Raise(name);
+      return;
+    }
+  }
+  if (staged_) BuildStagedPiece();
+}
+
+void World::BuildStagedPiece() {
+  StagedLoad& load = *staged_;
+  if (load.next < load.steps.steps.size()) {
+    SceneBuilder step = load.steps.steps[load.next++];
+    ++buildDepth_;  // what it makes waits unwoken; no EndBuild here
+    inStagedPiece_ = true;
+    step(*this);
+    inStagedPiece_ = false;
+    --buildDepth_;
+    for (Ref<GameObject>& r : building_) {
+      GameObject* g = r.Get();
+      if (!g) continue;
+      load.built.push_back(g);
+      if (!g->transform().parent()) {
+        load.roots.emplace_back(g, g->activeSelf());
+        g->SetActive(false);  // still building: no hook runs
+      }
+    }
+    building_.clear();
+  }
+  if (load.next < load.steps.steps.size()) return;
+
+  // The last piece is built: the old scene goes, the new one wakes.
+  std::unique_ptr<StagedLoad> done = std::move(staged_);
+  for (auto& [root, active] : done->roots)
+    if (GameObject* g = root.Get()) g->stagedRoot_ = true;
+  for (GameObject* root : Roots())
+    if (!root->persistent_ && !root->stagedRoot_) DestroyNow(root);
+  for (auto& [root, active] : done->roots)
+    if (GameObject* g = root.Get()) g->stagedRoot_ = false;
+  FlushDestroys();
+  activeScene_ = done->name;
+  for (auto& [root, active] : done->roots)
+    if (GameObject* g = root.Get(); g && g->transform().parent() == nullptr) g->SetActive(active);
   BeginBuild();
-  builder(*this);
+  building_ = std::move(done->built);
   EndBuild();
-  sceneLoaded.Raise(name);
+  sceneLoaded.Raise(done->name);
 }
 
 template <class F>

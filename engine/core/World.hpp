@@ -40,6 +40,14 @@ class WorldSystem {
 using Template = std::function<GameObject*(World&, GameObject* parent)>;
 // Fills a freshly loaded scene.
 using SceneBuilder = std::function<void(World&)>;
+// A scene built in pieces, one a frame (see World::RegisterSceneInSteps).
+struct SceneSteps {
+  std::vector<SceneBuilder> steps;  // in order; each builds a piece of the scene
+  // Built in one go once the old scene is gone, as a plain scene is (for a build that looks the old
+  // scene's objects up, or must find it gone).
+  bool afterTeardown = false;
+};
+using SceneStepsBuilder = std::function<SceneSteps(World&)>;
 
 class World {
  public:
@@ -108,12 +116,22 @@ class World {
 
   // ---- scenes
   void RegisterScene(const std::string& name, SceneBuilder builder);
-  bool HasScene(const std::string& name) const { return scenes_.count(name) != 0; }
+  // A scene whose build is spread over frames: `steps` gives the pieces of one load. A LoadScene of it
+  // builds one piece at the end of each frame, from the frame it was asked in, while the old scene plays
+  // on: the pieces' objects wait switched off and unwoken (no hook runs, nothing draws or updates them).
+  // At the end of the frame of the last piece the old scene is taken down and the new one woken, in the
+  // order it was built, as a plain load does. LoadSceneNow builds every piece at once.
+  void RegisterSceneInSteps(const std::string& name, SceneStepsBuilder steps);
+  bool HasScene(const std::string& name) const {
+    return scenes_.count(name) != 0 || steppedScenes_.count(name) != 0;
+  }
   // Takes effect at the end of the frame; false (and an error line) for an unknown name.
   bool LoadScene(const std::string& name);
   // Loads at once; used to start the first scene.
   bool LoadSceneNow(const std::string& name);
   const std::string& ActiveSceneName() const { return activeScene_; }
+  // A load is building its pieces (the old scene is still the active one until it ends).
+  bool SceneLoadUnderWay() const { return staged_ != nullptr || !pendingScene_.empty(); }
   OwnedEvent<World, const std::string&> sceneLoaded;
 
   // ---- frame
@@ -126,10 +144,13 @@ class World {
  private:
   friend class GameObject;
   friend class Component;
-  static bool Usable(const Component* c, bool includeInactive) {
+  bool Usable(const Component* c, bool includeInactive) const {
     if (!c || c->destroyPending_ || c->gameObject().destroyPending_) return false;
+    // A piece of a scene built in steps finds what it would with the old scene gone.
+    if (inStagedPiece_ && !c->gameObject().building_ && !InPersistentTree(c->gameObject())) return false;
     return includeInactive || c->gameObject().activeInHierarchy();
   }
+  static bool InPersistentTree(const GameObject& go);
   void OnAttached(Component* c);
   void Wake(GameObject& go);
   void WakeComponent(Component& c);
@@ -139,6 +160,8 @@ class World {
   void DestroyComponentNow(Component* c);
   void FlushDestroys();
   void ApplySceneLoad();
+  void BuildStagedPiece();
+  void DropStagedLoad();
   void BeginBuild();
   void EndBuild();
   template <class F>
@@ -170,6 +193,19 @@ class World {
   int buildDepth_ = 0;
   std::map<std::string, Template> templates_;
   std::map<std::string, SceneBuilder> scenes_;
+  std::map<std::string, SceneStepsBuilder> steppedScenes_;
+  // A load of a stepped scene under way: its pieces so far, their roots (each with the active flag its
+  // builder gave it; they wait switched off) and every object built, in build order.
+  struct StagedLoad {
+    std::string name;
+    SceneSteps steps;
+    size_t next = 0;
+    std::vector<std::pair<Ref<GameObject>, bool>> roots;
+    std::vector<Ref<GameObject>> built;
+  };
+  std::unique_ptr<StagedLoad> staged_;
+  bool loadingNow_ = false;
+  bool inStagedPiece_ = false;  // a step of a stepped scene is running
   std::string activeScene_;
   std::string pendingScene_;
   bool compactNeeded_ = false;
@@ -180,7 +216,7 @@ class World {
   // For each class of component attached so far, the lists of byType_ it belongs in (a class's answer
   // to every type test is the same for all its objects); forgotten when byType_ gains a list.
   mutable std::unordered_map<std::type_index, std::vector<ComponentsOfType*>> listsOfClass_;
-  std::unordered_set<const Component*> dead_;  // freed since the lists were last cleaned
+  std::vector<const Component*> dead_;  // freed since the lists were last cleaned
 };
 
 }  // namespace eng

@@ -287,6 +287,81 @@ TEST(WorldScenes, LoadDestroysEverythingNotPersistentAtFrameEnd) {
   EXPECT_EQ(w.ActiveSceneName(), "Menu");
 }
 
+TEST(WorldScenes, ASceneBuiltInStepsWaitsUnseenWhileTheOldPlaysOnThenSwitchesInOneFrame) {
+  HookLog log;
+  World w;
+  w.RegisterScene("Menu",
+                  [&](World& world) { world.CreateObject("menu")->AddComponent<Probe>("menu", &log); });
+  int loads = 0;
+  w.RegisterSceneInSteps("Game", [&](World&) {
+    ++loads;
+    SceneSteps steps;
+    steps.steps.push_back([&](World& world) {
+      log.push_back("step 1");
+      GameObject* board = world.CreateObject("board");
+      board->AddComponent<Probe>("board", &log);
+      world.CreateObject("seat", board)->AddComponent<Probe>("seat", &log);
+      GameObject* off = world.CreateObject("off");  // its builder leaves it switched off
+      off->SetActive(false);
+      off->AddComponent<Probe>("off", &log);
+    });
+    steps.steps.push_back([&](World& world) {
+      log.push_back("step 2");
+      // A piece finds what it would with the old scene gone: the pieces before it, not the old menu.
+      EXPECT_EQ(world.FindObjectOfType<Probe>(true)->name, "board");
+      world.CreateObject("hud")->AddComponent<Probe>("hud", &log);
+    });
+    return steps;
+  });
+  ASSERT_TRUE(w.LoadSceneNow("Menu"));
+  w.Step(kStep);
+  Take(log);
+
+  ASSERT_TRUE(w.LoadScene("Game"));
+  w.Step(kStep);  // the first piece at the end of the frame it was asked in
+  EXPECT_THAT(Take(log), ElementsAre("menu:Update", "menu:LateUpdate", "step 1"));
+  EXPECT_TRUE(w.SceneLoadUnderWay());
+  EXPECT_EQ(w.ActiveSceneName(), "Menu");
+  // The built piece is neither found nor updated; the old scene plays on.
+  EXPECT_EQ(w.Find("board"), nullptr);
+  EXPECT_EQ(w.FindObjectOfType<Probe>()->name, "menu");
+
+  w.Step(kStep);  // the last piece, then the switch in the same frame
+  EXPECT_THAT(Take(log), ElementsAre("menu:Update", "menu:LateUpdate", "step 2", "menu:OnDisable",
+                                     "menu:OnDestroy", "board:Awake", "board:OnEnable", "seat:Awake",
+                                     "seat:OnEnable", "hud:Awake", "hud:OnEnable"));
+  EXPECT_FALSE(w.SceneLoadUnderWay());
+  EXPECT_EQ(w.ActiveSceneName(), "Game");
+  ASSERT_NE(w.Find("board"), nullptr);
+  EXPECT_NE(w.Find("board")->FindChild("seat"), nullptr);
+  EXPECT_NE(w.Find("hud"), nullptr);
+  ASSERT_EQ(w.Find("off"), nullptr);  // still switched off, as its builder left it
+  w.Step(kStep);
+  EXPECT_THAT(Take(log), ElementsAre("board:Start", "seat:Start", "hud:Start", "board:Update", "seat:Update",
+                                     "hud:Update", "board:LateUpdate", "seat:LateUpdate", "hud:LateUpdate"));
+
+  // Asked again while a load is under way, the newer load replaces it: its pieces go unwoken.
+  ASSERT_TRUE(w.LoadScene("Game"));
+  w.Step(kStep);
+  Take(log);
+  ASSERT_TRUE(w.LoadScene("Menu"));
+  w.Step(kStep);
+  EXPECT_THAT(Take(log),
+              ElementsAre("board:Update", "seat:Update", "hud:Update", "board:LateUpdate", "seat:LateUpdate",
+                          "hud:LateUpdate", "board:OnDisable", "seat:OnDisable", "board:OnDestroy",
+                          "seat:OnDestroy", "hud:OnDisable", "hud:OnDestroy", "menu:Awake", "menu:OnEnable"));
+  EXPECT_EQ(w.ActiveSceneName(), "Menu");
+  EXPECT_EQ(w.Find("board"), nullptr);
+  EXPECT_EQ(loads, 2);
+
+  // LoadSceneNow builds every piece at once, after the old scene is gone.
+  ASSERT_TRUE(w.LoadSceneNow("Game"));
+  EXPECT_THAT(Take(log),
+              ElementsAre("menu:OnDisable", "menu:OnDestroy", "step 1", "step 2", "board:Awake",
+                          "board:OnEnable", "seat:Awake", "seat:OnEnable", "hud:Awake", "hud:OnEnable"));
+  EXPECT_FALSE(w.SceneLoadUnderWay());
+}
+
 // ---- lookups
 
 struct Other : Component {};

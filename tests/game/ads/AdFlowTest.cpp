@@ -32,11 +32,13 @@ class AdFlow : public FlowFixture {
     return s ? std::optional<AdFormat>(s->format) : std::nullopt;
   }
   bool LoadingShown() const { return gm() && gm()->loading && gm()->loading->IsShown(); }
-  // What a claimed win or a retry does: ask for the app-open advertisement, then reload "Game".
+  // What a claimed win or a retry does: ask for the app-open advertisement, then reload "Game" (built
+  // over a few frames: until the new scene is in).
   void FinishLevelAndReload() {
     flow()->RequestAppOpenAdOnNextLoad();
     world_->LoadScene("Game");
-    Run(kFrame);
+    do Run(kFrame);
+    while (world_->SceneLoadUnderWay());
   }
 
   std::shared_ptr<eng::SettableClock> clock_;
