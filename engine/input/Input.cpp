@@ -169,6 +169,11 @@ void Input::ConsumePointer() {
 }
 
 bool Input::PointerConsumed() { return S().consumed; }
+
+void InputSystem::BeginFrame(World& world) {
+  Input::Settle();
+  if (world.SceneLoadUnderWay()) Input::ConsumePointer();
+}
 Vec2 Input::pointerPosition() { return S().position; }
 
 int Input::touchCount() {

@@ -70,10 +70,12 @@ class Input {
   static void Settle();
 };
 
-// Registers with a world so input settles in step 1 of every frame.
+// Registers with a world so input settles in step 1 of every frame. While a scene is being built over
+// frames (World::SceneLoadUnderWay) a touch on the screen is consumed until it lifts: the scene it would
+// press is on its way out, and the one coming in never sees half of it.
 class InputSystem : public WorldSystem {
  public:
-  void BeginFrame(World&) override { Input::Settle(); }
+  void BeginFrame(World& world) override;
 };
 
 }  // namespace eng

@@ -148,3 +148,26 @@ TEST_F(InputTest, AConsumedTouchIsUnseenUntilItLiftsAndTheNextOneIsSeen) {
   Input::Queue(Ev(Up, {20, 20}));
   ExpectFrame(Step(), false, false, true, 0);
 }
+
+namespace {
+
+TEST_F(InputTest, ATouchMadeWhileASceneIsBuiltOverFramesPressesNothingUntilItLifts) {
+  world.RegisterSceneInSteps("Game", [](World&) {
+    SceneSteps steps;
+    for (int i = 0; i < 2; ++i) steps.steps.push_back([](World&) {});
+    return steps;
+  });
+  ASSERT_TRUE(world.LoadScene("Game"));
+  Step();  // the first piece
+  ASSERT_TRUE(world.SceneLoadUnderWay());
+  Input::Queue(Ev(Down, {50, 50}, 0, true));
+  ExpectFrame(Step(), false, false, false, 1);  // the old scene, on its way out, sees no press
+  ASSERT_FALSE(world.SceneLoadUnderWay());      // the last piece and the switch ended that frame
+  ExpectFrame(Step(), false, false, false, 1);  // nor does the new one, half a touch late
+  Input::Queue(Ev(Up, {50, 50}, 0, true));
+  ExpectFrame(Step(), false, false, false, 0);
+  Input::Queue(Ev(Down, {60, 60}, 0, true));
+  ExpectFrame(Step(), true, true, false, 1);  // the next touch is the new scene's
+}
+
+}  // namespace
