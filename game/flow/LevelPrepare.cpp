@@ -7,6 +7,7 @@
 #include "engine/render/Font.hpp"
 #include "engine/render/TextMesh.hpp"
 #include "engine/ui/Graphic.hpp"
+#include "game/puzzle/LevelBuilder.hpp"
 
 namespace game {
 
@@ -44,6 +45,8 @@ void LevelPrepare::Update() {
   const bool drawnSize = (piece - 3) % 2 == 1;
   const eng::Camera* camera = eng::Camera::main();
   if (text >= first->texts.size() || !camera) {
+    // The last piece: the fonts the level's first bubble measures its words with.
+    if (text == first->texts.size() && !drawnSize) PrepareBubbleFonts();
     layout_ = 0;
     return;
   }

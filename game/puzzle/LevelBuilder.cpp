@@ -235,6 +235,15 @@ void AddBubbleVariant(eng::World& world, const Art& art, eng::GameObject* anchor
   message.texts.emplace_back(text);
 }
 
+}  // namespace
+
+void PrepareBubbleFonts() {
+  eng::TextMesh::Premeasure("Ana", kNameFontSize, 0, true, 0.f);
+  eng::TextMesh::Premeasure("Next to Ana, please.", kMessageFontSize, 0, false, 0.f);
+}
+
+namespace {
+
 CharacterMessage* AddBubble(eng::World& world, const Art& art, eng::GameObject* character) {
   eng::GameObject* root = world.CreateObject("Bubble", character);
   root->transform().SetLocalPosition(kBubblePosition);

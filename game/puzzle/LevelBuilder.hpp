@@ -91,6 +91,11 @@ struct WorldTextDef {
 // The name tags of the level's passengers, in file order.
 void AddNameTagTexts(const LevelFile& level, const PeopleTable& people, std::vector<WorldTextDef>& out);
 
+// Measures a short line in each font a speech bubble measures its words with (the name line and the
+// message), so the level's first bubble finds those sizes open: the first measurement at a font size
+// costs the most (about 3 M instructions natively, most of a first tap's frame).
+void PrepareBubbleFonts();
+
 // The runner's state: "levelId", "characters", "seats" and "areas" of the level in play.
 void DescribeBoardState(const StateContext& context, nlohmann::json& state);
 
