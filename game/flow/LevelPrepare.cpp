@@ -45,8 +45,11 @@ void LevelPrepare::Update() {
   const bool drawnSize = (piece - 3) % 2 == 1;
   const eng::Camera* camera = eng::Camera::main();
   if (text >= first->texts.size() || !camera) {
-    // The last piece: the fonts the level's first bubble measures its words with.
-    if (text == first->texts.size() && !drawnSize) PrepareBubbleFonts();
+    // The last two pieces: the fonts the level's first bubble measures its words with.
+    if (text == first->texts.size() && camera) {
+      PrepareBubbleFont(/*nameLine=*/!drawnSize);
+      if (!drawnSize) return;
+    }
     layout_ = 0;
     return;
   }

@@ -237,9 +237,11 @@ void AddBubbleVariant(eng::World& world, const Art& art, eng::GameObject* anchor
 
 }  // namespace
 
-void PrepareBubbleFonts() {
-  eng::TextMesh::Premeasure("Ana", kNameFontSize, 0, true, 0.f);
-  eng::TextMesh::Premeasure("Next to Ana, please.", kMessageFontSize, 0, false, 0.f);
+void PrepareBubbleFont(bool nameLine) {
+  if (nameLine)
+    eng::TextMesh::Premeasure("Ana", kNameFontSize, 0, true, 0.f);
+  else
+    eng::TextMesh::Premeasure("Next to Ana, please.", kMessageFontSize, 0, false, 0.f);
 }
 
 namespace {

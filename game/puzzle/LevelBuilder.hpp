@@ -91,10 +91,10 @@ struct WorldTextDef {
 // The name tags of the level's passengers, in file order.
 void AddNameTagTexts(const LevelFile& level, const PeopleTable& people, std::vector<WorldTextDef>& out);
 
-// Measures a short line in each font a speech bubble measures its words with (the name line and the
-// message), so the level's first bubble finds those sizes open: the first measurement at a font size
-// costs the most (about 3 M instructions natively, most of a first tap's frame).
-void PrepareBubbleFonts();
+// Measures a short line in a font a speech bubble measures its words with (its name line's, or its
+// message's), so the level's first bubble finds that size open: the first measurement at a font size
+// costs the most (about 1.5 M instructions natively each, most of a first tap's frame).
+void PrepareBubbleFont(bool nameLine);
 
 // The runner's state: "levelId", "characters", "seats" and "areas" of the level in play.
 void DescribeBoardState(const StateContext& context, nlohmann::json& state);
