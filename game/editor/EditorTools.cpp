@@ -20,6 +20,7 @@
 #include "game/puzzle/SeatController.hpp"
 #include "game/puzzle/SpriteOutlineToggle.hpp"
 #include "game/solver/LevelCheck.hpp"
+#include "game/solver/LevelTools.hpp"
 
 namespace fs = std::filesystem;
 
@@ -1077,6 +1078,18 @@ void EditorTools::EditLevelId() {
   if (session) Field("levelId", session->Editor().Level().value("levelId", ""));
 }
 
+namespace {
+// A folder of levels also holds its play order, its difficulty table and the format's schema: none of
+// them opens as a level.
+bool IsLevelFileName(const std::string& name) {
+  const std::string schema = ".schema.json";
+  if (name.size() <= 5 || name.compare(name.size() - 5, 5, ".json") != 0) return false;
+  if (name == "order.json" || name == solver::kDifficultyFile) return false;
+  return !(name.size() >= schema.size() &&
+           name.compare(name.size() - schema.size(), schema.size(), schema) == 0);
+}
+}  // namespace
+
 void EditorTools::ShowFiles() {
   if (bar_ == Bar::Files) {
     OpenBarOf(Bar::None);
@@ -1088,7 +1101,7 @@ void EditorTools::ShowFiles() {
   if (session)
     for (const auto& entry : fs::directory_iterator(session->LevelsDir(), ec)) {
       const fs::path& p = entry.path();
-      if (p.extension() == ".json" && p.filename() != "order.json") files_.push_back(p.filename().string());
+      if (IsLevelFileName(p.filename().string())) files_.push_back(p.filename().string());
     }
   std::sort(files_.begin(), files_.end());
   file_ = std::min(file_, files_.empty() ? 0 : files_.size() - 1);

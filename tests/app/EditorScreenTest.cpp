@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "engine/core/Content.hpp"
@@ -247,5 +248,25 @@ TEST(EditorScreen, ReactionLinesPropsAndSetPiecesAreTypedFieldByField) {
   EXPECT_EQ(states[1]["level"]["setPieces"][0]["triggerArea"], "taxi1");
   EXPECT_FALSE(states[2]["level"].contains("props"));
   EXPECT_FALSE(states[2]["level"].contains("setPieces"));
+  fs::remove_all(dir);
+}
+
+TEST(EditorScreen, FilesListsOnlyTheFoldersLevels) {
+  // A folder as the game's own: its levels beside its play order, difficulty table, schema and notes.
+  const fs::path dir = TempDir("editor-files");
+  const fs::path levels = fs::path(SEATMATES_SOURCE_DIR) / "content" / "levels";
+  for (const char* name :
+       {"level01.json", "level02.json", "order.json", "difficulty.json", "level.schema.json"})
+    fs::copy_file(levels / name, dir / name);
+  std::ofstream(dir / "README.md") << "notes\n";
+  std::string s = "click EditorFiles\n";
+  for (int i = 0; i < 4; ++i) s += "state\nclick EditorFileNext\n";
+  const auto run = RunGame(s + "quit\n", "--scene Editor --levels '" + dir.string() + "' --data-dir '" +
+                                             (dir / "data").string() + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  std::set<std::string> listed;
+  for (const json& l : run.Json())
+    if (l.contains("scene")) listed.insert(l["editor"]["tools"]["file"].get<std::string>());
+  EXPECT_EQ(listed, (std::set<std::string>{"level01.json", "level02.json"}));
   fs::remove_all(dir);
 }
