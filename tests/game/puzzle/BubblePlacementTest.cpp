@@ -3,6 +3,8 @@
 // (nor its own) and stays inside the board's part of the screen.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "bench/Generated.hpp"
 #include "game/puzzle/BoardSpace.hpp"
 #include "game/puzzle/CharacterMessage.hpp"
@@ -11,7 +13,51 @@
 namespace game::testing {
 namespace {
 
-using BubblePlacementTest = BoardFixture;
+class BubblePlacementTest : public BoardFixture {
+ protected:
+  // On every authored level, everyone seated by the stored solution, each passenger's longest line
+  // opens in turn, the two opened before it still open unless `look` hid them; `look` sees each
+  // speaker ("PATH: ID"), its line and the board's part of the screen.
+  using Look = std::function<void(const std::string& who, const std::string& line, CharacterController* c,
+                                  const BoardBox& field)>;
+  void OpenEveryLongestLine(const Look& look) {
+    std::vector<LevelProblem> problems;
+    std::vector<std::string> files;
+    LoadLevelOrder(eng::Content::Path("levels"), files, problems);
+    ASSERT_FALSE(files.empty());
+    for (const std::string& path : files) {
+      LevelFile file;
+      ASSERT_TRUE(LoadLevelFile(path, people, file, problems)) << FormatProblems(problems);
+      ASSERT_TRUE(Build(file));
+      LevelContainer::SetCurrent(container);
+      world.Step(kFrame);
+      for (const auto& [character, seat] : file.solution) {
+        if (CharacterController* c = C(character)) c->gameObject().SetActive(true);  // spawned ones too
+        if (S(seat) && C(character)) S(seat)->PlaceCharacter(C(character));
+      }
+      world.Step(kFrame);
+      const BoardBox field = board_space::Playfield();
+      std::vector<CharacterController*> open;
+      for (const CharacterDef& def : file.characters) {
+        CharacterController* c = C(def.id);
+        ASSERT_TRUE(c);
+        std::string longest = def.textSatisfaction;
+        for (const RequirementDef& r : file.requirements)
+          if (r.character == def.id && r.description.size() > longest.size()) longest = r.description;
+        if (open.size() == 3) {
+          open.front()->HideMessage();
+          open.erase(open.begin());
+        }
+        c->ShowMessage(longest);
+        open.push_back(c);
+        look(path + ": " + def.id, longest, c, field);
+      }
+      LevelContainer::SetCurrent(nullptr);
+      world.Destroy(root);
+      world.Step(kFrame);
+    }
+  }
+};
 
 // Places `bubble` by the plain scan of every spot (every box summed), then by the nearest-first search
 // over the grid of cells, and expects the same spot: anchor, side, tail, the words' width. Answers
@@ -38,46 +84,14 @@ bool ExpectSameSpotAsThePlainScan(CharacterMessage* bubble, const std::vector<Bo
 }
 
 TEST_F(BubblePlacementTest, EveryBubbleOnEveryAuthoredBoardCoversNoFaceOrTag) {
-  std::vector<LevelProblem> problems;
-  std::vector<std::string> files;
-  LoadLevelOrder(eng::Content::Path("levels"), files, problems);
-  ASSERT_FALSE(files.empty());
-  for (const std::string& path : files) {
-    LevelFile file;
-    ASSERT_TRUE(LoadLevelFile(path, people, file, problems)) << FormatProblems(problems);
-    ASSERT_TRUE(Build(file));
-    LevelContainer::SetCurrent(container);
-    world.Step(kFrame);
-    for (const auto& [character, seat] : file.solution) {
-      if (CharacterController* c = C(character)) c->gameObject().SetActive(true);  // spawned ones too
-      if (S(seat) && C(character)) S(seat)->PlaceCharacter(C(character));
-    }
-    world.Step(kFrame);
-    const BoardBox field = board_space::Playfield();
-    std::vector<CharacterController*> open;
-    for (const CharacterDef& def : file.characters) {
-      CharacterController* c = C(def.id);
-      ASSERT_TRUE(c);
-      std::string longest = def.textSatisfaction;
-      for (const RequirementDef& r : file.requirements)
-        if (r.character == def.id && r.description.size() > longest.size()) longest = r.description;
-      if (open.size() == 3) {
-        open.front()->HideMessage();
-        open.erase(open.begin());
-      }
-      c->ShowMessage(longest);
-      open.push_back(c);
-      CharacterMessage* bubble = c->characterMessage.Get();
-      const BoardBox box = bubble->WorldBox();
-      EXPECT_FLOAT_EQ(board_space::Covered(box, board_space::KeepClear(c)), 0.f)
-          << path << ": " << def.id << "'s bubble \"" << longest << "\" covers a face or a name tag";
-      EXPECT_TRUE(box.Inside(field)) << path << ": " << def.id << "'s bubble leaves the board";
-      c->HideMessage();
-    }
-    LevelContainer::SetCurrent(nullptr);
-    world.Destroy(root);
-    world.Step(kFrame);
-  }
+  OpenEveryLongestLine(
+      [](const std::string& who, const std::string& line, CharacterController* c, const BoardBox& field) {
+        const BoardBox box = c->characterMessage.Get()->WorldBox();
+        EXPECT_FLOAT_EQ(board_space::Covered(box, board_space::KeepClear(c)), 0.f)
+            << who << "'s bubble \"" << line << "\" covers a face or a name tag";
+        EXPECT_TRUE(box.Inside(field)) << who << "'s bubble leaves the board";
+        c->HideMessage();
+      });
 }
 
 // An open bubble whose speaker moves keeps its words but not its old spot: shown again after a drop,
@@ -321,47 +335,16 @@ TEST_F(BubblePlacementTest, TheNearestFirstSearchPicksThePlainScansSpotAroundHan
 // rounds, narrowed words): the nearest-first search picks the plain scan's spot for every one, either
 // side first, among exactly what the game asks it to keep clear (faces, tags, bubbles, props).
 TEST_F(BubblePlacementTest, TheNearestFirstSearchPicksThePlainScansSpotOnEveryAuthoredLevel) {
-  std::vector<LevelProblem> problems;
-  std::vector<std::string> files;
-  LoadLevelOrder(eng::Content::Path("levels"), files, problems);
-  ASSERT_FALSE(files.empty());
   const long nearestFirstBefore = CharacterMessage::Tally().nearestFirst;
-  for (const std::string& path : files) {
-    LevelFile file;
-    ASSERT_TRUE(LoadLevelFile(path, people, file, problems)) << FormatProblems(problems);
-    ASSERT_TRUE(Build(file));
-    LevelContainer::SetCurrent(container);
-    world.Step(kFrame);
-    for (const auto& [character, seat] : file.solution) {
-      if (CharacterController* c = C(character)) c->gameObject().SetActive(true);
-      if (S(seat) && C(character)) S(seat)->PlaceCharacter(C(character));
-    }
-    world.Step(kFrame);
-    const BoardBox field = board_space::Playfield();
-    std::vector<CharacterController*> open;
-    for (const CharacterDef& def : file.characters) {
-      CharacterController* c = C(def.id);
-      ASSERT_TRUE(c);
-      std::string longest = def.textSatisfaction;
-      for (const RequirementDef& r : file.requirements)
-        if (r.character == def.id && r.description.size() > longest.size()) longest = r.description;
-      if (open.size() == 3) {
-        open.front()->HideMessage();
-        open.erase(open.begin());
-      }
-      c->ShowMessage(longest);
-      open.push_back(c);
-      CharacterMessage* bubble = c->characterMessage.Get();
-      const BoardBox reach = bubble->Reach(field);
-      for (bool preferLeft : {false, true})
-        ExpectSameSpotAsThePlainScan(bubble, board_space::BubbleKeepClear(c, reach), field,
-                                     c->transform().position(), preferLeft, path + ": " + def.id,
-                                     board_space::EmptySeats(reach));
-    }
-    LevelContainer::SetCurrent(nullptr);
-    world.Destroy(root);
-    world.Step(kFrame);
-  }
+  OpenEveryLongestLine(
+      [](const std::string& who, const std::string&, CharacterController* c, const BoardBox& field) {
+        CharacterMessage* bubble = c->characterMessage.Get();
+        const BoardBox reach = bubble->Reach(field);
+        for (bool preferLeft : {false, true})
+          ExpectSameSpotAsThePlainScan(bubble, board_space::BubbleKeepClear(c, reach), field,
+                                       c->transform().position(), preferLeft, who,
+                                       board_space::EmptySeats(reach));
+      });
   EXPECT_GT(CharacterMessage::Tally().nearestFirst, nearestFirstBefore);
 }
 
